@@ -1,0 +1,60 @@
+#include "attributes/ValueEntry.h"
+
+#include "attributes/AttributeTable.h"
+#include "console/NumberField.h"
+
+namespace tamberlyx {
+
+namespace {
+
+constexpr char kEscape = 27;
+constexpr int kLargestValue = 255;
+
+}  // namespace
+
+void DrawAttributeScreen(const EditorState& state, Console& console,
+                         std::initializer_list<const char*> heading,
+                         std::initializer_list<const char*> body) {
+  console.ClearScreen();
+  ShowAttributeTable(state, console);
+  console.PrintLine("");
+  for (const char* line : heading) console.PrintLine(line);
+  console.Beep();
+  for (const char* line : body) console.PrintLine(line);
+  console.PrintText("Please choose an attribute [A..W] or [ESC] to quit: ");
+}
+
+int ChooseAttribute(Console& console) {
+  for (;;) {
+    const KeyString key = UpperCase(console.WaitKey());
+    if (key == OneByte(kEscape)) return kEscapePressed;
+    if (key >= "A" && key <= "W") {
+      console.PrintLine(key);
+      return key[0] - 'A';
+    }
+  }
+}
+
+int ReadAttributeValue(Console& console, const std::function<void()>& print_prompt) {
+  for (;;) {
+    console.PrintLine("");
+    print_prompt();
+    const int value = ReadNumber(console);
+    if (value > kLargestValue) {
+      console.PrintLine("");
+      console.Beep();
+      console.PrintLine("The value must be from 0 to 255, inclusive.");
+      console.PrintLine("Please try again.");
+      continue;
+    }
+    if (value < 0) {
+      console.PrintLine("");
+      console.Beep();
+      console.PrintText("Entry aborted... Press a Key to Continue...");
+      console.WaitKey();
+    }
+    return value;
+  }
+}
+
+}  // namespace tamberlyx

@@ -1,0 +1,52 @@
+#include "console/Console.h"
+
+#include <string>
+
+namespace tamberlyx {
+
+ByteString FormatNumber(int value) {
+  const ByteString sign = value < 0 ? "-" : " ";
+  const long magnitude = value < 0 ? -static_cast<long>(value) : value;
+  return sign + std::to_string(magnitude) + " ";
+}
+
+void Console::PrintLine(const ByteString& text) {
+  screen_.PrintItem(text);
+  screen_.EndLine();
+}
+
+void Console::PrintNumber(int value, bool end_line) {
+  screen_.PrintItem(FormatNumber(value));
+  if (end_line) screen_.EndLine();
+}
+
+KeyString Console::PollKey() {
+  if (waiting_.empty()) {
+    if (auto key = host_.ReadKey(false)) return *key;
+    return {};
+  }
+  KeyString key = std::move(waiting_.front());
+  waiting_.pop_front();
+  return key;
+}
+
+void Console::AwaitKey() {
+  if (!waiting_.empty()) return;
+  PresentFrame();
+  if (auto key = host_.ReadKey(true)) waiting_.push_back(std::move(*key));
+}
+
+KeyString Console::WaitKey() {
+  for (;;) {
+    AwaitKey();
+    KeyString key = PollKey();
+    if (!key.empty()) return key;
+  }
+}
+
+void Console::PresentFrame() {
+  const int beeps = screen_.TakeBeeps();
+  if (screen_.TakeChanged() || beeps > 0) host_.Present(screen_, beeps);
+}
+
+}  // namespace tamberlyx

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+
+#include "console/ByteString.h"
+#include "console/Screen.h"
+
+namespace tamberlyx {
+
+// What the console needs of the place it runs in: a way to show frames and a
+// source of key presses. The terminal is one host, a test script another.
+class ConsoleHost {
+ public:
+  virtual ~ConsoleHost() = default;
+
+  // Shows `screen` as one frame and sounds `beeps` bells with it.
+  virtual void Present(const Screen& screen, int beeps) = 0;
+
+  // Returns the oldest unread key press; when none is waiting, waits for one
+  // if `wait`, else returns nullopt. Throws ConsoleClosed when the session ends.
+  virtual std::optional<KeyString> ReadKey(bool wait) = 0;
+};
+
+// Thrown by a host's key wait when the session must end from outside (the
+// terminal went away, or a signal asked the program to stop). Caught in main.
+struct ConsoleClosed {
+  int signal = 0;
+};
+
+}  // namespace tamberlyx

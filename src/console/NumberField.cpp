@@ -1,0 +1,46 @@
+#include "console/NumberField.h"
+
+#include <string>
+
+namespace tamberlyx {
+
+namespace {
+
+constexpr std::size_t kFieldWidth = 3;
+constexpr char kBackspace = 8;
+constexpr char kEnter = 13;
+constexpr char kEscape = 27;
+
+bool IsDigit(const KeyString& key) { return key >= "0" && key <= "9"; }
+
+}  // namespace
+
+int ReadNumber(Console& console) {
+  const int column = console.CursorColumn();
+  const int row = console.CursorRow();
+  ByteString entry;
+  for (;;) {
+    console.MoveCursor(row, column, false);
+    console.PrintText("   ");
+    console.MoveCursor(row, column, true);
+    console.PrintText(entry);
+    const KeyString key = console.WaitKey();
+    if (IsDigit(key) && entry.size() < kFieldWidth) {
+      entry += key;
+    } else if (key == OneByte(kBackspace) && !entry.empty()) {
+      entry.pop_back();
+    } else if (key == OneByte(kEnter)) {
+      console.PrintLine("");
+      break;
+    } else if (key == OneByte(kEscape)) {
+      entry.clear();
+      console.MoveCursor(row, column, false);
+      console.PrintLine("ESC");
+      break;
+    }
+  }
+  console.HideCursor();
+  return entry.empty() ? -1 : std::stoi(entry);
+}
+
+}  // namespace tamberlyx

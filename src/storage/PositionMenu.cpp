@@ -1,0 +1,84 @@
+#include "storage/PositionMenu.h"
+
+#include "storage/SavePaths.h"
+#include "storage/WholeFile.h"
+
+namespace tamberlyx {
+
+namespace {
+
+constexpr char kEscape = 27;
+
+void DrawMenu(const EditorState& state, Console& console) {
+  console.ClearScreen();
+  console.PrintLine(kProgramTitle);
+  console.PrintText("by ");
+  console.PrintLine(kCreditName);
+  console.PrintLine("");
+  for (int position = 1; position <= kPositionCount; ++position) {
+    console.PrintNumber(position, false);
+    console.PrintText("- ");
+    console.PrintLine(state.PositionDescriptions[position]);
+  }
+  console.PrintLine("");
+  console.PrintText("Choose position to edit [1..4] or [Q] to quit: ");
+}
+
+// Waits for q, Q, Esc (0 then) or a digit 1 to 4; other keys do nothing.
+int WaitForChoice(Console& console) {
+  for (;;) {
+    const KeyString key = LowerCase(console.WaitKey());
+    if (key == "q" || key == OneByte(kEscape)) return 0;
+    if (key >= "1" && key <= "4") return key[0] - '0';
+  }
+}
+
+void ShowNotInUse(Console& console, int position) {
+  console.PrintLine("");
+  console.PrintText("Save Position ");
+  console.PrintText(OneByte('0' + position));
+  console.PrintLine(" is not in use.");
+  console.PrintLine("Press a Key to Continue...");
+  console.WaitKey();
+}
+
+void ShowUnreadable(Console& console) {
+  console.PrintLine("PLAYER.DAT does not exist or is corrupted for this save position.");
+  console.PrintLine("Press a Key to Continue...");
+  console.WaitKey();
+}
+
+}  // namespace
+
+void LoadPositionDescriptions(EditorState& state, FileSystem& files) {
+  for (int position = 1; position <= kPositionCount; ++position) {
+    ReadWholeFile(state, files, PositionPath(state.BasePath, position, "\\desc"));
+    state.PositionDescriptions[position] = state.ReadBuffer.empty() ? ByteString(kNotInUse) : state.ReadBuffer;
+  }
+}
+
+void ChoosePosition(EditorState& state, Console& console, FileSystem& files) {
+  LoadPositionDescriptions(state, files);
+  for (;;) {
+    DrawMenu(state, console);
+    const int position = WaitForChoice(console);
+    if (position == 0) {
+      state.FileImage.clear();
+      console.PrintLine("Q");
+      return;
+    }
+    console.PrintLine(OneByte('0' + position));
+    if (state.PositionDescriptions[position] == kNotInUse) {
+      ShowNotInUse(console, position);
+      continue;
+    }
+    state.CurrentPosition = position;
+    console.PrintLine("Reading PLAYER.DAT file...");
+    ReadWholeFile(state, files, PositionPath(state.BasePath, position, "\\player.dat"));
+    state.FileImage = state.ReadBuffer;
+    if (state.FileImage.size() >= kMinimumImageSize) return;
+    ShowUnreadable(console);
+  }
+}
+
+}  // namespace tamberlyx

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "console/ByteString.h"
+#include "console/Console.h"
+#include "main/EditorState.h"
+#include "storage/FileSystem.h"
+
+namespace tamberlyx {
+
+inline constexpr const char* kProgramTitle = "Tamberlyx";
+inline constexpr const char* kCreditName = "the Tamberlyx developers";
+inline constexpr const char* kNotInUse = "<not used yet>";
+
+// The shortest player.dat that holds the whole attribute block.
+inline constexpr std::size_t kMinimumImageSize = 54;
+
+// Reads the four desc files into state.PositionDescriptions (1 to 4); a
+// missing, unreadable or empty one reads as "<not used yet>". Prints nothing.
+void LoadPositionDescriptions(EditorState& state, FileSystem& files);
+
+// Shows the position menu until the user quits (FileImage empty) or picks a
+// position whose player.dat loads (FileImage and ReadBuffer hold it, at least
+// 54 bytes, and CurrentPosition names it).
+void ChoosePosition(EditorState& state, Console& console, FileSystem& files);
+
+}  // namespace tamberlyx

@@ -1,0 +1,64 @@
+#include "storage/SavePaths.h"
+
+
+namespace tamberlyx {
+
+namespace {
+
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+
+}  // namespace
+
+ByteString PositionPath(const ByteString& base_path, int position, const ByteString& name_piece) {
+  return base_path + "save" + OneByte('0' + position) + name_piece;
+}
+
+std::vector<std::string> SplitPath(const ByteString& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    if (c == '\\' || c == '/') {
+      if (!part.empty()) parts.push_back(std::move(part));
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(std::move(part));
+  return parts;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+std::string MatchCase(const std::string& name, const std::string& model) {
+  std::string result = name;
+  for (std::size_t i = 0; i < result.size() && i < model.size(); ++i) {
+    if (IsUpper(model[i]) && IsLower(result[i])) result[i] = static_cast<char>(result[i] - 32);
+    if (IsLower(model[i]) && IsUpper(result[i])) result[i] = static_cast<char>(result[i] + 32);
+  }
+  return result;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
+}
+
+}  // namespace tamberlyx

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/ByteString.h"
+
+namespace tamberlyx {
+
+// The DOS path of a file in a save position folder:
+// `base_path` + "save" + the position digit + `name_piece` ("\player.dat").
+ByteString PositionPath(const ByteString& base_path, int position, const ByteString& name_piece);
+
+// The parts of a path, split at backslashes (and slashes), empty parts dropped.
+std::vector<std::string> SplitPath(const ByteString& path);
+
+// True when `a` and `b` differ at most in the case of ASCII letters.
+bool SameIgnoringCase(const std::string& a, const std::string& b);
+
+// `name` with each letter in the case of the letter at the same place in
+// `model` ("player.old" after "PLAYER.DAT" gives "PLAYER.OLD").
+std::string MatchCase(const std::string& name, const std::string& model);
+
+// The folder part of a host path ("" for a bare name) and its last part.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
+// `name` in `folder`, as a host path.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace tamberlyx

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/Console.h"
+#include "console/ConsoleHost.h"
+#include "console/Screen.h"
+
+namespace tamberlyx::testing {
+
+inline const KeyString kEsc = "\x1b";
+inline const KeyString kEnter = "\r";
+inline const KeyString kBackspace = "\b";
+inline const KeyString kUp = std::string("\0H", 2);
+inline const KeyString kF1 = std::string("\0;", 2);
+
+// One frame as the host was shown it: rows without trailing blanks, cursor.
+struct Frame {
+  std::vector<std::string> rows;  // rows[0] is row 1
+  int row = 1;
+  int column = 1;
+  bool cursor_visible = false;
+  int beeps = 0;
+
+  const std::string& Line(int number) const { return rows[number - 1]; }
+};
+
+// A host that plays a script of keys and keeps every frame shown to it. When
+// the script runs out, a key wait ends the session with ConsoleClosed.
+class ScriptedHost : public ConsoleHost {
+ public:
+  void Type(const KeyString& key) { keys_.push_back(key); }
+  void TypeEach(const std::string& characters) {
+    for (char c : characters) keys_.push_back(OneByte(static_cast<unsigned char>(c)));
+  }
+  std::size_t KeysLeft() const { return keys_.size(); }
+
+  void Present(const Screen& screen, int beeps) override {
+    Frame frame;
+    for (int row = 1; row <= Screen::kRows; ++row) {
+      std::string line = screen.Row(row);
+      line.erase(line.find_last_not_of(' ') + 1);
+      frame.rows.push_back(line);
+    }
+    frame.row = screen.DrawRow();
+    frame.column = screen.DrawColumn();
+    frame.cursor_visible = screen.CursorVisible();
+    frame.beeps = beeps;
+    frames.push_back(std::move(frame));
+  }
+
+  std::optional<KeyString> ReadKey(bool wait) override {
+    if (keys_.empty()) {
+      if (wait) throw ConsoleClosed{0};
+      return std::nullopt;
+    }
+    KeyString key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+
+  std::vector<Frame> frames;
+
+ private:
+  std::deque<KeyString> keys_;
+};
+
+// A console on a blank screen, fed by a script.
+struct ScriptedConsole {
+  Screen screen;
+  ScriptedHost host;
+  Console console{screen, host};
+
+  // The screen's row `number` without trailing blanks.
+  std::string Line(int number) const {
+    std::string line = screen.Row(number);
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+  }
+};
+
+}  // namespace tamberlyx::testing
