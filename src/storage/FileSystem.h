@@ -25,8 +25,8 @@ class FileSystem {
   virtual int OpenForReading(const std::string& path) = 0;
 
   // Opens `path` for writing without shortening it, creating it with `mode`
-  // when missing; with `create_only`, -EEXIST when it exists. A handle, or -errno.
-  virtual int OpenForWriting(const std::string& path, mode_t mode, bool create_only) = 0;
+  // when missing; a handle, or -errno.
+  virtual int OpenForWriting(const std::string& path, mode_t mode) = 0;
 
   // Reads up to `size` bytes; the count read, 0 at the end, or -errno.
   virtual long Read(int handle, void* buffer, std::size_t size) = 0;
@@ -46,9 +46,6 @@ class FileSystem {
   // Gives `from` the name `to` in the same folder, never replacing an existing
   // `to` (-EEXIST then); 0 or -errno.
   virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
-
-  // Gives `from` the name `to`, replacing `to` in one step; 0 or -errno.
-  virtual int Replace(const std::string& from, const std::string& to) = 0;
 
   // Forces the folder's entries to the disk; 0 or -errno.
   virtual int SyncFolder(const std::string& folder) = 0;

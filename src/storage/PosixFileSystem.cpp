@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "storage/SavePaths.h"
 
@@ -83,7 +82,7 @@ int PosixFileSystem::OpenForReading(const std::string& path) {
   return handle;
 }
 
-int PosixFileSystem::OpenForWriting(const std::string& path, mode_t mode, bool create_only) {
+int PosixFileSystem::OpenForWriting(const std::string& path, mode_t mode) {
   const int created = static_cast<int>(RetryInterrupted(
       [&] { return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode); }));
   if (created >= 0) {
@@ -96,7 +95,7 @@ int PosixFileSystem::OpenForWriting(const std::string& path, mode_t mode, bool c
     }
     return created;
   }
-  if (created != -EEXIST || create_only) return created;
+  if (created != -EEXIST) return created;
   return static_cast<int>(
       RetryInterrupted([&] { return open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY); }));
 }
@@ -131,10 +130,6 @@ int PosixFileSystem::RenameNoReplace(const std::string& from, const std::string&
   }
   return 0;
 #endif
-}
-
-int PosixFileSystem::Replace(const std::string& from, const std::string& to) {
-  return Result(std::rename(from.c_str(), to.c_str()));
 }
 
 int PosixFileSystem::SyncFolder(const std::string& folder) {

@@ -1,6 +1,5 @@
 #include "storage/SaveFile.h"
 
-
 #include "storage/FileErrorTrap.h"
 #include "storage/SavePaths.h"
 
@@ -47,8 +46,8 @@ void RemoveOldBackup(const EditorState& state, FileSystem& files, FileErrorTrap&
   }
 }
 
-// Renames the former player.dat to player.old in the case of its own name;
-// false when that did not happen (a player.old of any spelling still there).
+// Renames the former player.dat to player.old, in the case of its own name;
+// false when a player.old of any spelling is still there or the rename failed.
 bool KeepAsBackup(FileSystem& files, const std::string& former) {
   const std::string backup = JoinPath(FolderOf(former), MatchCase("player.old", NameOf(former)));
   if (files.Resolve(backup)) return false;
@@ -68,18 +67,6 @@ void WriteImage(FileSystem& files, int handle, const ByteString& image, FileErro
   }
 }
 
-// Writes the image to `path`, forces it to the disk and closes it; false when
-// the file could not even be opened.
-bool WriteDurably(FileSystem& files, const std::string& path, mode_t mode, bool create_only,
-                  const ByteString& image, FileErrorTrap& trap) {
-  const int handle = trap.Step(files.OpenForWriting(path, mode, create_only));
-  if (handle < 0) return false;
-  WriteImage(files, handle, image, trap);
-  trap.Step(files.Sync(handle));
-  trap.Step(files.Close(handle));
-  return true;
-}
-
 void ShowSaveFailure(Console& console) {
   console.Beep();
   console.Beep();
@@ -97,22 +84,16 @@ void SaveFileImage(EditorState& state, Console& console, FileSystem& files) {
   const SaveTarget target = LocateTarget(state, files);
   RemoveOldBackup(state, files, trap);
   state.IoErrorFlag = 0;
-  const bool backed_up = target.former_exists && KeepAsBackup(files, target.path);
-  if (backed_up || !target.former_exists) {
-    WriteDurably(files, target.path, target.mode, false, state.FileImage, trap);
-  } else {
-    // No backup could be made, so the former file is the only copy: the image
-    // goes to a new file that replaces it in one step once it is whole.
-    const std::string fresh = JoinPath(FolderOf(target.path), MatchCase("player.new", NameOf(target.path)));
-    if (files.Resolve(fresh)) {
-      trap.Fail();
-    } else {
-      const bool created = WriteDurably(files, fresh, target.mode, true, state.FileImage, trap);
-      if (state.IoErrorFlag == 0) trap.Step(files.Replace(fresh, target.path));
-      if (created && state.IoErrorFlag != 0) files.Remove(fresh);
-    }
+  // Without a backup the former file would be the only copy of the character,
+  // and writing over it could lose it: the save stops here instead.
+  if (target.former_exists && !KeepAsBackup(files, target.path)) trap.Fail();
+  const int handle = state.IoErrorFlag == 0 ? trap.Step(files.OpenForWriting(target.path, target.mode)) : -1;
+  if (state.IoErrorFlag == 0) {
+    WriteImage(files, handle, state.FileImage, trap);
+    trap.Step(files.Sync(handle));
+    trap.Step(files.Close(handle));
+    if (state.IoErrorFlag == 0) trap.Step(files.SyncFolder(FolderOf(target.path)));
   }
-  if (state.IoErrorFlag == 0) trap.Step(files.SyncFolder(FolderOf(target.path)));
   if (state.IoErrorFlag == 0) return;
   ShowSaveFailure(console);
 }

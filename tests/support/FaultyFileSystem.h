@@ -26,9 +26,9 @@ class FaultyFileSystem : public FileSystem {
     if (Fails("open " + path)) return -error;
     return Opened(real_.OpenForReading(path));
   }
-  int OpenForWriting(const std::string& path, mode_t mode, bool create_only) override {
+  int OpenForWriting(const std::string& path, mode_t mode) override {
     if (Fails("open-write " + path)) return -error;
-    return Opened(real_.OpenForWriting(path, mode, create_only));
+    return Opened(real_.OpenForWriting(path, mode));
   }
   long Read(int handle, void* buffer, std::size_t size) override {
     if (Fails("read")) return -error;
@@ -49,9 +49,6 @@ class FaultyFileSystem : public FileSystem {
   int Remove(const std::string& path) override { return Fails("unlink " + path) ? -error : real_.Remove(path); }
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     return Fails("rename " + from + " " + to) ? -error : real_.RenameNoReplace(from, to);
-  }
-  int Replace(const std::string& from, const std::string& to) override {
-    return Fails("replace " + from + " " + to) ? -error : real_.Replace(from, to);
   }
   int SyncFolder(const std::string& folder) override {
     return Fails("fsync-folder " + folder) ? -error : real_.SyncFolder(folder);
