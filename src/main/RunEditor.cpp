@@ -41,12 +41,13 @@ void ShowAboutScreen(Console& console) {
   console.PrintText("Press a Key to Continue...");
 }
 
-// Waits for y, Y, n or N with PollKey and returns it in capitals.
+// Takes keys with PollKey until y, Y, n or N and returns it in capitals.
+// Between polls it sleeps until a key is waiting, so the loop never spins.
 KeyString AskYesOrNo(Console& console) {
   for (;;) {
+    console.AwaitKey();
     const KeyString key = UpperCase(console.PollKey());
     if (key == "Y" || key == "N") return key;
-    if (key.empty()) console.AwaitKey();
   }
 }
 
