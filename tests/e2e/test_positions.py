@@ -1,0 +1,67 @@
+"""Save positions on disk, in the upper-case names DOS gives them."""
+import os
+import unittest
+
+from harness import EditorTestCase, decode
+
+MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
+
+
+class PositionTest(EditorTestCase):
+    def test_menu_lists_the_upper_case_positions(self):
+        pane = self.start_at_menu()
+        self.assertEqual(pane.row(4), " 1 - Borvald at the gates of the Abyss")
+        self.assertEqual(pane.row(5), " 2 - Mira in the flooded mines")
+        self.assertEqual(pane.row(7), " 4 - <not used yet>")
+        pane.keys("1")
+        pane.wait_row(14, "*** Attention!!! ***")
+        self.assertEqual(pane.row(1), "A. Strength         22                 M. Casting           11")
+
+    def test_the_two_error_dialogues(self):
+        pane = self.start_at_menu()
+        pane.keys("4")
+        pane.wait_row(11, "Save Position 4 is not in use.")
+        self.assertEqual(pane.row(9), MENU_PROMPT + " 4")
+        self.assertEqual(pane.row(12), "Press a Key to Continue...")
+        pane.keys("x")
+        pane.wait_row(10, "")
+        pane.keys("3")
+        pane.wait_row(11, "PLAYER.DAT does not exist or is corrupted for this save position.")
+        self.assertEqual(pane.row(10), "Reading PLAYER.DAT file...")
+        pane.keys("Enter")
+        pane.wait_row(11, "")
+        self.assertEqual(pane.row(9), MENU_PROMPT)
+
+    def test_a_save_that_cannot_be_written_shows_the_failure_screen(self):
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        pane = self.start_at_menu(prelude="ulimit -f 0;")
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        pane.keys("y")
+        pane.wait_row(14, "Edit Attribute")
+        pane.keys("a", "3", "0", "Enter")
+        pane.wait_row(1, "A. Strength         30                 M. Casting           11")
+        pane.keys("Escape")
+        pane.wait_row(1, "Do you wish to save your new attribute settings [Y/N]?")
+        pane.keys("y")
+        pane.wait_row(2, "An error occurred during the save.  Files may have been corrupted.")
+        self.assertEqual(pane.row(3), "Press a Key to Continue...")
+        self.assertEqual(pane.show("#{window_bell_flag}"), "1")
+        pane.keys("x")
+        pane.wait_row(9, MENU_PROMPT)
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), former)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+
+    def test_a_description_with_escape_sequences_shows_glyphs(self):
+        with open(os.path.join(self.game, "SAVE4", "DESC"), "wb") as f:
+            f.write(b"\x1b[2J\x1b]2;pwned\x07\x01\xc9\xcd\xbb")
+        pane = self.start_at_menu()
+        self.assertEqual(pane.row(7), " 4 - \u2190[2J\u2190]2;pwned\u263a\u2554\u2550\u2557")
+        self.assertEqual(pane.row(1), "Tamberlyx")
+        self.assertNotEqual(pane.show("#{pane_title}"), "pwned")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,80 @@
+"""The program in a real terminal: about screen, quitting, cursor, size, signals."""
+import os
+import signal
+import unittest
+
+from harness import EditorTestCase
+
+
+class TerminalTest(EditorTestCase):
+    def test_about_screen_fills_the_text_area_with_the_cursor_hidden(self):
+        pane = self.start()
+        pane.wait_row(24, "Press a Key to Continue...")
+        self.assertEqual(pane.row(1), "Tamberlyx")
+        self.assertEqual(pane.row(4), "Written for UnderWorld version F1.50S")
+        self.assertFalse(pane.cursor()[2])
+        self.assertEqual(pane.show("#{alternate_on}"), "1")
+
+    def test_any_key_leaves_the_about_screen(self):
+        for key in ("x", "Escape", "Up", "F5", "Enter"):
+            with self.subTest(key=key):
+                pane = self.start()
+                pane.wait_row(24, "Press a Key to Continue...")
+                pane.keys(key)
+                pane.wait_row(9, "Choose position to edit [1..4] or [Q] to quit:")
+                self.assertEqual(pane.row(1), "Tamberlyx")
+                self.assertEqual(pane.cursor(), (9, 48, False))
+                pane.close()
+
+    def test_quitting_leaves_the_farewell_and_the_terminal_as_it_was(self):
+        for key in ("q", "Q", "Escape"):
+            with self.subTest(key=key):
+                pane = self.start_at_menu()
+                pane.keys(key)
+                self.assertEqual(pane.exit_status(), 0)
+                self.assertIn("Thank you for using Tamberlyx.\nDropping back to DOS...", pane.text())
+                self.assertTrue(pane.modes_restored())
+                self.assertEqual(pane.show("#{alternate_on}"), "0")
+                self.assertTrue(pane.cursor()[2])
+                pane.close()
+
+    def test_a_small_terminal_shows_a_notice_until_it_is_resized(self):
+        pane = self.start(width=70, height=20)
+        pane.wait_text("Tamberlyx needs a terminal of 80 columns and 25 rows.")
+        self.assertNotIn("Press a Key", pane.text())
+        pane.tmux("resize-window", "-x", "80", "-y", "25")
+        pane.wait_row(24, "Press a Key to Continue...")
+        self.assertEqual(pane.row(1), "Tamberlyx")
+        pane.tmux("resize-window", "-x", "100", "-y", "30")
+        pane.wait_for(lambda: pane.rows() and len(pane.rows()) == 30, "the larger size")
+        self.assertEqual(pane.row(1), "Tamberlyx")
+        self.assertEqual(pane.row(24), "Press a Key to Continue...")
+
+    def test_signals_restore_the_terminal(self):
+        cases = [(signal.SIGTERM, 128 + 15), (signal.SIGHUP, 128 + 1), (signal.SIGINT, 128 + 2),
+                 (signal.SIGQUIT, 128 + 3), (signal.SIGSEGV, 128 + 11)]
+        for number, status in cases:
+            with self.subTest(signal=number):
+                pane = self.start(prelude="ulimit -c 0;")
+                pane.wait_row(24, "Press a Key to Continue...")
+                os.kill(pane.program_pid(), number)
+                self.assertEqual(pane.exit_status(), status)
+                self.assertTrue(pane.modes_restored())
+                self.assertEqual(pane.show("#{alternate_on}"), "0")
+                pane.close()
+
+    def test_arguments(self):
+        import subprocess
+        from harness import BINARY
+        usage = subprocess.run([BINARY, "--bogus"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.assertEqual(usage.returncode, 2)
+        self.assertEqual(usage.stderr, "usage: tamberlyx [--help | --version]\n")
+        version = subprocess.run([BINARY, "--version"], stdout=subprocess.PIPE, text=True)
+        self.assertEqual((version.returncode, version.stdout.startswith("tamberlyx ")), (0, True))
+        helped = subprocess.run([BINARY, "--help"], stdout=subprocess.PIPE, text=True)
+        self.assertEqual(helped.returncode, 0)
+        self.assertIn("usage:", helped.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
