@@ -50,6 +50,27 @@ class TerminalTest(EditorTestCase):
         self.assertEqual(pane.row(1), "Tamberlyx")
         self.assertEqual(pane.row(24), "Press a Key to Continue...")
 
+    def test_keys_without_a_character_do_nothing_at_the_menu(self):
+        # With a TERM that does not match tmux, Home arrives as ESC [ 1 ~: it
+        # must not act as Esc (quit) followed by 1 (a position).
+        for term in ("screen", "xterm-256color"):
+            with self.subTest(term=term):
+                pane = self.start_at_menu(prelude="TERM=%s; export TERM;" % term)
+                menu = pane.rows()
+                pane.keys("Home", "End", "PPage", "NPage", "IC", "DC", "F1", "F12", "C-Up", "S-Left", "BTab",
+                          "M-Up")
+                pane.tmux("send-keys", "-H", "1b", "5b", "31", "7e", "1b", "5b", "34", "7e")
+                # Position 4 answers only if every key before it did nothing.
+                pane.keys("4")
+                pane.wait_row(11, "Save Position 4 is not in use.")
+                self.assertEqual(pane.rows()[:8], menu[:8])
+                self.assertEqual(pane.row(9), "Choose position to edit [1..4] or [Q] to quit: 4")
+                pane.keys("x")
+                pane.wait_row(11, "")
+                pane.keys("q")
+                self.assertEqual(pane.exit_status(), 0)
+                pane.close()
+
     def test_signals_restore_the_terminal(self):
         cases = [(signal.SIGTERM, 128 + 15), (signal.SIGHUP, 128 + 1), (signal.SIGINT, 128 + 2),
                  (signal.SIGQUIT, 128 + 3), (signal.SIGSEGV, 128 + 11)]
