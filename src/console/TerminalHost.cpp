@@ -243,7 +243,7 @@ std::optional<KeyString> TerminalHost::ReadKey(bool wait) {
       held_.push_back(std::move(*key));
       continue;
     }
-    if (!wait && held_.empty()) return std::nullopt;
+    if (!wait) return std::nullopt;
     WaitForInput();
   }
 }

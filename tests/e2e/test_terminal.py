@@ -50,6 +50,16 @@ class TerminalTest(EditorTestCase):
         self.assertEqual(pane.row(1), "Tamberlyx")
         self.assertEqual(pane.row(24), "Press a Key to Continue...")
 
+    def test_a_key_typed_while_the_notice_shows_acts_once_the_screen_is_back(self):
+        pane = self.start(width=60, height=25)
+        pane.wait_text("Tamberlyx needs a terminal of 80 columns and 25 rows.")
+        pane.keys("x")
+        pane.keys("2")
+        self.assertIn("Tamberlyx needs a terminal", pane.text())
+        pane.tmux("resize-window", "-x", "80", "-y", "25")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        self.assertEqual(pane.row(14), "*** Attention!!! ***")
+
     def test_keys_without_a_character_do_nothing_at_the_menu(self):
         # With a TERM that does not match tmux, Home arrives as ESC [ 1 ~: it
         # must not act as Esc (quit) followed by 1 (a position).
