@@ -49,8 +49,6 @@ class Console {
 
   void HideCursor() { screen_.HideCursor(); }
 
-  const Screen& screen() const { return screen_; }
-
  private:
   void PresentFrame();
 

@@ -24,9 +24,10 @@ def decode(image, index, key):
 class Pane:
     """One tmux server with one pane running the editor through a small shell
     wrapper that records the terminal modes before and after, and the exit
-    status. `prelude` runs in the program's own subshell (a ulimit, say)."""
+    status. `prelude` runs in the program's own subshell (a ulimit, say);
+    `runner` goes in front of the program (setpriv, say)."""
 
-    def __init__(self, folder, width=80, height=25, prelude=""):
+    def __init__(self, folder, width=80, height=25, prelude="", runner="", binary=None):
         self.folder = folder
         self.records = tempfile.mkdtemp(prefix="tamberlyx-pane-")
         self.socket = "tamberlyx-e2e-%d-%d" % (os.getpid(), next(_sockets))
@@ -35,8 +36,8 @@ class Pane:
             out.write("set -g remain-on-exit on\nset -g escape-time 0\nset -g status off\n")
         r = self.records
         script = (
-            "stty -g > %s/before; (%s exec %s); echo $? > %s/status; stty -g > %s/after; exec sleep 300"
-            % (r, prelude, BINARY, r, r)
+            "stty -g > %s/before; (%s exec %s %s); echo $? > %s/status; stty -g > %s/after; exec sleep 300"
+            % (r, prelude, runner, binary or BINARY, r, r)
         )
         self.tmux("-f", config, "new-session", "-d", "-x", str(width), "-y", str(height),
                   "-c", folder, "sh", "-c", script)

@@ -1,8 +1,10 @@
 """Save positions on disk, in the upper-case names DOS gives them."""
 import os
+import shutil
+import tempfile
 import unittest
 
-from harness import EditorTestCase, decode
+from harness import BINARY, EditorTestCase
 
 MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
 
@@ -53,6 +55,33 @@ class PositionTest(EditorTestCase):
         self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
         pane.keys("q")
         self.assertEqual(pane.exit_status(), 0)
+
+    @unittest.skipUnless(shutil.which("setpriv") and os.geteuid() == 0, "needs root and setpriv")
+    def test_a_folder_the_user_may_not_write_keeps_the_former_file(self):
+        # As an unprivileged user, a save position folder without write access
+        # refuses the backup; the save stops before touching PLAYER.DAT.
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        os.chmod(self.game, 0o755)
+        os.chmod(os.path.join(self.game, "SAVE1"), 0o555)
+        os.chmod(os.path.join(self.game, "SAVE1", "PLAYER.DAT"), 0o666)
+        # A copy of the program that the unprivileged user can reach wherever the build is.
+        reachable = tempfile.mkdtemp(prefix="tamberlyx-bin-")
+        self.addCleanup(shutil.rmtree, reachable, True)
+        os.chmod(reachable, 0o755)
+        shutil.copy(BINARY, reachable)
+        pane = self.start(runner="setpriv --reuid=65534 --regid=65534 --clear-groups",
+                          binary=os.path.join(reachable, "tamberlyx"))
+        pane.wait_row(24, "Press a Key to Continue...")
+        pane.keys("x")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        pane.keys("y", "a", "9", "Enter", "Escape")
+        pane.wait_row(1, "Do you wish to save your new attribute settings [Y/N]?")
+        pane.keys("y")
+        pane.wait_row(2, "An error occurred during the save.  Files may have been corrupted.")
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
 
     def test_a_description_with_escape_sequences_shows_glyphs(self):
         with open(os.path.join(self.game, "SAVE4", "DESC"), "wb") as f:

@@ -1,9 +1,10 @@
 """The program in a real terminal: about screen, quitting, cursor, size, signals."""
 import os
 import signal
+import subprocess
 import unittest
 
-from harness import EditorTestCase
+from harness import BINARY, EditorTestCase
 
 
 class TerminalTest(EditorTestCase):
@@ -95,8 +96,6 @@ class TerminalTest(EditorTestCase):
                 pane.close()
 
     def test_arguments(self):
-        import subprocess
-        from harness import BINARY
         usage = subprocess.run([BINARY, "--bogus"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.assertEqual(usage.returncode, 2)
         self.assertEqual(usage.stderr, "usage: tamberlyx [--help | --version]\n")
