@@ -57,7 +57,7 @@ class SaveFileTest : public ::testing::Test {
 };
 
 TEST_F(SaveFileTest, KeepsTheFormerFileAsBackupAndWritesTheImage) {
-  chmod("SAVE2/PLAYER.DAT", 0640);
+  chmod("SAVE2/PLAYER.DAT", 0666);  // wider than the umask lets a new file be
   PosixFileSystem files;
   EXPECT_FALSE(Save(files));
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
@@ -65,7 +65,7 @@ TEST_F(SaveFileTest, KeepsTheFormerFileAsBackupAndWritesTheImage) {
   EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
   struct stat written;
   ASSERT_EQ(stat("SAVE2/PLAYER.DAT", &written), 0);
-  EXPECT_EQ(written.st_mode & 07777, 0640u);
+  EXPECT_EQ(written.st_mode & 07777, 0666u);
   EXPECT_EQ(state_.IoErrorFlag, 0);
 
   // A second save makes the first save's file the backup.
