@@ -27,10 +27,6 @@ class AttributeDialogueTest : public ::testing::Test {
     DecodeAttributes(state_);
   }
 
-  void Type(std::initializer_list<KeyString> keys) {
-    for (const KeyString& key : keys) s_.host.Type(key);
-  }
-
   // Runs the editor; false when the script ran out before it returned.
   bool Edit() {
     try {
@@ -49,7 +45,7 @@ class AttributeDialogueTest : public ::testing::Test {
 
 TEST_F(AttributeDialogueTest, EditorScreenPromptAndAcceptedValue) {
   state_.ChangeFlag = 1;
-  Type({"a", "2", "5", "5", kEnter, kEsc});
+  s_.host.TypeAll({"a", "2", "5", "5", kEnter, kEsc});
   ASSERT_TRUE(Edit());
   const Frame& screen = frames().at(0);
   const std::vector<std::string> expected = {
@@ -106,7 +102,7 @@ TEST_F(AttributeDialogueTest, EditorOutcomes) {
     SCOPED_TRACE(c.label);
     EditorState state = state_;
     ScriptedConsole s;
-    for (const KeyString& key : c.keys) s.host.Type(key);
+    s.host.TypeAll(c.keys);
     EditAttributes(state, s.console);
     EXPECT_EQ(s.host.KeysLeft(), 0u);
     EXPECT_EQ(state.AttributeValues[c.index], c.value);
@@ -115,7 +111,7 @@ TEST_F(AttributeDialogueTest, EditorOutcomes) {
 }
 
 TEST_F(AttributeDialogueTest, ValueOutOfRangeAsksAgainForTheSameAttribute) {
-  Type({"a", "2", "5", "6", kEnter});
+  s_.host.TypeAll({"a", "2", "5", "6", kEnter});
   EXPECT_FALSE(Edit());
   const Frame& again = frames().back();
   EXPECT_EQ(again.Line(19), "Enter a new value for Strength [ 30 ]: 256");
@@ -129,7 +125,7 @@ TEST_F(AttributeDialogueTest, ValueOutOfRangeAsksAgainForTheSameAttribute) {
 }
 
 TEST_F(AttributeDialogueTest, EscapeInTheFieldAbortsTheEntry) {
-  Type({"a", "2", "5", kEsc, kUp});
+  s_.host.TypeAll({"a", "2", "5", kEsc, kUp});
   EXPECT_FALSE(Edit());
   const auto& shown = frames();
   ASSERT_EQ(shown.size(), 6u);  // screen, field x3, abort message, screen again
@@ -146,7 +142,7 @@ TEST_F(AttributeDialogueTest, EscapeInTheFieldAbortsTheEntry) {
 }
 
 TEST_F(AttributeDialogueTest, EditorIgnoresKeysOutsideAToWWithoutOutput) {
-  Type({"x", "Y", "Z", "X", "0", "9", kEnter, kUp, kF1, "-", "["});
+  s_.host.TypeAll({"x", "Y", "Z", "X", "0", "9", kEnter, kUp, kF1, "-", "["});
   EXPECT_FALSE(Edit());
   EXPECT_EQ(frames().size(), 1u);
   EXPECT_EQ(s_.Line(20), kAttributePrompt);
@@ -154,7 +150,7 @@ TEST_F(AttributeDialogueTest, EditorIgnoresKeysOutsideAToWWithoutOutput) {
 
 TEST_F(AttributeDialogueTest, CalibrationScreenAndEscapeEndsTheProgram) {
   state_.ChangeFlag = 0;
-  Type({"7", kUp, kEsc});
+  s_.host.TypeAll({"7", kUp, kEsc});
   EXPECT_FALSE(AskForKnownValue(state_, s_.console));
   const Frame& screen = frames().at(0);
   const std::vector<std::string> expected = {
@@ -177,7 +173,7 @@ TEST_F(AttributeDialogueTest, CalibrationScreenAndEscapeEndsTheProgram) {
 
 TEST_F(AttributeDialogueTest, CalibrationFromAKnownValue) {
   const auto values = state_.AttributeValues;
-  Type({"c", "2", "5", "6", kEnter, "0", kEnter});
+  s_.host.TypeAll({"c", "2", "5", "6", kEnter, "0", kEnter});
   EXPECT_TRUE(AskForKnownValue(state_, s_.console));
   const Frame& value_prompt = frames().at(1);
   EXPECT_EQ(value_prompt.Line(20), std::string(kAttributePrompt) + " C");
@@ -193,7 +189,7 @@ TEST_F(AttributeDialogueTest, CalibrationFromAKnownValue) {
 }
 
 TEST_F(AttributeDialogueTest, EscapeInTheCalibrationFieldDrawsTheScreenAgain) {
-  Type({"b", "4", kEsc, "k", "w", "2", "5", "5", kEnter});
+  s_.host.TypeAll({"b", "4", kEsc, "k", "w", "2", "5", "5", kEnter});
   EXPECT_TRUE(AskForKnownValue(state_, s_.console));
   EXPECT_EQ(frames().at(3).Line(24), "Entry aborted... Press a Key to Continue...");
   EXPECT_EQ(frames().at(4).Line(14), "*** I need more information to decode the file!!! ***");
@@ -202,7 +198,7 @@ TEST_F(AttributeDialogueTest, EscapeInTheCalibrationFieldDrawsTheScreenAgain) {
 
   ScriptedConsole s;
   state_.KeySeed = 90;
-  for (const KeyString& key : {KeyString("b"), kEsc, KeyString("k"), kEsc}) s.host.Type(key);
+  s.host.TypeAll({"b", kEsc, "k", kEsc});
   EXPECT_FALSE(AskForKnownValue(state_, s.console));
   EXPECT_EQ(state_.KeySeed, 90);
 }

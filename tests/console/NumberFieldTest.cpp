@@ -40,7 +40,7 @@ TEST(NumberFieldTest, ResultsAndWhatTheLineShows) {
     SCOPED_TRACE(c.label);
     ScriptedConsole s;
     s.console.PrintText(kPrompt);
-    for (const KeyString& key : c.keys) s.host.Type(key);
+    s.host.TypeAll(c.keys);
     EXPECT_EQ(ReadNumber(s.console), c.result);
     std::string expected = std::string(kPrompt) + c.line;
     expected.erase(expected.find_last_not_of(' ') + 1);
@@ -54,7 +54,7 @@ TEST(NumberFieldTest, ResultsAndWhatTheLineShows) {
 TEST(NumberFieldTest, CursorIsShownAfterTheDigitsOnlyWhileWaiting) {
   ScriptedConsole s;
   s.console.PrintText(std::string(44, '.'));
-  for (const KeyString& key : {KeyString("4"), KeyString("2"), kBackspace, kEnter}) s.host.Type(key);
+  s.host.TypeAll({"4", "2", kBackspace, kEnter});
   ReadNumber(s.console);
   const auto& frames = s.host.frames;
   ASSERT_EQ(frames.size(), 4u);
@@ -71,7 +71,7 @@ TEST(NumberFieldTest, CursorIsShownAfterTheDigitsOnlyWhileWaiting) {
 TEST(NumberFieldTest, NeverWritesLeftOfTheField) {
   ScriptedConsole s;
   s.console.PrintText("abc");
-  for (const KeyString& key : {KeyString("1"), kBackspace, kBackspace, kUp, kEsc}) s.host.Type(key);
+  s.host.TypeAll({"1", kBackspace, kBackspace, kUp, kEsc});
   ReadNumber(s.console);
   EXPECT_EQ(s.Line(1), "abcESC");
 }

@@ -227,7 +227,7 @@ TEST(ConsoleTest, RangeTestsTakeOnlyOneByteKeys) {
 TEST(ConsoleTest, PollKeyReturnsKeysInOrderAndEmptyWhenNone) {
   ScriptedConsole s;
   EXPECT_EQ(s.console.PollKey(), "");
-  for (const KeyString& key : {KeyString("a"), testing::kEnter, testing::kEsc, testing::kUp}) s.host.Type(key);
+  s.host.TypeAll({"a", testing::kEnter, testing::kEsc, testing::kUp});
   EXPECT_EQ(s.console.PollKey(), "a");
   EXPECT_EQ(s.console.WaitKey(), "\r");
   EXPECT_EQ(s.console.PollKey(), "\x1b");

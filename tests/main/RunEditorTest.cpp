@@ -39,10 +39,6 @@ class RunEditorTest : public ::testing::Test {
     testing::WritePosition(2, "Wrong key", wrong_key_);
   }
 
-  void Type(std::initializer_list<KeyString> keys) {
-    for (const KeyString& key : keys) s_.host.Type(key);
-  }
-
   // Runs the program; -1 when the script ran out first.
   int Run() {
     try {
@@ -70,7 +66,7 @@ class RunEditorTest : public ::testing::Test {
 
 TEST_F(RunEditorTest, AboutScreenFillsTheTextAreaBelowWhatWasThere) {
   for (int i = 0; i < 10; ++i) s_.console.PrintLine("earlier output");
-  Type({"q"});
+  s_.host.TypeAll({"q"});
   EXPECT_EQ(Run(), -1);
   const Frame& about = frames().at(0);
   EXPECT_EQ(about.Line(1), "Tamberlyx");
@@ -103,7 +99,7 @@ TEST_F(RunEditorTest, AnyKeyLeavesTheAboutScreenAndQuitSaysFarewell) {
 }
 
 TEST_F(RunEditorTest, TypicalRunSetsStrengthAndSaves) {
-  Type({" ", "1", "y", "a", "4", "0", kEnter, kEsc, "y", "q"});
+  s_.host.TypeAll({" ", "1", "y", "a", "4", "0", kEnter, kEsc, "y", "q"});
   EXPECT_EQ(Run(), 0);
   const int attention = FindFrame(0, 14, "*** Attention!!! ***");
   ASSERT_GE(attention, 0);
@@ -128,7 +124,7 @@ TEST_F(RunEditorTest, TypicalRunSetsStrengthAndSaves) {
 }
 
 TEST_F(RunEditorTest, AttentionQuestionTakesOnlyYOrN) {
-  Type({" ", "1", kEnter, kEsc, "5", "x", kUp});
+  s_.host.TypeAll({" ", "1", kEnter, kEsc, "5", "x", kUp});
   EXPECT_EQ(Run(), -1);
   const int attention = FindFrame(0, 14, "*** Attention!!! ***");
   ASSERT_GE(attention, 0);
@@ -136,7 +132,7 @@ TEST_F(RunEditorTest, AttentionQuestionTakesOnlyYOrN) {
 }
 
 TEST_F(RunEditorTest, CalibrationAloneAsksNoSaveQuestion) {
-  Type({" ", "2", "n", "a", "3", "0", kEnter, "Y", kEsc});
+  s_.host.TypeAll({" ", "2", "n", "a", "3", "0", kEnter, "Y", kEsc});
   EXPECT_EQ(Run(), -1);
   const int adjusted = FindFrame(0, 15, "I have adjusted my decoding key to match your input.  Above are the");
   ASSERT_GE(adjusted, 0);
@@ -153,7 +149,7 @@ TEST_F(RunEditorTest, CalibrationAloneAsksNoSaveQuestion) {
 
 TEST_F(RunEditorTest, DecliningTheSaveTouchesNoFile) {
   const std::string before = Listing("SAVE1");
-  Type({" ", "1", "y", "a", "5", kEnter, kEsc, kEsc, "x", kEnter, kUp, "n"});
+  s_.host.TypeAll({" ", "1", "y", "a", "5", kEnter, kEsc, kEsc, "x", kEnter, kUp, "n"});
   EXPECT_EQ(Run(), -1);
   const int question = FindFrame(0, 1, kSaveQuestion);
   ASSERT_GE(question, 0);
@@ -166,7 +162,7 @@ TEST_F(RunEditorTest, DecliningTheSaveTouchesNoFile) {
 }
 
 TEST_F(RunEditorTest, EveryLoadStartsFromTheKeyByteOfTheFile) {
-  Type({" ", "2", "n", "a", "3", "0", kEnter, "y", "b", "9", kEnter, kEsc, "y", "2"});
+  s_.host.TypeAll({" ", "2", "n", "a", "3", "0", kEnter, "y", "b", "9", kEnter, kEsc, "y", "2"});
   EXPECT_EQ(Run(), -1);
   const auto saved = ReadBytes("SAVE2/PLAYER.DAT");
   ASSERT_TRUE(saved);
@@ -179,7 +175,7 @@ TEST_F(RunEditorTest, EveryLoadStartsFromTheKeyByteOfTheFile) {
 
 TEST_F(RunEditorTest, EscapeInTheCalibrationEndsTheProgramAtOnce) {
   const std::string before = Listing("SAVE2");
-  Type({" ", "2", "n", kEsc});
+  s_.host.TypeAll({" ", "2", "n", kEsc});
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(s_.Line(20), "Please choose an attribute [A..W] or [ESC] to quit:");
   EXPECT_EQ(s_.Line(21), "");

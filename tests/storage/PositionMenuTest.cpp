@@ -70,10 +70,7 @@ TEST_F(PositionMenuTest, QuitKeysEchoQ) {
 }
 
 TEST_F(PositionMenuTest, OtherKeysAreIgnoredWithoutOutput) {
-  for (const KeyString& key : {KeyString("0"), KeyString("5"), KeyString("9"), kEnter, kBackspace, kUp, kF1,
-                               KeyString("x"), KeyString(" ")}) {
-    s_.host.Type(key);
-  }
+  s_.host.TypeAll({"0", "5", "9", kEnter, kBackspace, kUp, kF1, "x", " "});
   Choose();
   EXPECT_TRUE(ended_by_script_);
   ASSERT_EQ(s_.host.frames.size(), 1u);

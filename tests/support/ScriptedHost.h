@@ -32,6 +32,7 @@ struct Frame {
 class ScriptedHost : public ConsoleHost {
  public:
   void Type(const KeyString& key) { keys_.push_back(key); }
+  void TypeAll(const std::vector<KeyString>& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
   void TypeEach(const std::string& characters) {
     for (char c : characters) keys_.push_back(OneByte(static_cast<unsigned char>(c)));
   }
