@@ -8,7 +8,7 @@
 #include <string>
 
 #include "attributes/AttributeCodec.h"
-#include "main/EditorState.h"
+#include "state/EditorState.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "main/EditorState.h"
+#include "state/EditorState.h"
 
 namespace tamberlyx {
 

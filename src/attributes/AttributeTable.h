@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/Console.h"
-#include "main/EditorState.h"
+#include "state/EditorState.h"
 
 namespace tamberlyx {
 

@@ -1,13 +1,14 @@
 #include "attributes/ValueEntry.h"
 
 #include "attributes/AttributeTable.h"
+#include "console/KeyCodes.h"
 #include "console/NumberField.h"
+#include "state/ProgramTexts.h"
 
 namespace tamberlyx {
 
 namespace {
 
-constexpr char kEscape = 27;
 constexpr int kLargestValue = 255;
 
 }  // namespace
@@ -50,7 +51,7 @@ int ReadAttributeValue(Console& console, const std::function<void()>& print_prom
     if (value < 0) {
       console.PrintLine("");
       console.Beep();
-      console.PrintText("Entry aborted... Press a Key to Continue...");
+      console.PrintText(std::string("Entry aborted... ") + kPressAKey);
       console.WaitKey();
     }
     return value;

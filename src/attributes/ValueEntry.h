@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "console/Console.h"
-#include "main/EditorState.h"
+#include "state/EditorState.h"
 
 namespace tamberlyx {
 

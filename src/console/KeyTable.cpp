@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "console/Cp437.h"
 
 namespace tamberlyx {
 
@@ -28,11 +27,9 @@ constexpr std::array<NamedKey, 34> kNamedKeys = {{
     {"kHOM5", 119},     {"kPRV5", 132},
 }};
 
-KeyString ScanCode(int code) { return ByteString(1, '\0') + OneByte(code); }
-
 // Function keys as curses numbers them (F13-F22 shifted, F25-F34 with Ctrl,
 // F49-F58 with Alt), to their scan codes.
-std::optional<int> FunctionKeyScanCode(int number) {
+std::optional<int> FunctionKeyExtendedKey(int number) {
   if (number >= 1 && number <= 10) return 58 + number;
   if (number == 11) return 133;
   if (number == 12) return 134;
@@ -57,22 +54,14 @@ std::optional<int> FunctionKeyNumber(std::string_view name) {
 
 }  // namespace
 
-std::optional<KeyString> KeyStringForCharacter(char32_t character) {
-  if (character == 127 || character == 8) return OneByte(8);
-  if (character == 10 || character == 13) return OneByte(13);
-  if (character < 128) return OneByte(static_cast<int>(character));
-  if (auto byte = Cp437Byte(character)) return OneByte(*byte);
-  return std::nullopt;
-}
-
 std::optional<KeyString> KeyStringForKeyName(std::string_view name) {
   if (name == "KEY_BACKSPACE") return OneByte(8);
   if (name == "KEY_ENTER") return OneByte(13);
   for (const NamedKey& key : kNamedKeys) {
-    if (key.name == name) return ScanCode(key.scan_code);
+    if (key.name == name) return ExtendedKey(key.scan_code);
   }
   if (auto number = FunctionKeyNumber(name)) {
-    if (auto code = FunctionKeyScanCode(*number)) return ScanCode(*code);
+    if (auto code = FunctionKeyExtendedKey(*number)) return ExtendedKey(*code);
   }
   return std::nullopt;
 }

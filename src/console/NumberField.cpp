@@ -2,14 +2,13 @@
 
 #include <string>
 
+#include "console/KeyCodes.h"
+
 namespace tamberlyx {
 
 namespace {
 
 constexpr std::size_t kFieldWidth = 3;
-constexpr char kBackspace = 8;
-constexpr char kEnter = 13;
-constexpr char kEscape = 27;
 
 bool IsDigit(const KeyString& key) { return key >= "0" && key <= "9"; }
 

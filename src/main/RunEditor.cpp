@@ -4,9 +4,10 @@
 #include "attributes/AttributeEditor.h"
 #include "attributes/AttributeTable.h"
 #include "attributes/KeyCalibration.h"
-#include "main/EditorState.h"
+#include "state/EditorState.h"
 #include "storage/PositionMenu.h"
 #include "storage/SaveFile.h"
+#include "state/ProgramTexts.h"
 
 namespace tamberlyx {
 
@@ -38,7 +39,7 @@ void ShowAboutScreen(Console& console) {
     console.PrintLine(line);
   }
   console.PrintLine("");
-  console.PrintText("Press a Key to Continue...");
+  console.PrintText(kPressAKey);
 }
 
 // Takes keys with PollKey until y, Y, n or N and returns it in capitals.

@@ -1,13 +1,13 @@
 #include "storage/PositionMenu.h"
 
+#include "console/KeyCodes.h"
+#include "state/ProgramTexts.h"
 #include "storage/SavePaths.h"
 #include "storage/WholeFile.h"
 
 namespace tamberlyx {
 
 namespace {
-
-constexpr char kEscape = 27;
 
 void DrawMenu(const EditorState& state, Console& console) {
   console.ClearScreen();
@@ -38,13 +38,13 @@ void ShowNotInUse(Console& console, int position) {
   console.PrintText("Save Position ");
   console.PrintText(OneByte('0' + position));
   console.PrintLine(" is not in use.");
-  console.PrintLine("Press a Key to Continue...");
+  console.PrintLine(kPressAKey);
   console.WaitKey();
 }
 
 void ShowUnreadable(Console& console) {
   console.PrintLine("PLAYER.DAT does not exist or is corrupted for this save position.");
-  console.PrintLine("Press a Key to Continue...");
+  console.PrintLine(kPressAKey);
   console.WaitKey();
 }
 

@@ -2,13 +2,11 @@
 
 #include "console/ByteString.h"
 #include "console/Console.h"
-#include "main/EditorState.h"
+#include "state/EditorState.h"
 #include "storage/FileSystem.h"
 
 namespace tamberlyx {
 
-inline constexpr const char* kProgramTitle = "Tamberlyx";
-inline constexpr const char* kCreditName = "the Tamberlyx developers";
 inline constexpr const char* kNotInUse = "<not used yet>";
 
 // The shortest player.dat that holds the whole attribute block.

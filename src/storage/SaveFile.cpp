@@ -1,5 +1,6 @@
 #include "storage/SaveFile.h"
 
+#include "state/ProgramTexts.h"
 #include "storage/FileErrorTrap.h"
 #include "storage/SavePaths.h"
 
@@ -72,7 +73,7 @@ void ShowSaveFailure(Console& console) {
   console.Beep();
   console.PrintLine("");
   console.PrintLine("An error occurred during the save.  Files may have been corrupted.");
-  console.PrintLine("Press a Key to Continue...");
+  console.PrintLine(kPressAKey);
   console.WaitKey();
   console.ClearScreen();
 }

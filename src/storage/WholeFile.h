@@ -1,7 +1,7 @@
 #pragma once
 
 #include "console/ByteString.h"
-#include "main/EditorState.h"
+#include "state/EditorState.h"
 #include "storage/FileSystem.h"
 
 namespace tamberlyx {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "attributes/AttributeCodec.h"
-#include "main/EditorState.h"
+#include "state/EditorState.h"
 #include "support/TempFolder.h"
 
 namespace tamberlyx::testing {
