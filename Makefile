@@ -1,41 +1,49 @@
 # Tamberlyx: make | make test | make demo | make bench | make fuzz | make install | make package
-BUILD      ?= build
-SAN_BUILD  ?= build-sanitize
-BENCH_BUILD ?= build-bench
-FUZZ_BUILD ?= build-fuzz
-PREFIX     ?= /usr/local
-FUZZ_SECONDS ?= 30
-JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD         ?= build
+SAN_BUILD     ?= build-sanitize
+BENCH_BUILD   ?= build-bench
+FUZZ_BUILD    ?= build-fuzz
+PACKAGE_BUILD ?= build-package
+PREFIX        ?= /usr/local
+FUZZ_SECONDS  ?= 30
+JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
+DEPS          := tools/check-deps.sh
+CONFIGURE     := cmake -G Ninja -S .
 
-.PHONY: all deps test unit-test sanitize-test demo bench fuzz install package clean
+.PHONY: all test demo bench fuzz install package package-test clean
 
-all: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The program alone: needs only the compiler, CMake, Ninja and ncursesw.
+all:
+	@$(DEPS) build
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLYX_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-deps:
-	@tools/check-deps.sh
-
-test: all
-	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAMBERLYX_SANITIZE=ON -DTAMBERLYX_E2E=OFF >/dev/null
+test:
+	@$(DEPS) build test package windows
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLYX_TESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@$(CONFIGURE) -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAMBERLYX_SANITIZE=ON -DTAMBERLYX_E2E=OFF >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@echo "== unit and dialogue tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 	@echo "== unit, dialogue and end-to-end tests of the release build"
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory package-test
 
 demo: all
 	@rm -rf $(BUILD)/demo-game
 	@$(BUILD)/make_sample_game $(BUILD)/demo-game
 	@cd $(BUILD)/demo-game && ../tamberlyx
 
-bench: deps
-	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAMBERLYX_BENCH=ON -DTAMBERLYX_E2E=OFF >/dev/null
+bench:
+	@$(DEPS) build bench
+	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAMBERLYX_TESTS=OFF -DTAMBERLYX_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target tamberlyx_bench
 	@$(BENCH_BUILD)/bench/tamberlyx_bench
 
-fuzz: deps
-	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAMBERLYX_FUZZ=ON -DTAMBERLYX_E2E=OFF >/dev/null
+fuzz:
+	@$(DEPS) build fuzz
+	@CXX=clang++ $(CONFIGURE) -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAMBERLYX_TESTS=OFF -DTAMBERLYX_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	@for target in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 	  echo "== $$target for $(FUZZ_SECONDS) s"; \
@@ -45,8 +53,16 @@ fuzz: deps
 install: all
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
-package: all
-	@cd $(BUILD) && cpack
+# The .deb as Debian lays out a game: the program in /usr/games.
+package:
+	@$(DEPS) build package
+	@$(CONFIGURE) -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAMBERLYX_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DTAMBERLYX_INSTALL_BINDIR=games >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	@cd $(PACKAGE_BUILD) && cpack -G DEB
+
+package-test: package
+	@tools/check-package.sh $(PACKAGE_BUILD)
 
 clean:
-	@rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

@@ -31,7 +31,7 @@ constexpr const char* kHelpText =
     "\n"
     "Exit status: 0 after quitting, 1 when the game folder, the terminal or the\n"
     "output cannot be used, 2 for a bad option. The keys and files are described\n"
-    "in tamberlyx(1).\n"
+    "in tamberlyx(6).\n"
     "\n"
     "Report problems at: " TAMBERLYX_ISSUES_URL "\n";
 
