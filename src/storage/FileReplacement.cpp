@@ -67,10 +67,11 @@ bool WriteNewFile(FileSystem& files, const std::string& path, const ByteString& 
   return false;
 }
 
-// Removes every entry named `name` in any letter case that is not a folder.
+// Removes every entry named `name` in any letter case; false when one is a
+// folder, which a file of that name would stand beside in another case.
 bool RemoveEveryCase(Replacement& save, const std::string& name) {
   for (const FolderEntry& entry : EntriesNamed(save.entries, name)) {
-    if (entry.kind == EntryKind::kFolder) continue;
+    if (entry.kind == EntryKind::kFolder) return false;
     if (save.files.Remove(JoinPath(save.folder, entry.name)) != 0) return false;
   }
   return true;
@@ -120,6 +121,7 @@ int RenameIfFree(Replacement& save, const std::string& target) {
 // The first save of a position: the new file becomes player.dat, never
 // replacing one that appeared meanwhile.
 bool PlaceFirstFile(Replacement& save) {
+  if (!EntriesNamed(save.entries, "player.dat").empty()) return false;
   const std::string target = JoinPath(save.folder, InFolderCase("player.dat", save.folder));
   int placed = save.files.RenameNoReplace(save.fresh, target);
   if (placed == -EINVAL) placed = LinkInPlace(save.files, save.fresh, target);

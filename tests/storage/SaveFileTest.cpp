@@ -124,6 +124,31 @@ TEST_F(SaveFileTest, AFirstSaveCreatesPlayerFileInTheFolderCaseAndKeepsAnyBackup
   }
 }
 
+TEST_F(SaveFileTest, AFolderInThePlaceOfAFileStopsTheSaveAndKeepsEverything) {
+  // Removing it is not ours to do, and a file beside it in another case would
+  // give the folder two names that differ only in case.
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"player.old/kept", "PLAYER.DAT"},
+      {"Tamberlx.Tmp/kept", "PLAYER.DAT"},
+      {"player.dat/kept", nullptr},
+  };
+  for (const auto& [folder, player_file] : cases) {
+    SCOPED_TRACE(folder);
+    LayOut(false);
+    if (player_file == nullptr) std::filesystem::remove("SAVE2/PLAYER.DAT");
+    std::filesystem::create_directories(std::string("SAVE2/") + folder);
+    const std::string before = Listing("SAVE2");
+    PosixFileSystem files;
+    EXPECT_EQ(Save(files), SaveOutcome::kFailed);
+    EXPECT_EQ(shown_.at(0).Line(2), kFailure);
+    EXPECT_EQ(Listing("SAVE2"), before);
+    if (player_file != nullptr) {
+      EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
+    }
+    std::filesystem::remove_all(std::string("SAVE2/") + folder);
+  }
+}
+
 TEST_F(SaveFileTest, APlayerFileChangedSinceLoadingIsKept) {
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"the game saved meanwhile", older_},
