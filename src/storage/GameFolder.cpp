@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "storage/NameLookup.h"
 #include "storage/SavePaths.h"
 
 namespace tamberlyx {
@@ -20,7 +21,7 @@ std::string CurrentFolderName() {
 
 bool HoldsSaveFolders(FileSystem& files) {
   for (int position = 1; position <= 4; ++position) {
-    if (files.Resolve(PositionPath("", position, ""))) return true;
+    if (ResolvePath(files, PositionPath("", position, ""), EntryKind::kFolder)) return true;
   }
   return false;
 }

@@ -62,6 +62,8 @@ const std::vector<Case> kCases = {
     {"no arguments, mixed case", {"Save3/"}, {}, true, -1, "", "", ""},
     {"no arguments, no save folder", {"GAME.EXE", "save5/", "saves/", "save/"}, {}, true, 1, "",
      "tamberlyx: @" + kNotGameFolder, ""},
+    {"files named like save folders", {"SAVE1", "save2", "Save3", "save4"}, {}, true, 1, "",
+     "tamberlyx: @" + kNotGameFolder, ""},
     {"GAMEDIR", {"uw/", "uw/SAVE2/"}, {"uw"}, true, -1, "", "", "uw"},
     {"GAMEDIR with a trailing slash", {"uw/", "uw/save4/"}, {"uw/"}, true, -1, "", "", "uw"},
     {"GAMEDIR after --", {"-uw/", "-uw/SAVE1/"}, {"--", "-uw"}, true, -1, "", "", "-uw"},
