@@ -59,7 +59,9 @@ grep -q '^Copyright: 2026 the Tamberlyx developers$' "$unpacked/usr/share/doc/ta
   fail "the copyright file does not credit the Tamberlyx developers"
 
 echo "== lintian --pedantic"
-if ! lintian --pedantic -I --fail-on error,warning --color never "$deb" 2>/dev/null; then
+# CI runs as root, which lintian remarks on each time.
+if ! lintian --pedantic -I --fail-on error,warning --color never "$deb" \
+  2> >(grep -v '^running with root privileges is not recommended!$' >&2); then
   fail "lintian reports errors or warnings"
 fi
 

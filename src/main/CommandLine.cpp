@@ -5,13 +5,6 @@
 
 #include "storage/GameFolder.h"
 
-#ifndef TAMBERLYX_VERSION
-#define TAMBERLYX_VERSION "0"
-#endif
-#ifndef TAMBERLYX_ISSUES_URL
-#define TAMBERLYX_ISSUES_URL "the project's issue tracker"
-#endif
-
 namespace tamberlyx {
 
 namespace {
