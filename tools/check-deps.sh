@@ -87,7 +87,7 @@ label="${wanted# }"
 label="${label% }"
 label="${label// /, }"
 
-if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
+if [ "$EUID" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
   echo "Installing what $label needs: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   if apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
