@@ -19,6 +19,7 @@ ATTRIBUTE_PROMPT = "Please choose an attribute [A..W] or [ESC] to quit:"
 SAVE_QUESTION = "Do you wish to save your new attribute settings [Y/N]?"
 FAILURE = "An error occurred during the save.  Files may have been corrupted."
 IMAGE_SIZE = 8 * 1024 * 1024
+FAT32_IMAGE_SIZE = 40 * 1024 * 1024  # FAT32 wants 65,525 clusters or more
 LARGEST_PLAYER_FILE = 32767
 ROOM_LEFT = 8192  # what the filler leaves free: less than a large player.dat needs
 CLUSTERS_OF_LARGE_FILE = 32768  # what a large player.dat takes on each of these disks
@@ -112,6 +113,7 @@ def save_calls(trace_file, folder):
 class Disk:
     """One kind of file system: how to make and mount it, and what it refuses."""
     label = ""
+    size = IMAGE_SIZE
     tools = ()
     on_loop_device = False
     # What the probe finds there.
@@ -134,13 +136,14 @@ class Disk:
 
 class Fat(Disk):
     label = "FAT"
+    size = FAT32_IMAGE_SIZE
     tools = ("mkfs.vfat", "fusefat", "fsck.fat")
     link = "EPERM"
     set_mode = "ENOSYS"
     ignores_case = True
 
     def make(self, device):
-        return run("mkfs.vfat", device)
+        return run("mkfs.vfat", "-F", "32", device)
 
     def mount(self, device, folder, log):
         return subprocess.run(["fusefat", "-o", "rw+", device, folder], stdout=log, stderr=log).returncode
@@ -195,7 +198,7 @@ class SavesOnTheDisk:
         subprocess.run([SAMPLE, self.sample], check=True)
         self.device = os.path.join(self.work, "disk.img")
         with open(self.device, "wb") as image:
-            image.truncate(IMAGE_SIZE)
+            image.truncate(self.disk.size)
         if self.disk.on_loop_device:
             self.attach_loop_device()
         status, report = self.disk.make(self.device)
@@ -262,6 +265,19 @@ class SavesOnTheDisk:
         with open(os.path.join(self.sample, "SAVE4", "DESC"), "wb") as f:
             f.write(b"Borvald after a long campaign")
 
+    def add_position_in_mixed_case(self):
+        """Position 4 of the sample in the names a Linux folder may give it:
+        SAVE1's character as save4/Player.Dat, an older backup spelt
+        PLAYER.OLD, and the new file of a killed save left behind."""
+        folder = os.path.join(self.sample, "save4")
+        shutil.rmtree(os.path.join(self.sample, "SAVE4"))
+        os.mkdir(folder)
+        shutil.copyfile(os.path.join(self.sample, "SAVE1", "PLAYER.DAT"), os.path.join(folder, "Player.Dat"))
+        shutil.copyfile(os.path.join(self.sample, "SAVE2", "PLAYER.DAT"), os.path.join(folder, "PLAYER.OLD"))
+        for name, text in (("desc", b"Borvald from a Linux folder"), ("TAMBERLX.TMP", b"left by a killed save")):
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(text)
+
     def copy_game(self):
         """Copies the sample onto the disk as a player would: files only, no modes."""
         for folder, _, names in os.walk(self.sample):
@@ -274,19 +290,25 @@ class SavesOnTheDisk:
         with open(os.path.join(self.game, *parts), "rb") as f:
             return f.read()
 
-    def assert_folder(self, position, names):
+    def assert_folder(self, position, names, folder=None):
         """The save folder holds exactly `names`: nothing left over, no two
         names that differ only in case."""
-        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE%d" % position))), names)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.game, folder or "SAVE%d" % position))), names)
 
     def fill_disk(self, room=ROOM_LEFT):
-        """Fills the disk with a file until only `room` bytes are free."""
-        stats = os.statvfs(self.mount_point)
-        free = stats.f_bavail * stats.f_frsize
-        with open(os.path.join(self.mount_point, "FILLER"), "wb") as filler:
-            filler.write(b"\0" * (free - room))
-        stats = os.statvfs(self.mount_point)
-        self.assertEqual(stats.f_bavail * stats.f_frsize, room)
+        """Fills the disk with a file until only `room` bytes are free. The
+        drivers' own count of free room is not to be trusted (fusefat gives 0
+        on FAT32), so the filler first grows until the disk refuses, to the
+        last cluster, and is then written again `room` bytes shorter."""
+        filler = os.path.join(self.mount_point, "FILLER")
+        with open(filler, "wb", buffering=0) as f:
+            for chunk in (65536, 4096, 512):
+                while outcome(lambda: f.write(b"\0" * chunk)) == 0:
+                    pass
+        capacity = os.path.getsize(filler)
+        os.remove(filler)
+        with open(filler, "wb") as f:
+            f.write(b"\0" * (capacity - room))
 
     def assert_disk_checks_clean(self):
         for pane in self.panes:
@@ -432,6 +454,20 @@ class SavesOnTheDisk:
         self.assertEqual(self.game_file("SAVE4", "PLAYER.DAT"), encode(original, 0, 30))
         self.assertEqual(self.game_file("SAVE4", "PLAYER.OLD"), original)
         self.assert_folder(4, ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+        self.quit(pane)
+        self.assert_disk_checks_clean()
+
+    def test_new_names_take_the_spelling_of_the_former_file(self):
+        self.add_position_in_mixed_case()
+        self.copy_game()
+        original = self.game_file("save4", "Player.Dat")
+        pane = self.start()
+        self.assertEqual(pane.row(7), " 4 - Borvald from a Linux folder")
+        self.set_strength(pane, 4, 30)
+        pane.wait_row(9, MENU_PROMPT)
+        self.assert_folder(4, ["Player.Dat", "Player.Old", "desc"], folder="save4")
+        self.assertEqual(self.game_file("save4", "Player.Dat"), encode(original, 0, 30))
+        self.assertEqual(self.game_file("save4", "Player.Old"), original)
         self.quit(pane)
         self.assert_disk_checks_clean()
 
