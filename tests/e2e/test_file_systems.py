@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from harness import BINARY, SAMPLE, TIME_LIMIT, Pane, decode
+from harness import BINARY, SAMPLE, TIME_LIMIT, Pane
 
 MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
 ATTRIBUTE_PROMPT = "Please choose an attribute [A..W] or [ESC] to quit:"
@@ -111,82 +111,32 @@ def save_calls(trace_file, folder):
 
 
 class Disk:
-    """One kind of file system: how to make and mount it, and what it refuses."""
-    label = ""
-    size = IMAGE_SIZE
-    tools = ()
-    on_loop_device = False
-    # What the probe finds there.
-    link = 0
-    no_replace = "EINVAL"
-    set_mode = 0
-    keeps_modes = False
-    ignores_case = False
+    """One kind of file system: the commands that make, mount and check it
+    (each given the image or loop device last, the mount point after it), and
+    what the probe finds it refuses: link and fchmod results, 0 or an error."""
 
-    def make(self, device):
-        raise NotImplementedError
+    def __init__(self, label, make, mount, check, size=IMAGE_SIZE, on_loop_device=False, link=0, set_mode=0,
+                 ignores_case=False):
+        self.label, self.make, self.mount, self.check = label, make, mount, check
+        self.size, self.on_loop_device = size, on_loop_device
+        self.link, self.set_mode, self.ignores_case = link, set_mode, ignores_case
 
-    def mount(self, device, folder, log):
-        raise NotImplementedError
-
-    def check(self, device):
-        """Runs the disk's own checker on the unmounted disk: status, report."""
-        raise NotImplementedError
+    def tools(self):
+        return [command[0] for command in (self.make, self.mount, self.check)] + (
+            ["losetup"] if self.on_loop_device else [])
 
 
-class Fat(Disk):
-    label = "FAT"
-    size = FAT32_IMAGE_SIZE
-    tools = ("mkfs.vfat", "fusefat", "fsck.fat")
-    link = "EPERM"
-    set_mode = "ENOSYS"
-    ignores_case = True
-
-    def make(self, device):
-        return run("mkfs.vfat", "-F", "32", device)
-
-    def mount(self, device, folder, log):
-        return subprocess.run(["fusefat", "-o", "rw+", device, folder], stdout=log, stderr=log).returncode
-
-    def check(self, device):
-        return run("fsck.fat", "-n", device)
-
-
-class Exfat(Disk):
-    label = "exFAT"
-    tools = ("mkfs.exfat", "mount.exfat-fuse", "fsck.exfat", "losetup")
-    on_loop_device = True
-    link = "EPERM"
-    ignores_case = True
-
-    def make(self, device):
-        return run("mkfs.exfat", device)
-
-    def mount(self, device, folder, log):
-        return subprocess.run(["mount.exfat-fuse", device, folder], stdout=log, stderr=log).returncode
-
-    def check(self, device):
-        return run("fsck.exfat", "-n", device)
-
-
-class Ntfs(Disk):
-    label = "NTFS"
-    tools = ("mkntfs", "ntfs-3g", "ntfsfix")
-
-    def make(self, device):
-        return run("mkntfs", "-F", "-f", "-q", device)
-
-    def mount(self, device, folder, log):
-        return subprocess.run(["ntfs-3g", device, folder], stdout=log, stderr=log).returncode
-
-    def check(self, device):
-        return run("ntfsfix", "-n", device)
+FAT = Disk("FAT", ["mkfs.vfat", "-F", "32"], ["fusefat", "-o", "rw+"], ["fsck.fat", "-n"], size=FAT32_IMAGE_SIZE,
+           link="EPERM", set_mode="ENOSYS", ignores_case=True)
+EXFAT = Disk("exFAT", ["mkfs.exfat"], ["mount.exfat-fuse"], ["fsck.exfat", "-n"], on_loop_device=True,
+             link="EPERM", ignores_case=True)
+# ntfsfix checks the boot sectors and the MFT's mirror; Debian has no fuller NTFS checker.
+NTFS = Disk("NTFS", ["mkntfs", "-F", "-f", "-q"], ["ntfs-3g"], ["ntfsfix", "-n"])
 
 
 class SavesOnTheDisk:
     """The tests for one disk; each mounts a fresh one. Mixed into a
     unittest.TestCase with `disk` set."""
-    disk = Disk()
 
     def setUp(self):
         if not BINARY or not SAMPLE:
@@ -201,12 +151,14 @@ class SavesOnTheDisk:
             image.truncate(self.disk.size)
         if self.disk.on_loop_device:
             self.attach_loop_device()
-        status, report = self.disk.make(self.device)
+        status, report = run(*self.disk.make, self.device)
         self.assertEqual(status, 0, report)
         self.mount_point = os.path.join(self.work, "mnt")
         os.mkdir(self.mount_point)
+        # The driver stays behind as a daemon: its output goes to a file, not a pipe.
         with open(os.path.join(self.work, "mount.log"), "w") as log:
-            status = self.disk.mount(self.device, self.mount_point, log)
+            status = subprocess.run(self.disk.mount + [self.device, self.mount_point], stdout=log,
+                                    stderr=log).returncode
         self.addCleanup(self.unmount)
         self.assertEqual(status, 0, self.read_work_file("mount.log"))
         poll(lambda: os.path.ismount(self.mount_point), "the disk to be mounted")
@@ -220,7 +172,7 @@ class SavesOnTheDisk:
             os.close(os.open("/dev/fuse", os.O_RDWR))
         except OSError as error:
             self.skipTest("FUSE is not available here: /dev/fuse: %s" % error.strerror)
-        missing = [tool for tool in self.disk.tools + ("strace", "umount") if not shutil.which(tool)]
+        missing = [tool for tool in self.disk.tools() + ["strace", "umount"] if not shutil.which(tool)]
         if missing:
             self.skipTest("%s needs %s, not installed here" % (self.disk.label, ", ".join(missing)))
 
@@ -303,7 +255,10 @@ class SavesOnTheDisk:
         filler = os.path.join(self.mount_point, "FILLER")
         with open(filler, "wb", buffering=0) as f:
             for chunk in (65536, 4096, 512):
-                while outcome(lambda: f.write(b"\0" * chunk)) == 0:
+                try:
+                    while f.write(b"\0" * chunk) == chunk:
+                        pass
+                except OSError:
                     pass
         capacity = os.path.getsize(filler)
         os.remove(filler)
@@ -314,7 +269,7 @@ class SavesOnTheDisk:
         for pane in self.panes:
             pane.close()
         self.unmount()
-        status, report = self.disk.check(self.device)
+        status, report = run(*self.disk.check, self.device)
         self.assertEqual(status, 0, report)
 
     # The program.
@@ -362,12 +317,12 @@ class SavesOnTheDisk:
         with open(one, "wb") as f:
             f.write(b"1")
         self.assertEqual(outcome(lambda: os.link(one, two)), self.disk.link)
-        self.assertEqual(rename_no_replace(one, three), self.disk.no_replace)
+        self.assertEqual(rename_no_replace(one, three), "EINVAL")
         handle = os.open(one, os.O_RDWR)
         mode = os.fstat(handle).st_mode & 0o777
         wanted = 0o640 if mode != 0o640 else 0o600
         self.assertEqual(outcome(lambda: os.fchmod(handle, wanted)), self.disk.set_mode)
-        self.assertEqual(os.fstat(handle).st_mode & 0o777 == wanted, self.disk.keeps_modes)
+        self.assertEqual(os.fstat(handle).st_mode & 0o777, mode)
         os.close(handle)
         self.assertEqual(os.path.exists(os.path.join(probe, "one.dat")), self.disk.ignores_case)
         folder = os.open(probe, os.O_RDONLY | os.O_DIRECTORY)
@@ -498,15 +453,15 @@ class SavesOnTheDisk:
 
 
 class FatTest(SavesOnTheDisk, unittest.TestCase):
-    disk = Fat()
+    disk = FAT
 
 
 class ExfatTest(SavesOnTheDisk, unittest.TestCase):
-    disk = Exfat()
+    disk = EXFAT
 
 
 class NtfsTest(SavesOnTheDisk, unittest.TestCase):
-    disk = Ntfs()
+    disk = NTFS
 
 
 if __name__ == "__main__":
