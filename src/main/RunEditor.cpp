@@ -115,7 +115,7 @@ int RunEditor(Console& console, FileSystem& files) {
   for (;;) {
     ChoosePosition(state, console, files);
     if (state.FileImage.empty()) break;
-    state.KeySeed = static_cast<std::uint8_t>(state.ReadBuffer[0]);
+    state.KeySeed = static_cast<std::uint8_t>(state.FileImage[0]);
     state.ChangeFlag = 0;
     if (!ConfirmDecodedValues(state, console)) return 0;
     EditAttributes(state, console);

@@ -1,35 +1,44 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <optional>
 #include <string>
-
-#include "console/ByteString.h"
+#include <vector>
 
 namespace tamberlyx {
 
-// The disk as the storage code sees it. Paths other than Resolve's argument
-// are host paths as Resolve returns them; results below zero are -errno.
+// What a name in a folder stands for; a link counts as what it points at.
+enum class EntryKind { kFolder, kFile, kOther };
+
+struct FolderEntry {
+  std::string name;  // as the disk spells it
+  EntryKind kind;
+};
+
+// The disk as the storage code sees it. Paths are host paths (folders joined
+// with '/', "" for the current folder); results below zero are -errno.
+// Handles are the file system's own small numbers.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // The host path of `dos_path` (parts split at backslashes, each found by its
-  // exact spelling, else the first case-insensitive match in byte order), or
-  // nullopt when a part is missing.
-  virtual std::optional<std::string> Resolve(const ByteString& dos_path) = 0;
+  // The entries of `folder`, "." and ".." left out, or nullopt when it cannot be listed.
+  virtual std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) = 0;
 
-  // Opens a regular file for reading; a handle, or -errno (-EISDIR for a folder).
+  // Opens a regular file (or a link to one) for reading; a handle, or -errno
+  // (-EISDIR for a folder, -EINVAL for anything else that is not a file).
   virtual int OpenForReading(const std::string& path) = 0;
-
-  // Opens `path` for writing without shortening it, creating it with `mode`
-  // when missing; a handle, or -errno.
-  virtual int OpenForWriting(const std::string& path, mode_t mode) = 0;
 
   // Reads up to `size` bytes; the count read, 0 at the end, or -errno.
   virtual long Read(int handle, void* buffer, std::size_t size) = 0;
+
+  // Creates `path` for writing; fails with -EEXIST when anything, a link
+  // included, already has that name, so nothing is ever written through a link.
+  virtual int CreateNew(const std::string& path) = 0;
+
+  // Gives the file open as `handle` the permission bits `mode`; 0 or -errno
+  // (-ENOSYS, -EPERM or -EOPNOTSUPP where the disk keeps no such bits).
+  virtual int SetMode(int handle, int mode) = 0;
 
   // Writes up to `size` bytes; the count written, or -errno.
   virtual long Write(int handle, const void* buffer, std::size_t size) = 0;
@@ -40,18 +49,25 @@ class FileSystem {
   // Closes the handle, whatever the result; 0 or -errno.
   virtual int Close(int handle) = 0;
 
-  // Deletes a file; 0 or -errno.
+  // The permission bits of the file at `path`, or -errno.
+  virtual int ModeOf(const std::string& path) = 0;
+
+  // Deletes the name `path` (a link itself, never what it points at); 0 or -errno.
   virtual int Remove(const std::string& path) = 0;
 
-  // Gives `from` the name `to` in the same folder, never replacing an existing
-  // `to` (-EEXIST then); 0 or -errno.
+  // Gives the file `existing` the second name `name`, never replacing
+  // anything; 0 or -errno (-EPERM or -EOPNOTSUPP where the disk has no links).
+  virtual int Link(const std::string& existing, const std::string& name) = 0;
+
+  // Renames `from` to `to`, replacing a file at `to` in one step; 0 or -errno.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+
+  // Renames `from` to `to`, failing with -EEXIST when `to` exists; -EINVAL
+  // where the disk cannot refuse to replace.
   virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
 
   // Forces the folder's entries to the disk; 0 or -errno.
   virtual int SyncFolder(const std::string& folder) = 0;
-
-  // The permission bits of the file at `path`, or -errno.
-  virtual int ModeOf(const std::string& path) = 0;
 };
 
 }  // namespace tamberlyx

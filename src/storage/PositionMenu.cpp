@@ -52,8 +52,8 @@ void ShowUnreadable(Console& console) {
 
 void LoadPositionDescriptions(EditorState& state, FileSystem& files) {
   for (int position = 1; position <= kPositionCount; ++position) {
-    ReadWholeFile(state, files, PositionPath(state.BasePath, position, "\\desc"));
-    state.PositionDescriptions[position] = state.ReadBuffer.empty() ? ByteString(kNotInUse) : state.ReadBuffer;
+    ByteString description = ReadWholeFile(files, PositionPath(state.BasePath, position, "\\desc"));
+    state.PositionDescriptions[position] = description.empty() ? ByteString(kNotInUse) : std::move(description);
   }
 }
 
@@ -74,8 +74,8 @@ void ChoosePosition(EditorState& state, Console& console, FileSystem& files) {
     }
     state.CurrentPosition = position;
     console.PrintLine("Reading PLAYER.DAT file...");
-    ReadWholeFile(state, files, PositionPath(state.BasePath, position, "\\player.dat"));
-    state.FileImage = state.ReadBuffer;
+    state.FileImage = ReadWholeFile(files, PositionPath(state.BasePath, position, "\\player.dat"));
+    state.LoadedImage = state.FileImage;
     if (state.FileImage.size() >= kMinimumImageSize) return;
     ShowUnreadable(console);
   }

@@ -17,8 +17,8 @@ inline constexpr std::size_t kMinimumImageSize = 54;
 void LoadPositionDescriptions(EditorState& state, FileSystem& files);
 
 // Shows the position menu until the user quits (FileImage empty) or picks a
-// position whose player.dat loads (FileImage and ReadBuffer hold it, at least
-// 54 bytes, and CurrentPosition names it).
+// position whose player.dat loads (FileImage and LoadedImage hold it, at
+// least 54 bytes, and CurrentPosition names it).
 void ChoosePosition(EditorState& state, Console& console, FileSystem& files);
 
 }  // namespace tamberlyx

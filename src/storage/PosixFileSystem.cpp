@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
-#include "storage/SavePaths.h"
 
 namespace tamberlyx {
 
@@ -24,41 +24,42 @@ long RetryInterrupted(Call call) {
   return result < 0 ? -errno : result;
 }
 
-bool Exists(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0;
+const char* FolderName(const std::string& folder) { return folder.empty() ? "." : folder.c_str(); }
+
+EntryKind KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return EntryKind::kFolder;
+  if (S_ISREG(mode)) return EntryKind::kFile;
+  return EntryKind::kOther;
 }
 
-// The first name in `folder`, in byte order, that equals `part` but for the
-// case of ASCII letters.
-std::optional<std::string> FindIgnoringCase(const std::string& folder, const std::string& part) {
-  DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
-  if (listing == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (SameIgnoringCase(name, part) && (!found || name < *found)) found = name;
-  }
-  closedir(listing);
-  return found;
+// The kind of one listed name; a link is followed, and one that leads nowhere is kOther.
+EntryKind KindOf(int folder, const dirent& entry) {
+  if (entry.d_type == DT_DIR) return EntryKind::kFolder;
+  if (entry.d_type == DT_REG) return EntryKind::kFile;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return EntryKind::kOther;
+  struct stat status;
+  if (fstatat(folder, entry.d_name, &status, 0) != 0) return EntryKind::kOther;
+  return KindOf(status.st_mode);
 }
 
 }  // namespace
 
-std::optional<std::string> PosixFileSystem::Resolve(const ByteString& dos_path) {
-  std::string resolved;
-  for (const std::string& part : SplitPath(dos_path)) {
-    const std::string joined = JoinPath(resolved, part);
-    if (Exists(joined)) {
-      resolved = joined;
-      continue;
-    }
-    const std::optional<std::string> match = FindIgnoringCase(resolved, part);
-    if (!match) return std::nullopt;
-    resolved = JoinPath(resolved, *match);
+std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string& folder) {
+  const int handle = open(FolderName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return std::nullopt;
+  DIR* listing = fdopendir(handle);
+  if (listing == nullptr) {
+    close(handle);
+    return std::nullopt;
   }
-  if (resolved.empty()) return std::nullopt;
-  return resolved;
+  std::vector<FolderEntry> entries;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    entries.push_back({name, KindOf(dirfd(listing), *entry)});
+  }
+  closedir(listing);
+  return entries;
 }
 
 int PosixFileSystem::OpenForReading(const std::string& path) {
@@ -82,26 +83,19 @@ int PosixFileSystem::OpenForReading(const std::string& path) {
   return handle;
 }
 
-int PosixFileSystem::OpenForWriting(const std::string& path, mode_t mode) {
-  const int created = static_cast<int>(RetryInterrupted(
-      [&] { return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode); }));
-  if (created >= 0) {
-    // The process's umask must not narrow the mode of the file being replaced.
-    if (fchmod(created, mode) != 0) {
-      const int error = -errno;
-      close(created);
-      unlink(path.c_str());
-      return error;
-    }
-    return created;
-  }
-  if (created != -EEXIST) return created;
-  return static_cast<int>(
-      RetryInterrupted([&] { return open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY); }));
-}
-
 long PosixFileSystem::Read(int handle, void* buffer, std::size_t size) {
   return RetryInterrupted([&] { return read(handle, buffer, size); });
+}
+
+int PosixFileSystem::CreateNew(const std::string& path) {
+  // O_EXCL refuses any existing name, a dangling link included; O_NOFOLLOW says so twice.
+  return static_cast<int>(RetryInterrupted([&] {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+  }));
+}
+
+int PosixFileSystem::SetMode(int handle, int mode) {
+  return Result(fchmod(handle, static_cast<mode_t>(mode)));
 }
 
 long PosixFileSystem::Write(int handle, const void* buffer, std::size_t size) {
@@ -112,40 +106,40 @@ int PosixFileSystem::Sync(int handle) { return Result(fsync(handle)); }
 
 int PosixFileSystem::Close(int handle) { return Result(close(handle)); }
 
+int PosixFileSystem::ModeOf(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return -errno;
+  return static_cast<int>(status.st_mode & 07777);
+}
+
 int PosixFileSystem::Remove(const std::string& path) { return Result(unlink(path.c_str())); }
+
+int PosixFileSystem::Link(const std::string& existing, const std::string& name) {
+  return Result(linkat(AT_FDCWD, existing.c_str(), AT_FDCWD, name.c_str(), 0));
+}
+
+int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  return Result(rename(from.c_str(), to.c_str()));
+}
 
 int PosixFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
 #if defined(__APPLE__)
-  return Result(renameatx_np(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCL));
+  const int result = Result(renameatx_np(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCL));
+  return result == -ENOTSUP ? -EINVAL : result;
 #else
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -errno;
-  // The file system refuses the flag: a link fails on an existing name too.
-  if (link(from.c_str(), to.c_str()) != 0) return -errno;
-  if (unlink(from.c_str()) != 0) {
-    const int error = -errno;
-    // Two names for one file would let the next write change the backup too.
-    unlink(to.c_str());
-    return error;
-  }
-  return 0;
+  const int result = Result(renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+  return result == -ENOSYS ? -EINVAL : result;
 #endif
 }
 
 int PosixFileSystem::SyncFolder(const std::string& folder) {
-  const int handle = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int handle = open(FolderName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) return -errno;
   int result = fsync(handle) == 0 ? 0 : -errno;
   // Some file systems cannot sync a folder at all; their entries are not at risk from us.
   if (result == -EINVAL) result = 0;
   close(handle);
   return result;
-}
-
-int PosixFileSystem::ModeOf(const std::string& path) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) return -errno;
-  return static_cast<int>(status.st_mode & 07777);
 }
 
 }  // namespace tamberlyx

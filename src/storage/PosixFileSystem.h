@@ -7,17 +7,20 @@ namespace tamberlyx {
 // The real disk, through POSIX calls; interrupted calls are retried.
 class PosixFileSystem : public FileSystem {
  public:
-  std::optional<std::string> Resolve(const ByteString& dos_path) override;
+  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) override;
   int OpenForReading(const std::string& path) override;
-  int OpenForWriting(const std::string& path, mode_t mode) override;
   long Read(int handle, void* buffer, std::size_t size) override;
+  int CreateNew(const std::string& path) override;
+  int SetMode(int handle, int mode) override;
   long Write(int handle, const void* buffer, std::size_t size) override;
   int Sync(int handle) override;
   int Close(int handle) override;
+  int ModeOf(const std::string& path) override;
   int Remove(const std::string& path) override;
+  int Link(const std::string& existing, const std::string& name) override;
+  int Rename(const std::string& from, const std::string& to) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int SyncFolder(const std::string& folder) override;
-  int ModeOf(const std::string& path) override;
 };
 
 }  // namespace tamberlyx

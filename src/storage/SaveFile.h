@@ -2,13 +2,15 @@
 
 #include "console/Console.h"
 #include "state/EditorState.h"
+#include "storage/FileReplacement.h"
 #include "storage/FileSystem.h"
 
 namespace tamberlyx {
 
-// Writes state.FileImage as the player.dat of state.CurrentPosition, keeping
-// the former file as player.old; shows the save failure screen when a step
-// that matters fails, and returns in every case.
-void SaveFileImage(EditorState& state, Console& console, FileSystem& files);
+// Writes state.FileImage as the player.dat of state.CurrentPosition in one
+// step, keeping the former file as player.old; shows the save failure screen
+// when the save fails, or its own notice when player.dat changed on disk
+// since it was loaded (then nothing is written). Returns how it went.
+SaveOutcome SaveFileImage(EditorState& state, Console& console, FileSystem& files);
 
 }  // namespace tamberlyx

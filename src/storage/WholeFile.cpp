@@ -1,38 +1,40 @@
 #include "storage/WholeFile.h"
 
 #include <array>
+#include <optional>
 
-#include "storage/FileErrorTrap.h"
+#include "storage/NameLookup.h"
 
 namespace tamberlyx {
 
-void ReadWholeFile(EditorState& state, FileSystem& files, const ByteString& dos_path) {
-  state.IoErrorFlag = 0;
-  state.ReadBuffer.clear();
-  FileErrorTrap trap(state.IoErrorFlag);
-  const std::optional<std::string> path = files.Resolve(dos_path);
-  if (!path) return;
-  const int handle = trap.Step(files.OpenForReading(*path));
-  if (state.IoErrorFlag != 0) {
-    state.IoErrorFlag = 0;
-    return;
-  }
+FileContents ReadFileAt(FileSystem& files, const std::string& path) {
+  FileContents contents;
+  const int handle = files.OpenForReading(path);
+  if (handle < 0) return contents;
   std::array<char, 4096> chunk;
   for (;;) {
-    const long count = trap.Step(files.Read(handle, chunk.data(), chunk.size()));
-    if (count > 0) {
-      state.ReadBuffer.append(chunk.data(), static_cast<std::size_t>(count));
-      if (state.ReadBuffer.size() > kByteStringLimit) trap.Fail();
-    }
-    if (state.IoErrorFlag != 0) {
-      state.ReadBuffer.clear();
+    const long count = files.Read(handle, chunk.data(), chunk.size());
+    if (count < 0) break;
+    if (count == 0) {
+      contents.outcome = ReadOutcome::kRead;
       break;
     }
-    if (count == 0) break;
+    contents.bytes.append(chunk.data(), static_cast<std::size_t>(count));
+    if (contents.bytes.size() > kByteStringLimit) {
+      contents.outcome = ReadOutcome::kTooLong;
+      break;
+    }
   }
   // Everything wanted has been read or dropped by now; a failing close changes neither.
   files.Close(handle);
-  state.IoErrorFlag = 0;
+  if (contents.outcome != ReadOutcome::kRead) contents.bytes.clear();
+  return contents;
+}
+
+ByteString ReadWholeFile(FileSystem& files, const ByteString& dos_path) {
+  const std::optional<std::string> path = ResolvePath(files, dos_path, EntryKind::kFile);
+  if (!path) return {};
+  return ReadFileAt(files, *path).bytes;
 }
 
 }  // namespace tamberlyx

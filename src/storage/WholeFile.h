@@ -1,14 +1,27 @@
 #pragma once
 
+#include <string>
+
 #include "console/ByteString.h"
-#include "state/EditorState.h"
 #include "storage/FileSystem.h"
 
 namespace tamberlyx {
 
-// Reads the file at `dos_path` whole into state.ReadBuffer, which is left empty
-// when the file is missing, unreadable, empty or longer than 32,767 bytes.
-// Never creates anything; IoErrorFlag is 0 afterwards and no file is open.
-void ReadWholeFile(EditorState& state, FileSystem& files, const ByteString& dos_path);
+// How reading one file went.
+enum class ReadOutcome { kRead, kTooLong, kFailed };
+
+struct FileContents {
+  ReadOutcome outcome = ReadOutcome::kFailed;
+  ByteString bytes;  // every byte of the file when kRead, else empty
+};
+
+// Reads the regular file at host path `path` whole, up to 32,767 bytes.
+// Never creates anything and leaves no file open.
+FileContents ReadFileAt(FileSystem& files, const std::string& path);
+
+// Returns the file at `dos_path`, its parts found in any letter case, whole;
+// empty when it is missing, unreadable, empty or longer than 32,767 bytes.
+// Never creates anything and leaves no file open.
+ByteString ReadWholeFile(FileSystem& files, const ByteString& dos_path);
 
 }  // namespace tamberlyx

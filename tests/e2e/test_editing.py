@@ -90,6 +90,28 @@ class EditingTest(EditorTestCase):
         pane.keys("2", "5", "5", "Enter")
         pane.wait_row(2, "B. Dexterity        255                N. Traps             0")
 
+    def test_a_player_file_the_game_saved_meanwhile_is_not_overwritten(self):
+        pane = self.start_at_menu()
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        pane.keys("y")
+        pane.wait_row(20, ATTRIBUTE_PROMPT)
+        pane.keys("a", "3", "0", "Enter")
+        pane.wait_row(1, "A. Strength         30                 M. Casting           11")
+        pane.keys("Escape")
+        pane.wait_row(1, "Do you wish to save your new attribute settings [Y/N]?")
+        saved_by_the_game = bytes(reversed(self.game_file("SAVE1", "PLAYER.DAT")))
+        with open(os.path.join(self.game, "SAVE1", "PLAYER.DAT"), "wb") as f:
+            f.write(saved_by_the_game)
+        pane.keys("y")
+        pane.wait_row(2, "PLAYER.DAT has changed since it was loaded.  Nothing was saved.")
+        self.assertEqual(pane.row(3), "Press a Key to Continue...")
+        self.assertEqual(pane.show("#{window_bell_flag}"), "1")
+        pane.keys("x")
+        pane.wait_row(9, MENU_PROMPT)
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), saved_by_the_game)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
+
 
 if __name__ == "__main__":
     unittest.main()

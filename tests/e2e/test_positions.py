@@ -51,8 +51,8 @@ class PositionTest(EditorTestCase):
         self.assertEqual(pane.show("#{window_bell_flag}"), "1")
         pane.keys("x")
         pane.wait_row(9, MENU_PROMPT)
-        self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), former)
-        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
         pane.keys("q")
         self.assertEqual(pane.exit_status(), 0)
 

@@ -119,7 +119,7 @@ TEST_F(PositionMenuTest, LoadsAFileOf54BytesOrMore) {
   Choose();
   EXPECT_FALSE(ended_by_script_);
   EXPECT_EQ(state_.FileImage, image);
-  EXPECT_EQ(state_.ReadBuffer, image);
+  EXPECT_EQ(state_.LoadedImage, image);
   EXPECT_EQ(state_.CurrentPosition, 3);
   EXPECT_EQ(s_.Line(9), std::string(kPrompt) + " 3");
   EXPECT_EQ(s_.Line(10), "Reading PLAYER.DAT file...");

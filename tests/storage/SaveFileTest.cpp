@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -23,6 +24,8 @@ using testing::TempFolder;
 using testing::WriteBytes;
 
 constexpr const char* kSaveQuestion = "Do you wish to save your new attribute settings [Y/N]? ";
+constexpr const char* kFailure = "An error occurred during the save.  Files may have been corrupted.";
+constexpr const char* kChanged = "PLAYER.DAT has changed since it was loaded.  Nothing was saved.";
 
 // A position 2 in upper-case names with a former player.dat and an older
 // backup, and the image a save should write.
@@ -33,21 +36,26 @@ class SaveFileTest : public ::testing::Test {
     older_ = testing::PlayerImage(400, 90, 90, {});
     image_ = former_;
     image_[31] = static_cast<char>(image_[31] ^ 0x55);
-    WriteBytes("SAVE2/PLAYER.DAT", former_);
-    WriteBytes("SAVE2/PLAYER.OLD", older_);
-    state_.FileImage = image_;
+    LayOut(true);
     state_.CurrentPosition = 2;
   }
 
-  // Saves as the main flow does, right after the unanswered save question;
-  // returns whether the failure screen was shown.
-  bool Save(FileSystem& files) {
+  void LayOut(bool with_backup) {
+    std::filesystem::remove_all("SAVE2");
+    WriteBytes("SAVE2/PLAYER.DAT", former_);
+    if (with_backup) WriteBytes("SAVE2/PLAYER.OLD", older_);
+    state_.LoadedImage = former_;
+    state_.FileImage = image_;
+  }
+
+  // Saves as the main flow does, right after the unanswered save question.
+  SaveOutcome Save(FileSystem& files) {
     ScriptedConsole s;
     s.console.PrintText(kSaveQuestion);
     s.host.Type("k");
-    SaveFileImage(state_, s.console, files);
+    const SaveOutcome outcome = SaveFileImage(state_, s.console, files);
     shown_ = s.host.frames;
-    return !shown_.empty();
+    return outcome;
   }
 
   TempFolder folder_;
@@ -59,69 +67,174 @@ class SaveFileTest : public ::testing::Test {
 TEST_F(SaveFileTest, KeepsTheFormerFileAsBackupAndWritesTheImage) {
   chmod("SAVE2/PLAYER.DAT", 0666);  // wider than the umask lets a new file be
   PosixFileSystem files;
-  EXPECT_FALSE(Save(files));
+  EXPECT_EQ(Save(files), SaveOutcome::kSaved);
+  EXPECT_TRUE(shown_.empty());
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), former_);
   EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
   struct stat written;
   ASSERT_EQ(stat("SAVE2/PLAYER.DAT", &written), 0);
   EXPECT_EQ(written.st_mode & 07777, 0666u);
-  EXPECT_EQ(state_.IoErrorFlag, 0);
 
-  // A second save makes the first save's file the backup.
+  // A second save makes the first save's file the backup; the two names of
+  // the former file part, so the backup keeps the first image.
   const std::string first = image_;
   state_.FileImage[40] = static_cast<char>(state_.FileImage[40] ^ 1);
-  EXPECT_FALSE(Save(files));
+  EXPECT_EQ(Save(files), SaveOutcome::kSaved);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), first);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), state_.FileImage);
+  EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
 }
 
 TEST_F(SaveFileTest, NewNamesTakeTheCaseOfTheFormerFile) {
   struct Case {
-    const char* former;
-    const char* older;
+    const char* folder;
+    std::vector<const char*> before;
     const char* listing;
   };
   const std::vector<Case> cases = {
-      {"player.dat", "player.old", "player.dat player.old"},
-      {"Player.Dat", nullptr, "Player.Dat Player.Old"},
-      {"PLAYER.DAT", "player.old", "PLAYER.DAT PLAYER.OLD"},
-      {"player.dat", nullptr, "player.dat player.old"},
+      {"save2", {"player.dat", "player.old"}, "player.dat player.old"},
+      {"save2", {"Player.Dat"}, "Player.Dat Player.Old"},
+      {"SAVE2", {"PLAYER.DAT", "player.old", "Player.Old"}, "PLAYER.DAT PLAYER.OLD"},
+      {"save2", {"player.dat", "TAMBERLX.TMP", "tamberlx.tmp"}, "player.dat player.old"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.former);
+    SCOPED_TRACE(c.before[0]);
     std::filesystem::remove_all("SAVE2");
     std::filesystem::remove_all("save2");
-    WriteBytes(std::string("save2/") + c.former, former_);
-    if (c.older != nullptr) WriteBytes(std::string("save2/") + c.older, older_);
+    for (const char* name : c.before) WriteBytes(std::string(c.folder) + "/" + name, former_);
+    state_.LoadedImage = former_;
     PosixFileSystem files;
-    EXPECT_FALSE(Save(files));
-    EXPECT_EQ(Listing("save2"), c.listing);
+    EXPECT_EQ(Save(files), SaveOutcome::kSaved);
+    EXPECT_EQ(Listing(c.folder), c.listing);
   }
 }
 
-TEST_F(SaveFileTest, ABackupThatCannotBeDeletedStopsTheSaveAndKeepsTheFormerFile) {
-  // A folder named like the backup cannot be deleted as a file, so the former
-  // file cannot become the backup; writing over it would leave no copy.
-  std::filesystem::remove("SAVE2/PLAYER.OLD");
-  std::filesystem::create_directories("SAVE2/player.old/kept");
-  PosixFileSystem files;
-  EXPECT_TRUE(Save(files));
-  EXPECT_EQ(shown_.at(0).Line(2), "An error occurred during the save.  Files may have been corrupted.");
-  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
-  EXPECT_TRUE(std::filesystem::exists("SAVE2/player.old/kept"));
-  EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT player.old");
+TEST_F(SaveFileTest, AFirstSaveCreatesPlayerFileInTheFolderCaseAndKeepsAnyBackup) {
+  for (const char* folder : {"SAVE2", "save2"}) {
+    SCOPED_TRACE(folder);
+    std::filesystem::remove_all("SAVE2");
+    WriteBytes(std::string(folder) + "/PLAYER.OLD", older_);
+    PosixFileSystem files;
+    EXPECT_EQ(Save(files), SaveOutcome::kSaved);
+    const std::string created = std::string(folder) + (folder[0] == 'S' ? "/PLAYER.DAT" : "/player.dat");
+    EXPECT_EQ(ReadBytes(created), image_);
+    EXPECT_EQ(ReadBytes(std::string(folder) + "/PLAYER.OLD"), older_);
+    std::filesystem::remove_all(folder);
+  }
 }
 
-TEST_F(SaveFileTest, AMissingPlayerFileIsCreated) {
+TEST_F(SaveFileTest, AFolderInThePlaceOfAFileStopsTheSaveAndKeepsEverything) {
+  // Removing it is not ours to do, and a file beside it in another case would
+  // give the folder two names that differ only in case.
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"player.old/kept", "PLAYER.DAT"},
+      {"Tamberlx.Tmp/kept", "PLAYER.DAT"},
+      {"player.dat/kept", nullptr},
+  };
+  for (const auto& [folder, player_file] : cases) {
+    SCOPED_TRACE(folder);
+    LayOut(false);
+    if (player_file == nullptr) std::filesystem::remove("SAVE2/PLAYER.DAT");
+    std::filesystem::create_directories(std::string("SAVE2/") + folder);
+    const std::string before = Listing("SAVE2");
+    PosixFileSystem files;
+    EXPECT_EQ(Save(files), SaveOutcome::kFailed);
+    EXPECT_EQ(shown_.at(0).Line(2), kFailure);
+    EXPECT_EQ(Listing("SAVE2"), before);
+    if (player_file != nullptr) {
+      EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
+    }
+    std::filesystem::remove_all(std::string("SAVE2/") + folder);
+  }
+}
+
+TEST_F(SaveFileTest, APlayerFileChangedSinceLoadingIsKept) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"the game saved meanwhile", older_},
+      {"grown past the largest file", std::string(32768, 'x')},
+  };
+  for (const auto& [label, on_disk] : cases) {
+    SCOPED_TRACE(label);
+    LayOut(true);
+    WriteBytes("SAVE2/PLAYER.DAT", on_disk);
+    PosixFileSystem files;
+    EXPECT_EQ(Save(files), SaveOutcome::kChangedOnDisk);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].Line(1), "Do you wish to save your new attribute settings [Y/N]?");
+    EXPECT_EQ(shown_[0].Line(2), kChanged);
+    EXPECT_EQ(shown_[0].Line(3), "Press a Key to Continue...");
+    EXPECT_EQ(shown_[0].beeps, 2);
+    EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), on_disk);
+    EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), older_);
+    EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
+  }
+}
+
+TEST_F(SaveFileTest, NothingIsWrittenThroughALink) {
+  WriteBytes("victim", "precious");
+  // A link left at the short-lived file's name is removed, not followed.
+  symlink("../victim", "SAVE2/TAMBERLX.TMP");
+  PosixFileSystem files;
+  EXPECT_EQ(Save(files), SaveOutcome::kSaved);
+  EXPECT_EQ(ReadBytes("victim"), "precious");
+  EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
+
+  // A player.dat that is a link: the link is replaced by the new file.
+  LayOut(true);
+  WriteBytes("linked.dat", former_);
   std::filesystem::remove("SAVE2/PLAYER.DAT");
-  PosixFileSystem files;
-  EXPECT_FALSE(Save(files));
+  symlink("../linked.dat", "SAVE2/PLAYER.DAT");
+  EXPECT_EQ(Save(files), SaveOutcome::kSaved);
+  EXPECT_EQ(ReadBytes("linked.dat"), former_);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
+  EXPECT_FALSE(std::filesystem::is_symlink("SAVE2/PLAYER.DAT"));
 }
 
-TEST_F(SaveFileTest, AFullDiskShowsTheFailureScreen) {
-  // A file size limit below the image fails the write part-way, as a full disk does.
+TEST_F(SaveFileTest, ALinkPlantedDuringTheSaveIsNeverFollowed) {
+  // Planted right before the create of the short-lived file, before the copy
+  // of the backup, and before the first save's rename.
+  struct Case {
+    const char* label;
+    bool first_save;
+    bool refuse_links;
+    std::string plant_before;
+    const char* link_name;
+  };
+  const std::vector<Case> cases = {
+      {"at the new file", false, false, "create SAVE2/TAMBERLX.TMP", "SAVE2/TAMBERLX.TMP"},
+      {"at the backup copy", false, true, "create SAVE2/PLAYER.OLD", "SAVE2/PLAYER.OLD"},
+      {"at a first save's player.dat", true, false, "rename-noreplace", "SAVE2/PLAYER.DAT"},
+      {"at player.dat where nothing refuses", true, true, "list SAVE2", "SAVE2/PLAYER.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    LayOut(true);
+    if (c.first_save) std::filesystem::remove("SAVE2/PLAYER.DAT");
+    WriteBytes("victim", "precious");
+    testing::FaultyFileSystem files;
+    files.refuse_links = c.refuse_links;
+    files.refuse_no_replace = c.refuse_links;
+    int listings = 0;
+    files.before_call = [&](const std::string& call) {
+      // The first save's last check lists the folder a second time.
+      if (call.rfind("list SAVE2", 0) == 0 && ++listings < 2) return;
+      if (call.rfind(c.plant_before, 0) == 0 && !std::filesystem::is_symlink(c.link_name)) {
+        symlink("../victim", c.link_name);
+      }
+    };
+    EXPECT_EQ(Save(files), SaveOutcome::kFailed);
+    EXPECT_EQ(ReadBytes("victim"), "precious");
+    if (!c.first_save) {
+      EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
+    }
+    EXPECT_FALSE(std::filesystem::exists("SAVE2/TAMBERLX.TMP") &&
+                 !std::filesystem::is_symlink("SAVE2/TAMBERLX.TMP"));
+    EXPECT_TRUE(files.open_handles.empty());
+  }
+}
+
+TEST_F(SaveFileTest, AFileSizeLimitFailsTheSaveAndARetryWithRoomSucceeds) {
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit saved;
   getrlimit(RLIMIT_FSIZE, &saved);
@@ -129,70 +242,152 @@ TEST_F(SaveFileTest, AFullDiskShowsTheFailureScreen) {
   small.rlim_cur = 100;
   setrlimit(RLIMIT_FSIZE, &small);
   PosixFileSystem files;
-  const bool failed = Save(files);
+  const SaveOutcome limited = Save(files);
   setrlimit(RLIMIT_FSIZE, &saved);
-  ASSERT_TRUE(failed);
+  ASSERT_EQ(limited, SaveOutcome::kFailed);
   ASSERT_EQ(shown_.size(), 1u);
-  const testing::Frame& screen = shown_[0];
-  EXPECT_EQ(screen.Line(1), "Do you wish to save your new attribute settings [Y/N]?");
-  EXPECT_EQ(screen.Line(2), "An error occurred during the save.  Files may have been corrupted.");
-  EXPECT_EQ(screen.Line(3), "Press a Key to Continue...");
-  EXPECT_EQ(screen.beeps, 2);
+  EXPECT_EQ(shown_[0].Line(1), "Do you wish to save your new attribute settings [Y/N]?");
+  EXPECT_EQ(shown_[0].Line(2), kFailure);
+  EXPECT_EQ(shown_[0].Line(3), "Press a Key to Continue...");
+  EXPECT_EQ(shown_[0].beeps, 2);
+  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
+  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), older_);
+  EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
+
+  EXPECT_EQ(Save(files), SaveOutcome::kSaved);
+  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), former_);
-  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT")->size(), 100u);
-  EXPECT_EQ(state_.IoErrorFlag, 1);
 }
 
 TEST_F(SaveFileTest, ShortWritesAreContinued) {
   testing::FaultyFileSystem files;
   files.longest_write = 7;
-  EXPECT_FALSE(Save(files));
+  EXPECT_EQ(Save(files), SaveOutcome::kSaved);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
 }
 
-// Walks a failure through every call a save makes and checks that the former
-// file survives whole, that no failure screen means the image was written, and
-// that the screen shows for every failing step but the look at the file's mode.
-void WalkEveryFault(const std::string& label, const std::function<void()>& lay_out,
-                    const std::function<bool(FileSystem&)>& save, const std::string& former,
-                    const std::string& image, int expected_calls) {
-  lay_out();
-  testing::FaultyFileSystem counting;
-  ASSERT_FALSE(save(counting)) << label;
-  ASSERT_EQ(counting.calls, expected_calls) << label;
-  for (int fail_at = 1; fail_at <= counting.calls; ++fail_at) {
-    lay_out();
+// The disks a save must work on, by what they refuse.
+struct Disk {
+  const char* label;
+  bool refuse_links;
+  bool refuse_no_replace;
+  bool refuse_modes;
+};
+const std::vector<Disk> kDisks = {
+    {"everything works", false, false, false},    {"no links", true, false, false},
+    {"no no-replace rename", false, true, false}, {"no modes", false, false, true},
+    {"no links, no no-replace", true, true, false}, {"FAT: nothing", true, true, true},
+};
+
+// The starting points of a save: with an older backup, the first save of a
+// position, and a player.dat that vanished since loading.
+struct Start {
+  const char* label;
+  bool player_file;
+  bool backup;
+};
+const std::vector<Start> kStarts = {{"with a backup", true, true}, {"no backup yet", true, false},
+                                    {"no player.dat", false, true}};
+
+class SaveWalk : public SaveFileTest {
+ protected:
+  void LayOut(const Start& start) {
+    SaveFileTest::LayOut(start.backup);
+    if (!start.player_file) std::filesystem::remove("SAVE2/PLAYER.DAT");
+  }
+
+  testing::FaultyFileSystem On(const Disk& disk) {
     testing::FaultyFileSystem files;
-    files.fail_at = fail_at;
-    const bool failure_shown = save(files);
-    const std::string failed = counting.log[fail_at - 1];
-    SCOPED_TRACE(label + ": " + failed);
+    files.refuse_links = disk.refuse_links;
+    files.refuse_no_replace = disk.refuse_no_replace;
+    files.refuse_modes = disk.refuse_modes;
+    return files;
+  }
+
+  // The files a save leaves must be whole characters, and nothing else may be left.
+  void ExpectAfterSave(const Start& start, SaveOutcome outcome, bool renamed) {
     const auto dat = ReadBytes("SAVE2/PLAYER.DAT");
     const auto old = ReadBytes("SAVE2/PLAYER.OLD");
-    EXPECT_TRUE(dat == former || old == former);
-    if (!failure_shown) {
-      EXPECT_EQ(dat, image);
+    const std::string before = start.player_file ? former_ : "";
+    if (outcome == SaveOutcome::kSaved || renamed) {
+      EXPECT_EQ(dat, image_);
+      EXPECT_EQ(old, start.player_file ? former_ : older_);
+      EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
+    } else {
+      EXPECT_EQ(outcome, SaveOutcome::kFailed);
+      EXPECT_EQ(dat.value_or(""), before);
+      if (old) {
+        EXPECT_TRUE(*old == older_ || *old == former_);
+      }
+      EXPECT_FALSE(std::filesystem::exists("SAVE2/TAMBERLX.TMP"));
     }
-    EXPECT_EQ(failure_shown, failed.rfind("stat", 0) != 0);
-    EXPECT_TRUE(files.open_handles.empty());
   }
+};
+
+TEST_F(SaveWalk, EveryFailingStepLeavesPlayerFileWhole) {
+  int walked = 0;
+  for (const Disk& disk : kDisks) {
+    for (const Start& start : kStarts) {
+      LayOut(start);
+      testing::FaultyFileSystem counting = On(disk);
+      ASSERT_EQ(Save(counting), SaveOutcome::kSaved) << disk.label << ", " << start.label;
+      ExpectAfterSave(start, SaveOutcome::kSaved, false);
+      int first_create = 0;
+      while (counting.log[first_create].rfind("create", 0) != 0) ++first_create;
+      for (int error : {EIO, ENOSPC, EACCES}) {
+        for (int fail_at = 1; fail_at <= counting.calls; ++fail_at) {
+          const std::string step = counting.log[fail_at - 1];
+          SCOPED_TRACE(std::string(disk.label) + ", " + start.label + ": " + step + " fails with " +
+                       std::to_string(error));
+          LayOut(start);
+          testing::FaultyFileSystem files = On(disk);
+          files.fail_at = fail_at;
+          files.error = error;
+          const SaveOutcome outcome = Save(files);
+          // The folder's sync comes after the rename: the new file is in place.
+          const bool renamed = step.rfind("fsync-folder", 0) == 0;
+          // Closing the former file after reading it is the one step whose
+          // failure changes nothing.
+          const bool harmless = step == "close" && fail_at <= first_create;
+          EXPECT_EQ(outcome, harmless ? SaveOutcome::kSaved : SaveOutcome::kFailed);
+          ExpectAfterSave(start, outcome, renamed);
+          EXPECT_EQ(shown_.size(), harmless ? 0u : 1u);
+          EXPECT_TRUE(files.open_handles.empty());
+          ++walked;
+        }
+      }
+    }
+  }
+  RecordProperty("steps_walked", walked);
 }
 
-TEST_F(SaveFileTest, EveryFaultLeavesTheFormerFileWhole) {
-  const auto save = [this](FileSystem& files) {
-    state_.IoErrorFlag = 0;
-    return Save(files);
-  };
-  // stat, unlink, rename, open, write, fsync, close, fsync folder.
-  WalkEveryFault("with a backup", [this] {
-    WriteBytes("SAVE2/PLAYER.DAT", former_);
-    WriteBytes("SAVE2/PLAYER.OLD", older_);
-  }, save, former_, image_, 8);
-  // The first save of a position: no backup to delete.
-  WalkEveryFault("first save", [this] {
-    WriteBytes("SAVE2/PLAYER.DAT", former_);
-    std::filesystem::remove("SAVE2/PLAYER.OLD");
-  }, save, former_, image_, 7);
+TEST_F(SaveWalk, AKillAtEveryStepLeavesPlayerFileWholeAndTheNextSaveCleansUp) {
+  for (const Disk& disk : kDisks) {
+    for (const Start& start : kStarts) {
+      LayOut(start);
+      testing::FaultyFileSystem counting = On(disk);
+      ASSERT_EQ(Save(counting), SaveOutcome::kSaved);
+      for (int stop_at = 1; stop_at <= counting.calls; ++stop_at) {
+        SCOPED_TRACE(std::string(disk.label) + ", " + start.label + ": killed at " + counting.log[stop_at - 1]);
+        LayOut(start);
+        testing::FaultyFileSystem killed = On(disk);
+        killed.stop_at = stop_at;
+        Save(killed);
+        killed.CloseLeftovers();
+        const auto dat = ReadBytes("SAVE2/PLAYER.DAT");
+        const std::string before = start.player_file ? former_ : "";
+        EXPECT_TRUE(dat.value_or("") == before || dat == image_);
+        if (!start.player_file && !dat) continue;
+        // The next save starts from what the killed one left.
+        state_.LoadedImage = *dat;
+        testing::FaultyFileSystem files = On(disk);
+        EXPECT_EQ(Save(files), SaveOutcome::kSaved);
+        EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
+        EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), *dat);
+        EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
+      }
+    }
+  }
 }
 
 }  // namespace

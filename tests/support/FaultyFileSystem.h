@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cerrno>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,31 +10,47 @@
 
 namespace tamberlyx::testing {
 
-// The real disk, except that call number `fail_at` (counting open, read,
-// write, fsync, close, unlink, rename and stat calls from 1) fails with
-// `error` without doing anything; 0 fails nothing. Writes can be cut short.
+// The real disk, with faults on demand. Every call counts, from 1:
+// - call `fail_at` fails with `error` and does nothing (0: none fails);
+// - from call `stop_at` on, every call does nothing and fails, as if the
+//   process had been killed there (0: never);
+// - `refuse_links`, `refuse_no_replace` and `refuse_modes` make it a disk
+//   without hard links, no-replace renames or permission bits (FAT, exFAT);
+// - `longest_write` cuts writes short.
 class FaultyFileSystem : public FileSystem {
  public:
   int fail_at = 0;
-  int error = 5;  // EIO
+  int error = EIO;
+  int stop_at = 0;
+  bool refuse_links = false;
+  bool refuse_no_replace = false;
+  bool refuse_modes = false;
   std::size_t longest_write = 0;  // 0: writes are whole
+
   int calls = 0;
   std::vector<std::string> log;
   std::set<int> open_handles;
+  std::function<void(const std::string& call)> before_call;  // runs before each call, with its log line
 
-  std::optional<std::string> Resolve(const ByteString& dos_path) override { return real_.Resolve(dos_path); }
-
+  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) override {
+    if (Fails("list " + folder)) return std::nullopt;
+    return real_.ListFolder(folder);
+  }
   int OpenForReading(const std::string& path) override {
     if (Fails("open " + path)) return -error;
     return Opened(real_.OpenForReading(path));
   }
-  int OpenForWriting(const std::string& path, mode_t mode) override {
-    if (Fails("open-write " + path)) return -error;
-    return Opened(real_.OpenForWriting(path, mode));
-  }
   long Read(int handle, void* buffer, std::size_t size) override {
     if (Fails("read")) return -error;
     return real_.Read(handle, buffer, size);
+  }
+  int CreateNew(const std::string& path) override {
+    if (Fails("create " + path)) return -error;
+    return Opened(real_.CreateNew(path));
+  }
+  int SetMode(int handle, int mode) override {
+    if (Fails("chmod")) return -error;
+    return refuse_modes ? -ENOSYS : real_.SetMode(handle, mode);
   }
   long Write(int handle, const void* buffer, std::size_t size) override {
     if (Fails("write")) return -error;
@@ -41,24 +59,44 @@ class FaultyFileSystem : public FileSystem {
   }
   int Sync(int handle) override { return Fails("fsync") ? -error : real_.Sync(handle); }
   int Close(int handle) override {
+    // A killed process closes nothing; a failing close still closes, as close(2) does.
+    if (Stopped()) {
+      Fails("close");
+      return -error;
+    }
     open_handles.erase(handle);
-    // A failing close still closes, as close(2) does.
     const int result = real_.Close(handle);
     return Fails("close") ? -error : result;
   }
+  int ModeOf(const std::string& path) override { return Fails("stat " + path) ? -error : real_.ModeOf(path); }
   int Remove(const std::string& path) override { return Fails("unlink " + path) ? -error : real_.Remove(path); }
+  int Link(const std::string& existing, const std::string& name) override {
+    if (Fails("link " + existing + " " + name)) return -error;
+    return refuse_links ? -EPERM : real_.Link(existing, name);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return Fails("rename " + from + " " + to) ? -error : real_.Rename(from, to);
+  }
   int RenameNoReplace(const std::string& from, const std::string& to) override {
-    return Fails("rename " + from + " " + to) ? -error : real_.RenameNoReplace(from, to);
+    if (Fails("rename-noreplace " + from + " " + to)) return -error;
+    return refuse_no_replace ? -EINVAL : real_.RenameNoReplace(from, to);
   }
   int SyncFolder(const std::string& folder) override {
     return Fails("fsync-folder " + folder) ? -error : real_.SyncFolder(folder);
   }
-  int ModeOf(const std::string& path) override { return Fails("stat " + path) ? -error : real_.ModeOf(path); }
+
+  // Closes what a stopped run left open, as the end of a killed process would.
+  void CloseLeftovers() {
+    for (int handle : open_handles) real_.Close(handle);
+    open_handles.clear();
+  }
 
  private:
+  bool Stopped() const { return stop_at != 0 && calls + 1 >= stop_at; }
   bool Fails(const std::string& call) {
     ++calls;
-    const bool fails = calls == fail_at;
+    if (before_call) before_call(call);
+    const bool fails = calls == fail_at || (stop_at != 0 && calls >= stop_at);
     log.push_back((fails ? "FAIL " : "") + call);
     return fails;
   }

@@ -1,0 +1,192 @@
+"""Real faults during a save: the process killed at each system call of the
+save, a full disk and a file-size limit, each followed by a save with room."""
+import collections
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import ATTRIBUTE_OFFSET, EditorTestCase, TIME_LIMIT
+
+MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
+ATTRIBUTE_PROMPT = "Please choose an attribute [A..W] or [ESC] to quit:"
+SAVE_QUESTION = "Do you wish to save your new attribute settings [Y/N]?"
+FAILURE = "An error occurred during the save.  Files may have been corrupted."
+NAMES = ["SAVE1", "SAVE1/PLAYER.DAT", "SAVE1/PLAYER.OLD", "SAVE1/TAMBERLX.TMP"]
+
+
+def with_strength(image, value):
+    """`image` with Strength set to `value`, under the key byte of position 1."""
+    changed = bytearray(image)
+    changed[ATTRIBUTE_OFFSET] = value ^ ((image[0] + 3 * ATTRIBUTE_OFFSET) & 0xFF)
+    return bytes(changed)
+
+
+def need_root_tool(test, tool):
+    if os.geteuid() != 0:
+        test.skipTest("needs root to %s" % tool)
+    if shutil.which(tool) is None:
+        test.skipTest("%s is not installed" % tool)
+
+
+class SaveFaultTest(EditorTestCase):
+    def reach_save_question(self, pane, value="30"):
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        pane.keys("y")
+        pane.wait_row(20, ATTRIBUTE_PROMPT)
+        pane.keys("a", *value, "Enter")
+        pane.wait_text("A. Strength         %s " % value)
+        pane.keys("Escape")
+        pane.wait_row(1, SAVE_QUESTION)
+
+    def strace(self, pane, trace_file, *options):
+        """strace attached to the program, limited to the save folder's names."""
+        paths = []
+        for name in NAMES:
+            paths += ["-P", name, "-P", os.path.join(self.game, name)]
+        tracer = subprocess.Popen(
+            ["strace", "-f", "-qq", "-p", str(pane.program_pid()), "-e", "trace=%file,%desc",
+             "-o", trace_file] + list(options) + paths,
+            cwd=self.game, stderr=subprocess.DEVNULL)
+        pid = pane.program_pid()
+        pane.wait_for(lambda: self.traced(pid), "strace to attach")
+        return tracer
+
+    @staticmethod
+    def traced(pid):
+        with open("/proc/%d/status" % pid) as status:
+            return re.search(r"^TracerPid:\s+[1-9]", status.read(), re.M) is not None
+
+    def player_files(self):
+        folder = os.path.join(self.game, "SAVE1")
+        found = {}
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name), "rb") as f:
+                found[name] = f.read()
+        return found
+
+    def record_save_calls(self):
+        """Every traced system call of one save, in order."""
+        pane = self.start_at_menu()
+        self.reach_save_question(pane)
+        trace_file = os.path.join(self.game, "..", os.path.basename(self.game) + ".trace")
+        tracer = self.strace(pane, trace_file)
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        tracer.terminate()
+        tracer.wait(TIME_LIMIT)
+        with open(trace_file) as f:
+            calls = [re.match(r"\d+\s+(\w+)\(", line).group(1) for line in f if re.match(r"\d+\s+\w+\(", line)]
+        os.remove(trace_file)
+        pane.close()
+        self.panes.remove(pane)
+        return calls
+
+    def test_a_kill_at_every_system_call_of_a_save_leaves_player_file_whole(self):
+        need_root_tool(self, "strace")
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        image = with_strength(former, 30)
+        calls = self.record_save_calls()
+        self.assertIn("rename", calls)
+        self.assertEqual(self.player_files()["PLAYER.DAT"], image)
+        seen = collections.Counter()
+        kills = []
+        for call in calls:
+            seen[call] += 1
+            kills.append((call, seen[call]))
+        for call, number in kills:
+            with self.subTest(call=call, number=number):
+                shutil.rmtree(self.game)
+                subprocess.run([os.environ["TAMBERLYX_SAMPLE"], self.game], check=True)
+                pane = self.start_at_menu()
+                self.reach_save_question(pane)
+                tracer = self.strace(pane, os.devnull, "-e",
+                                     "inject=%s:signal=SIGKILL:when=%d" % (call, number))
+                pane.keys("y")
+                self.assertEqual(pane.exit_status(), 137)
+                tracer.wait(TIME_LIMIT)
+                left = self.player_files()
+                self.assertIn(left.get("PLAYER.DAT"), (former, image))
+                self.assertLessEqual(set(left), {"DESC", "PLAYER.DAT", "PLAYER.OLD", "TAMBERLX.TMP"})
+                if "PLAYER.OLD" in left:
+                    self.assertEqual(left["PLAYER.OLD"], former)
+                if "TAMBERLX.TMP" in left:
+                    # The next save clears what the killed one left.
+                    again = self.start_at_menu()
+                    self.reach_save_question(again, "31")
+                    again.keys("y")
+                    again.wait_row(9, MENU_PROMPT)
+                    self.assertEqual(sorted(self.player_files()), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+                    self.assertEqual(self.player_files()["PLAYER.DAT"], with_strength(left["PLAYER.DAT"], 31))
+        print("\n%d kills, at %s" % (len(kills), dict(collections.Counter(calls))))
+
+    def lay_out_large_position(self):
+        """Position 1 with a player.dat of 32,767 bytes: the largest the program reads."""
+        large = bytearray(self.game_file("SAVE1", "PLAYER.DAT"))
+        large += bytes((i * 7) & 0xFF for i in range(32767 - len(large)))
+        with open(os.path.join(self.game, "SAVE1", "PLAYER.DAT"), "wb") as f:
+            f.write(large)
+        return bytes(large)
+
+    def expect_failure_then_retry(self, pane, former, make_room):
+        pane.keys("y")
+        pane.wait_row(2, FAILURE)
+        self.assertEqual(pane.row(3), "Press a Key to Continue...")
+        pane.keys("x")
+        pane.wait_row(9, MENU_PROMPT)
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
+        make_room()
+        self.reach_save_question(pane)
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), with_strength(former, 30))
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), former)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+
+    def test_a_full_disk_fails_the_save_and_a_retry_with_room_succeeds(self):
+        need_root_tool(self, "mount")
+        disk = tempfile.mkdtemp(prefix="tamberlyx-tmpfs-")
+        self.addCleanup(os.rmdir, disk)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=128k", "tmpfs", disk],
+                                 stderr=subprocess.PIPE, text=True)
+        if mounted.returncode != 0:
+            self.skipTest("cannot mount a tmpfs here: %s" % mounted.stderr.strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", disk])
+        shutil.rmtree(self.game)
+        self.game = os.path.join(disk, "game")
+        subprocess.run([os.environ["TAMBERLYX_SAMPLE"], self.game], check=True)
+        for position in ("SAVE2", "SAVE3", "SAVE4"):
+            shutil.rmtree(os.path.join(self.game, position))
+        former = self.lay_out_large_position()
+        # Fill the disk, then free 8 KiB: the new file gets that far and no further.
+        filler = os.path.join(disk, "filler")
+        try:
+            with open(filler, "wb") as f:
+                while True:
+                    f.write(b"\0" * 4096)
+                    f.flush()
+        except OSError:
+            pass
+        os.truncate(filler, max(0, os.path.getsize(filler) - 8192))
+        pane = self.start_at_menu()
+        self.reach_save_question(pane)
+        self.expect_failure_then_retry(pane, former, lambda: os.remove(filler))
+
+    def test_a_file_size_limit_fails_the_save_and_a_retry_without_it_succeeds(self):
+        if shutil.which("prlimit") is None:
+            self.skipTest("prlimit is not installed")
+        former = self.lay_out_large_position()
+        pane = self.start_at_menu(prelude="ulimit -S -f 16;")
+        self.reach_save_question(pane)
+        pid = pane.program_pid()
+        self.expect_failure_then_retry(
+            pane, former,
+            lambda: subprocess.run(["prlimit", "--pid", str(pid), "--fsize=unlimited"], check=True))
+
+
+if __name__ == "__main__":
+    unittest.main()
