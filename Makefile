@@ -23,6 +23,7 @@ test: all
 	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 	@echo "== unit, dialogue and end-to-end tests of the release build"
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory windows-test
 
 demo: all
 	@rm -rf $(BUILD)/demo-game
@@ -50,3 +51,22 @@ package: all
 
 clean:
 	@rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+
+# Windows: the cross-built console program and its zip (make windows), and its
+# tests under wine with a prefix of the build tree's own (make windows-test).
+WIN_BUILD  ?= build-windows
+
+.PHONY: windows windows-test
+
+windows:
+	@tools/check-deps.sh windows
+	@cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DTAMBERLYX_SAMPLE_TOOL=$(abspath $(BUILD))/make_sample_game >/dev/null
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+	@echo "== $(WIN_BUILD)/$$(cd $(WIN_BUILD) && ls tamberlyx-*-windows-x64.zip)"
+
+windows-test: all windows
+	@tools/check-deps.sh test windows
+	@echo "== the Windows build's unit, file system and end-to-end tests under wine"
+	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300

@@ -90,6 +90,7 @@ set_tests_properties(windows.unit windows.files PROPERTIES
   FIXTURES_REQUIRED wine ENVIRONMENT "${TAMBERLYX_WINE_ENV}" TIMEOUT 300)
 
 file(GLOB TAMBERLYX_WINE_E2E CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/wine_*.py)
+list(FILTER TAMBERLYX_WINE_E2E EXCLUDE REGEX "wine_harness\\.py$")
 foreach(test_file ${TAMBERLYX_WINE_E2E})
   get_filename_component(test_name ${test_file} NAME_WE)
   add_test(NAME windows.e2e.${test_name}
