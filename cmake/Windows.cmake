@@ -71,6 +71,11 @@ add_executable(tamberlyx_windows_tests tests/storage/WindowsFileSystemTest.cpp s
 target_include_directories(tamberlyx_windows_tests PRIVATE tests)
 target_link_libraries(tamberlyx_windows_tests PRIVATE tamberlyx_windows_console gtest gtest_main)
 
+# The console host's own tests need a console: they run in a tmux pane.
+add_executable(tamberlyx_console_tests tests/console/WindowsConsoleHostTest.cpp)
+target_include_directories(tamberlyx_console_tests PRIVATE tests)
+target_link_libraries(tamberlyx_console_tests PRIVATE tamberlyx_windows_console gtest gtest_main)
+
 enable_testing()
 find_program(WINE wine REQUIRED)
 find_program(WINEBOOT wineboot REQUIRED)
@@ -98,5 +103,5 @@ foreach(test_file ${TAMBERLYX_WINE_E2E})
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e)
   set_tests_properties(windows.e2e.${test_name} PROPERTIES
     FIXTURES_REQUIRED wine TIMEOUT 300
-    ENVIRONMENT "${TAMBERLYX_WINE_ENV};TAMBERLYX_EXE=$<TARGET_FILE:tamberlyx>;TAMBERLYX_SAMPLE=${TAMBERLYX_SAMPLE_TOOL}")
+    ENVIRONMENT "${TAMBERLYX_WINE_ENV};TAMBERLYX_EXE=$<TARGET_FILE:tamberlyx>;TAMBERLYX_SAMPLE=${TAMBERLYX_SAMPLE_TOOL};TAMBERLYX_CONSOLE_TESTS=$<TARGET_FILE:tamberlyx_console_tests>")
 endforeach()

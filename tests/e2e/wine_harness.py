@@ -16,7 +16,7 @@ class WinePane(Pane):
     console's Ctrl+C event; the wrapper shell ignores it so that it lives on
     to record the exit status."""
 
-    def __init__(self, folder, arguments=""):
+    def __init__(self, folder, arguments="", program=None):
         self.folder = folder
         self.records = tempfile.mkdtemp(prefix="tamberlyx-pane-")
         self.socket = "tamberlyx-wine-%d-%d" % (os.getpid(), next(_sockets))
@@ -26,7 +26,7 @@ class WinePane(Pane):
         r = self.records
         script = (
             "trap '' INT; stty -g > %s/before; (trap - INT; exec wine %s %s); echo $? > %s/status; "
-            "stty -g > %s/after; exec sleep 300" % (r, EXE, arguments, r, r)
+            "stty -g > %s/after; exec sleep 300" % (r, program or EXE, arguments, r, r)
         )
         self.tmux("-f", config, "new-session", "-d", "-x", "80", "-y", "25", "-c", folder, "sh", "-c", script)
 
