@@ -40,8 +40,7 @@ add_custom_command(OUTPUT ${TAMBERLYX_ZIP}
   VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS ${TAMBERLYX_ZIP})
 
-option(TAMBERLYX_WINDOWS_TESTS "Build the tests that run under wine" ON)
-if(NOT TAMBERLYX_WINDOWS_TESTS)
+if(NOT TAMBERLYX_TESTS)
   return()
 endif()
 

@@ -1,4 +1,5 @@
 # Copies the zip's texts into STAGE as .txt files with Windows line ends,
+cmake_minimum_required(VERSION 3.20)
 # the version filled in.
 foreach(text ${TEXTS})
   get_filename_component(name ${text} NAME_WE)

@@ -1,31 +1,101 @@
 #!/usr/bin/env bash
-# Checks the build and test dependencies; installs the missing ones with
-# apt-get when run as root, else names them with the command that does.
+# Checks what the given purposes need (build, test, bench, fuzz, package,
+# windows); installs the missing Debian packages with apt-get when run as
+# root, else names them with the command that does.
+#   tools/check-deps.sh build test     check, install as root
+#   tools/check-deps.sh --list all     print the package names only
 set -u
 
+# purpose  package  probe (cmd:NAME, a command on the PATH; file:GLOB, a file)
+table='
+build    g++                         cmd:g++
+build    cmake                       cmd:cmake
+build    ninja-build                 cmd:ninja
+build    libncurses-dev              file:/usr/include/ncursesw/curses.h
+test     tmux                        cmd:tmux
+test     python3                     cmd:python3
+test     libgtest-dev                file:/usr/include/gtest/gtest.h
+test     libgmock-dev                file:/usr/include/gmock/gmock.h
+test     strace                      cmd:strace
+test     util-linux                  cmd:unshare
+test     dosfstools                  cmd:mkfs.vfat
+test     fusefat                     cmd:fusefat
+test     exfatprogs                  cmd:mkfs.exfat
+test     exfat-fuse                  cmd:mount.exfat-fuse
+test     ntfs-3g                     cmd:ntfs-3g
+test     fuse3                       cmd:fusermount3
+bench    libbenchmark-dev            file:/usr/include/benchmark/benchmark.h
+bench    valgrind                    cmd:valgrind
+fuzz     clang                       cmd:clang++
+fuzz     libclang-rt-14-dev          file:/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a
+package  dpkg-dev                    cmd:dpkg-shlibdeps
+package  file                        cmd:file
+package  lintian                     cmd:lintian
+package  mandoc                      cmd:mandoc
+windows  g++-mingw-w64-x86-64-posix  cmd:x86_64-w64-mingw32-g++-posix
+windows  mingw-w64                   file:/usr/x86_64-w64-mingw32/include/windows.h
+windows  wine                        cmd:wine
+windows  wine64                      file:/usr/lib/wine/wine64
+windows  zip                         cmd:zip
+'
+purposes='build test bench fuzz package windows'
+
+usage() {
+  echo "usage: tools/check-deps.sh [--list] PURPOSE... (${purposes// /, } or all)" >&2
+  exit 2
+}
+
+# Tools in sbin count when a user without it on the PATH runs the check.
+PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
+
+present() {
+  case "$1" in
+    cmd:*) command -v "${1#cmd:}" >/dev/null 2>&1 ;;
+    file:*) compgen -G "${1#file:}" >/dev/null ;;
+  esac
+}
+
+list_only=0
+if [ "${1:-}" = "--list" ]; then
+  list_only=1
+  shift
+fi
+[ $# -gt 0 ] || usage
+wanted=" "
+for purpose in "$@"; do
+  [ "$purpose" = all ] && purpose="$purposes"
+  for one in $purpose; do
+    case " $purposes " in *" $one "*) wanted+="$one " ;; *) usage ;; esac
+  done
+done
+
+packages=()
 missing=()
-need_command() { command -v "$1" >/dev/null 2>&1 || missing+=("$2"); }
-need_header() { [ -e "/usr/include/$1" ] || missing+=("$2"); }
+while read -r purpose package probe; do
+  [ -n "$purpose" ] || continue
+  case "$wanted" in *" $purpose "*) ;; *) continue ;; esac
+  packages+=("$package")
+  present "$probe" || missing+=("$package")
+done <<<"$table"
 
-need_command cmake cmake
-need_command ninja ninja-build
-need_command g++ g++
-need_command tmux tmux
-need_command python3 python3
-need_header ncursesw/curses.h libncurses-dev
-need_header gtest/gtest.h libgtest-dev
-need_header gmock/gmock.h libgmock-dev
-need_header benchmark/benchmark.h libbenchmark-dev
-
+if [ $list_only -eq 1 ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
+label="${wanted# }"
+label="${label% }"
+label="${label// /, }"
 
-if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
-  echo "Installing missing build dependencies: ${missing[*]}"
+if [ "$EUID" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
+  echo "Installing what $label needs: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null && exit 0
+  if apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+    exit 0
+  fi
   echo "apt-get could not install: ${missing[*]}" >&2
   exit 1
 fi
-echo "Missing build dependencies: ${missing[*]}" >&2
+echo "Missing for $label: ${missing[*]}" >&2
 echo "Install them with: sudo apt-get install ${missing[*]}" >&2
 exit 1

@@ -17,7 +17,7 @@ void ShowAboutScreen(Console& console) {
   console.PrintLine(kProgramTitle);
   console.PrintText("by ");
   console.PrintLine(kCreditName);
-  console.PrintLine("Release 1.0 of 22 December 2026");
+  console.PrintLine("Release " TAMBERLYX_VERSION " of 22 December 2026");
   console.PrintLine("Written for UnderWorld version F1.50S");
   console.PrintLine("");
   console.PrintLine("Although I have made all reasonable efforts to have this program work");

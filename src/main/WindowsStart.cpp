@@ -22,19 +22,9 @@ std::string Utf8(const wchar_t* text) {
   return Utf8FromUtf16(std::u16string(text, text + std::wcslen(text)));
 }
 
-std::wstring Wide(const std::string& text) {
-  const std::u16string utf16 = Utf16FromUtf8(text);
-  return std::wstring(utf16.begin(), utf16.end());
-}
-
 bool UnderWine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-bool IsFolder(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // Waits for one key press on the console's input, as the screens read keys.
@@ -73,10 +63,6 @@ WindowsStart::WindowsStart(int& argc, char**& argv) {
   int start_info = 0;
   if (__wgetmainargs(&count, &wide, &environment, 0, &start_info) == 0 && wide != nullptr) {
     for (int i = 0; i < count; ++i) arguments_.push_back(Utf8(wide[i]));
-  }
-  if (arguments_.size() == 2 && !arguments_[1].empty() && arguments_[1][0] != '-' && IsFolder(arguments_[1]) &&
-      SetCurrentDirectoryW(Wide(arguments_[1]).c_str())) {
-    arguments_.pop_back();
   }
   if (!arguments_.empty()) {
     for (std::string& argument : arguments_) pointers_.push_back(argument.data());

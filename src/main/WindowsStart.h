@@ -5,14 +5,13 @@
 
 namespace tamberlyx {
 
-// Windows' side of starting and ending: the command line in UTF-8, a folder
-// dropped on the program, messages in UTF-8, and a console of the program's
-// own that stays open until the user has read what was printed.
+// Windows' side of starting and ending: the command line in UTF-8 (a folder
+// dropped on the program in Explorer arrives as its one argument), messages
+// in UTF-8, and a console of the program's own that stays open until the
+// user has read what was printed.
 class WindowsStart {
  public:
-  // Replaces `argc` and `argv` with the command line in UTF-8. A single
-  // argument naming a folder (Explorer passes a folder dropped on the
-  // program so) becomes the current folder and is taken off.
+  // Replaces `argc` and `argv` with the command line in UTF-8.
   WindowsStart(int& argc, char**& argv);
 
   // When the console is the program's own (started from Explorer) and the

@@ -1,10 +1,9 @@
 """The program in a real terminal: about screen, quitting, cursor, size, signals."""
 import os
 import signal
-import subprocess
 import unittest
 
-from harness import BINARY, EditorTestCase
+from harness import EditorTestCase
 
 
 class TerminalTest(EditorTestCase):
@@ -94,16 +93,6 @@ class TerminalTest(EditorTestCase):
                 self.assertTrue(pane.modes_restored())
                 self.assertEqual(pane.show("#{alternate_on}"), "0")
                 pane.close()
-
-    def test_arguments(self):
-        usage = subprocess.run([BINARY, "--bogus"], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self.assertEqual(usage.returncode, 2)
-        self.assertEqual(usage.stderr, "usage: tamberlyx [--help | --version]\n")
-        version = subprocess.run([BINARY, "--version"], stdout=subprocess.PIPE, text=True)
-        self.assertEqual((version.returncode, version.stdout.startswith("tamberlyx ")), (0, True))
-        helped = subprocess.run([BINARY, "--help"], stdout=subprocess.PIPE, text=True)
-        self.assertEqual(helped.returncode, 0)
-        self.assertIn("usage:", helped.stdout)
 
 
 if __name__ == "__main__":

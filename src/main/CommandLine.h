@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "storage/FileSystem.h"
+
+namespace tamberlyx {
+
+// What the program does once its command line has been read.
+struct StartDecision {
+  bool run_editor = false;  // open the screens, in the game folder now current
+  int exit_status = 0;      // the status to end with when not
+};
+
+// Acts on the arguments that follow the program's name: prints the help or the
+// version to `out`, a refusal to `err`, or enters GAMEDIR (when given) and
+// checks that the game folder holds a save folder.
+StartDecision ReadCommandLine(const std::vector<std::string>& arguments, FileSystem& files,
+                              std::FILE* out, std::FILE* err);
+
+}  // namespace tamberlyx
