@@ -33,7 +33,7 @@ add_custom_command(OUTPUT ${TAMBERLYX_ZIP}
   COMMAND ${CMAKE_STRIP} -o ${TAMBERLYX_STAGE}/tamberlyx.exe $<TARGET_FILE:tamberlyx>
   COMMAND ${CMAKE_COMMAND} -DSTAGE=${TAMBERLYX_STAGE} "-DTEXTS=${TAMBERLYX_ZIP_TEXTS}"
           -DVERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/WindowsTexts.cmake
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${TAMBERLYX_ZIP}
+  COMMAND ${CMAKE_COMMAND} -DZIPS=${CMAKE_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/WindowsTexts.cmake
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/package
           ${CMAKE_COMMAND} -E tar cf ${TAMBERLYX_ZIP} --format=zip ${TAMBERLYX_ZIP_NAME}
   DEPENDS tamberlyx ${TAMBERLYX_ZIP_TEXTS} ${CMAKE_SOURCE_DIR}/cmake/WindowsTexts.cmake
@@ -88,6 +88,8 @@ add_test(NAME windows.wineprefix
   COMMAND sh -c "test -f '${TAMBERLYX_WINEPREFIX}/system.reg' || '${WINEBOOT}' -i")
 set_tests_properties(windows.wineprefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${TAMBERLYX_WINE_ENV}" TIMEOUT 120)
 
+add_test(NAME windows.zip
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/check-windows-zip.sh ${TAMBERLYX_ZIP} ${CMAKE_OBJDUMP})
 add_test(NAME windows.unit COMMAND ${WINE} $<TARGET_FILE:tamberlyx_tests>)
 add_test(NAME windows.files COMMAND ${WINE} $<TARGET_FILE:tamberlyx_windows_tests>)
 set_tests_properties(windows.unit windows.files PROPERTIES

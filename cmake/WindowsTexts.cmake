@@ -1,6 +1,13 @@
-# Copies the zip's texts into STAGE as .txt files with Windows line ends,
+# Copies the zip's texts into STAGE as .txt files with Windows line ends, the
+# version filled in; with ZIPS, removes the zips of every version from there.
 cmake_minimum_required(VERSION 3.20)
-# the version filled in.
+if(ZIPS)
+  file(GLOB zips ${ZIPS}/tamberlyx-*-windows-x64.zip)
+  if(zips)
+    file(REMOVE ${zips})
+  endif()
+  return()
+endif()
 foreach(text ${TEXTS})
   get_filename_component(name ${text} NAME_WE)
   file(READ ${text} content)
