@@ -1,9 +1,12 @@
 """tamberlyx.exe in wine's console: the typical run, the error dialogues, calibration."""
 import os
+import shutil
+import subprocess
+import tempfile
 import unittest
 
 from harness import decode
-from wine_harness import WineTestCase
+from wine_harness import EXE, WineTestCase
 
 MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
 ATTRIBUTE_PROMPT = "Please choose an attribute [A..W] or [ESC] to quit:"
@@ -75,6 +78,40 @@ class WineEditingTest(WineTestCase):
         pane.wait_row(9, MENU_PROMPT)
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
         self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT", "player.old"])
+
+    @unittest.skipUnless(shutil.which("setpriv") and os.geteuid() == 0, "needs root and setpriv")
+    def test_a_folder_the_user_may_not_write_keeps_the_former_file(self):
+        # Root may write anywhere, so the program runs as an unprivileged user,
+        # with a wine prefix and a copy of the program of that user's own.
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        os.chmod(self.game, 0o755)
+        os.chmod(os.path.join(self.game, "SAVE1"), 0o555)
+        home = tempfile.mkdtemp(prefix="tamberlyx-wine-user-")
+        self.addCleanup(shutil.rmtree, home, True)
+        os.chmod(home, 0o755)
+        shutil.copy(EXE, home)
+        os.chown(home, 65534, 65534)
+        runner = "setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=%s WINEPREFIX=%s/prefix" % (home, home)
+        subprocess.run(runner.split() + ["wineboot", "-i"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True, timeout=120)
+        pane = self.start(program=os.path.join(home, "tamberlyx.exe"), runner=runner)
+        pane.wait_row(24, "Press a Key to Continue...")
+        pane.keys("x")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        pane.keys("y", "a", "9", "Enter")
+        pane.wait_row(1, "A. Strength         9                  M. Casting           11")
+        pane.keys("Escape")
+        pane.wait_row(1, "Do you wish to save your new attribute settings [Y/N]?")
+        pane.keys("y")
+        pane.wait_row(2, "An error occurred during the save.  Files may have been corrupted.")
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
+        pane.keys("x")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
 
     def test_escape_in_the_calibration_ends_the_program_with_its_screen_kept(self):
         before = {name: self.game_file("SAVE2", name) for name in os.listdir(os.path.join(self.game, "SAVE2"))}

@@ -16,7 +16,7 @@ class WinePane(Pane):
     console's Ctrl+C event; the wrapper shell ignores it so that it lives on
     to record the exit status."""
 
-    def __init__(self, folder, arguments="", program=None):
+    def __init__(self, folder, arguments="", program=None, runner=""):
         self.folder = folder
         self.records = tempfile.mkdtemp(prefix="tamberlyx-pane-")
         self.socket = "tamberlyx-wine-%d-%d" % (os.getpid(), next(_sockets))
@@ -25,8 +25,8 @@ class WinePane(Pane):
             out.write("set -g remain-on-exit on\nset -g escape-time 0\nset -g status off\n")
         r = self.records
         script = (
-            "trap '' INT; stty -g > %s/before; (trap - INT; exec wine %s %s); echo $? > %s/status; "
-            "stty -g > %s/after; exec sleep 300" % (r, program or EXE, arguments, r, r)
+            "trap '' INT; stty -g > %s/before; (trap - INT; exec %s wine %s %s); echo $? > %s/status; "
+            "stty -g > %s/after; exec sleep 300" % (r, runner, program or EXE, arguments, r, r)
         )
         self.tmux("-f", config, "new-session", "-d", "-x", "80", "-y", "25", "-c", folder, "sh", "-c", script)
 
@@ -49,8 +49,8 @@ class WineTestCase(EditorTestCase):
         subprocess.run([SAMPLE, self.game], check=True)
         self.panes = []
 
-    def start(self, arguments="", folder=None):
-        pane = WinePane(folder or self.game, arguments)
+    def start(self, arguments="", folder=None, program=None, runner=""):
+        pane = WinePane(folder or self.game, arguments, program, runner)
         self.panes.append(pane)
         return pane
 
