@@ -29,6 +29,7 @@ test:
 	@echo "== unit, dialogue and end-to-end tests of the release build"
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory package-test
+	@$(MAKE) --no-print-directory windows-test
 
 demo: all
 	@rm -rf $(BUILD)/demo-game
@@ -66,3 +67,27 @@ package-test: package
 
 clean:
 	@rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
+
+# Windows: the cross-built console program and its zip (make windows), and its
+# tests under wine with a prefix of the build tree's own (make windows-test).
+WIN_BUILD ?= build-windows
+WINDOWS_CONFIGURE = $(CONFIGURE) -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+
+.PHONY: windows windows-test
+
+windows:
+	@$(DEPS) windows
+	@$(WINDOWS_CONFIGURE) -DTAMBERLYX_TESTS=OFF >/dev/null
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+	@echo "== $(WIN_BUILD)/$$(cd $(WIN_BUILD) && ls tamberlyx-*-windows-x64.zip)"
+
+# The end-to-end tests lay their game folders with the native sample game tool.
+windows-test:
+	@$(DEPS) build test windows
+	@test -f $(BUILD)/build.ninja || $(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLYX_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target make_sample_game
+	@$(WINDOWS_CONFIGURE) -DTAMBERLYX_TESTS=ON -DTAMBERLYX_SAMPLE_TOOL=$(abspath $(BUILD))/make_sample_game >/dev/null
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
+	@echo "== the Windows build's unit, file system and end-to-end tests under wine"
+	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300

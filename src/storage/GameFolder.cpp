@@ -7,16 +7,19 @@
 
 namespace tamberlyx {
 
+// Host paths are UTF-8 everywhere; Windows' narrow names would be its ANSI code page.
 std::error_code EnterGameFolder(const std::string& folder) {
   std::error_code error;
-  std::filesystem::current_path(folder, error);
+  std::filesystem::current_path(std::u8string(folder.begin(), folder.end()), error);
   return error;
 }
 
 std::string CurrentFolderName() {
   std::error_code error;
   const std::filesystem::path current = std::filesystem::current_path(error);
-  return error ? std::string(".") : current.string();
+  if (error) return ".";
+  const std::u8string name = current.u8string();
+  return std::string(name.begin(), name.end());
 }
 
 bool HoldsSaveFolders(FileSystem& files) {

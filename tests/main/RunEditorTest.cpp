@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "attributes/AttributeCodec.h"
-#include "storage/PosixFileSystem.h"
+#include "support/HostFileSystem.h"
 #include "support/SampleGame.h"
 #include "support/ScriptedHost.h"
 #include "support/TempFolder.h"
@@ -60,7 +60,7 @@ class RunEditorTest : public ::testing::Test {
 
   testing::TempFolder folder_;
   ScriptedConsole s_;
-  PosixFileSystem files_;
+  testing::HostFileSystem files_;
   std::string right_, wrong_key_;
 };
 

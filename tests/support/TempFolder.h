@@ -1,13 +1,12 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,12 @@ namespace tamberlyx::testing {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tamberlyx-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    // A name nobody else has yet, made the way mkdtemp does, on every platform.
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    do {
+      path_ = std::filesystem::temp_directory_path() / ("tamberlyx-test-" + std::to_string(random() % 1000000000));
+    } while (!std::filesystem::create_directory(path_));
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
   }

@@ -1,0 +1,108 @@
+# The Windows build: one static console program that needs no DLL beyond
+# Windows' own, its zip, and the tests that run it under wine.
+
+get_target_property(tamberlyx_core_sources tamberlyx_core SOURCES)
+list(REMOVE_ITEM tamberlyx_core_sources src/storage/PosixFileSystem.cpp)
+set_target_properties(tamberlyx_core PROPERTIES SOURCES "${tamberlyx_core_sources}")
+target_sources(tamberlyx_core PRIVATE src/storage/WindowsFileSystem.cpp)
+add_link_options(-static)
+
+add_library(tamberlyx_windows_console STATIC
+  src/console/WindowsConsoleHost.cpp
+  src/console/WindowsConsoleStop.cpp
+)
+target_link_libraries(tamberlyx_windows_console PUBLIC tamberlyx_core)
+
+add_executable(tamberlyx src/main/main.cpp src/main/WindowsStart.cpp)
+target_link_libraries(tamberlyx PRIVATE tamberlyx_windows_console)
+
+# The zip: the program stripped, the guide with Windows line ends, the licence.
+set(TAMBERLYX_ZIP_NAME tamberlyx-${PROJECT_VERSION}-windows-x64)
+set(TAMBERLYX_ZIP ${CMAKE_BINARY_DIR}/${TAMBERLYX_ZIP_NAME}.zip)
+set(TAMBERLYX_STAGE ${CMAKE_BINARY_DIR}/package/${TAMBERLYX_ZIP_NAME})
+set(TAMBERLYX_ZIP_TEXTS ${CMAKE_SOURCE_DIR}/cmake/windows/README.txt)
+foreach(licence LICENSE LICENSE.txt LICENSE.md COPYING)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${licence})
+    list(APPEND TAMBERLYX_ZIP_TEXTS ${CMAKE_SOURCE_DIR}/${licence})
+    break()
+  endif()
+endforeach()
+add_custom_command(OUTPUT ${TAMBERLYX_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/package
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TAMBERLYX_STAGE}
+  COMMAND ${CMAKE_STRIP} -o ${TAMBERLYX_STAGE}/tamberlyx.exe $<TARGET_FILE:tamberlyx>
+  COMMAND ${CMAKE_COMMAND} -DSTAGE=${TAMBERLYX_STAGE} "-DTEXTS=${TAMBERLYX_ZIP_TEXTS}"
+          -DVERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/WindowsTexts.cmake
+  COMMAND ${CMAKE_COMMAND} -DZIPS=${CMAKE_BINARY_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/WindowsTexts.cmake
+  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/package
+          ${CMAKE_COMMAND} -E tar cf ${TAMBERLYX_ZIP} --format=zip ${TAMBERLYX_ZIP_NAME}
+  DEPENDS tamberlyx ${TAMBERLYX_ZIP_TEXTS} ${CMAKE_SOURCE_DIR}/cmake/WindowsTexts.cmake
+  VERBATIM)
+add_custom_target(windows_zip ALL DEPENDS ${TAMBERLYX_ZIP})
+
+if(NOT TAMBERLYX_TESTS)
+  return()
+endif()
+
+# GoogleTest from Debian's sources, built with the cross compiler.
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+foreach(gtest_target gtest gtest_main gmock gmock_main)
+  set_target_properties(${gtest_target} PROPERTIES COMPILE_OPTIONS "")
+endforeach()
+
+set(TAMBERLYX_PORTABLE_TESTS
+  tests/console/ScreenTest.cpp
+  tests/console/NumberFieldTest.cpp
+  tests/console/KeyTableTest.cpp
+  tests/console/Utf16Test.cpp
+  tests/console/WindowsKeysTest.cpp
+  tests/storage/PositionMenuTest.cpp
+  tests/attributes/AttributeCodecTest.cpp
+  tests/attributes/AttributeTableTest.cpp
+  tests/attributes/AttributeDialogueTest.cpp
+  tests/main/RunEditorTest.cpp
+)
+add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS})
+target_include_directories(tamberlyx_tests PRIVATE tests)
+target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_core gtest gmock gtest_main)
+
+add_executable(tamberlyx_windows_tests tests/storage/WindowsFileSystemTest.cpp src/main/WindowsStart.cpp)
+target_include_directories(tamberlyx_windows_tests PRIVATE tests)
+target_link_libraries(tamberlyx_windows_tests PRIVATE tamberlyx_windows_console gtest gtest_main)
+
+# The console host's own tests need a console: they run in a tmux pane.
+add_executable(tamberlyx_console_tests tests/console/WindowsConsoleHostTest.cpp)
+target_include_directories(tamberlyx_console_tests PRIVATE tests)
+target_link_libraries(tamberlyx_console_tests PRIVATE tamberlyx_windows_console gtest gtest_main)
+
+enable_testing()
+find_program(WINE wine REQUIRED)
+find_program(WINEBOOT wineboot REQUIRED)
+find_program(PYTHON3 python3 REQUIRED)
+set(TAMBERLYX_SAMPLE_TOOL "${CMAKE_SOURCE_DIR}/build/make_sample_game" CACHE FILEPATH
+    "The sample game tool of a native build, for the end-to-end tests")
+set(TAMBERLYX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(TAMBERLYX_WINE_ENV "WINEPREFIX=${TAMBERLYX_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+
+add_test(NAME windows.wineprefix
+  COMMAND sh -c "test -f '${TAMBERLYX_WINEPREFIX}/system.reg' || '${WINEBOOT}' -i")
+set_tests_properties(windows.wineprefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${TAMBERLYX_WINE_ENV}" TIMEOUT 120)
+
+add_test(NAME windows.zip
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/check-windows-zip.sh ${TAMBERLYX_ZIP} ${CMAKE_OBJDUMP})
+add_test(NAME windows.unit COMMAND ${WINE} $<TARGET_FILE:tamberlyx_tests>)
+add_test(NAME windows.files COMMAND ${WINE} $<TARGET_FILE:tamberlyx_windows_tests>)
+set_tests_properties(windows.unit windows.files PROPERTIES
+  FIXTURES_REQUIRED wine ENVIRONMENT "${TAMBERLYX_WINE_ENV}" TIMEOUT 300)
+
+file(GLOB TAMBERLYX_WINE_E2E CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/wine_*.py)
+list(FILTER TAMBERLYX_WINE_E2E EXCLUDE REGEX "wine_harness\\.py$")
+foreach(test_file ${TAMBERLYX_WINE_E2E})
+  get_filename_component(test_name ${test_file} NAME_WE)
+  add_test(NAME windows.e2e.${test_name}
+    COMMAND ${PYTHON3} -m unittest -v ${test_name}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e)
+  set_tests_properties(windows.e2e.${test_name} PROPERTIES
+    FIXTURES_REQUIRED wine TIMEOUT 300
+    ENVIRONMENT "${TAMBERLYX_WINE_ENV};TAMBERLYX_EXE=$<TARGET_FILE:tamberlyx>;TAMBERLYX_SAMPLE=${TAMBERLYX_SAMPLE_TOOL};TAMBERLYX_CONSOLE_TESTS=$<TARGET_FILE:tamberlyx_console_tests>")
+endforeach()

@@ -1,0 +1,18 @@
+# Copies the zip's texts into STAGE as .txt files with Windows line ends, the
+# version filled in; with ZIPS, removes the zips of every version from there.
+cmake_minimum_required(VERSION 3.20)
+if(ZIPS)
+  file(GLOB zips ${ZIPS}/tamberlyx-*-windows-x64.zip)
+  if(zips)
+    file(REMOVE ${zips})
+  endif()
+  return()
+endif()
+foreach(text ${TEXTS})
+  get_filename_component(name ${text} NAME_WE)
+  file(READ ${text} content)
+  string(REPLACE "@VERSION@" "${VERSION}" content "${content}")
+  string(REPLACE "\r\n" "\n" content "${content}")
+  string(REPLACE "\n" "\r\n" content "${content}")
+  file(WRITE ${STAGE}/${name}.txt "${content}")
+endforeach()

@@ -1,0 +1,247 @@
+#include "console/WindowsConsoleHost.h"
+
+#include <windows.h>
+
+#include <string_view>
+
+#include "console/Cp437.h"
+#include "console/WindowsConsoleStop.h"
+#include "console/WindowsKeys.h"
+
+namespace tamberlyx {
+
+namespace {
+
+constexpr std::wstring_view kSizeNotice = L"Tamberlyx needs a terminal of 80 columns and 25 rows.";
+constexpr std::string_view kNotAConsole = "tamberlyx: standard input and output must be a console";
+
+// Percent of the cell the cursor fills: a low bar, the console's underline.
+constexpr DWORD kUnderlineCursor = 15;
+
+// Keys of the input mode: Ctrl+C reaches the control handler, not the input;
+// size changes arrive as events; no line editing, echo, mouse or VT input.
+constexpr DWORD kInputMode = ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
+
+constexpr DWORD kEventsPerRead = 64;
+
+bool g_ever_opened = false;
+
+struct WindowArea {
+  int left = 0;
+  int top = 0;
+  int columns = 0;
+  int rows = 0;
+};
+
+std::optional<WindowArea> WindowOf(HANDLE buffer) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(buffer, &info)) return std::nullopt;
+  return WindowArea{info.srWindow.Left, info.srWindow.Top, info.srWindow.Right - info.srWindow.Left + 1,
+                    info.srWindow.Bottom - info.srWindow.Top + 1};
+}
+
+void BlankBuffer(HANDLE buffer, WORD attributes) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(buffer, &info)) return;
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  DWORD written = 0;
+  FillConsoleOutputCharacterW(buffer, L' ', cells, {0, 0}, &written);
+  FillConsoleOutputAttribute(buffer, attributes, cells, {0, 0}, &written);
+}
+
+void ShowCursor(HANDLE buffer, bool visible) {
+  const CONSOLE_CURSOR_INFO cursor{kUnderlineCursor, visible ? TRUE : FALSE};
+  SetConsoleCursorInfo(buffer, &cursor);
+}
+
+// The rows `last` showed, blanks at the ends dropped, as code page 437 glyphs
+// in UTF-16 with CR LF line ends.
+std::wstring LastRowsText(const Screen& last) {
+  int rows = Screen::kRows;
+  while (rows > 0 && last.Row(rows).find_first_not_of(' ') == std::string::npos) --rows;
+  std::wstring text;
+  for (int row = 1; row <= rows; ++row) {
+    std::string line = last.Row(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    for (char byte : line) text += static_cast<wchar_t>(Cp437Glyph(static_cast<std::uint8_t>(byte)));
+    text += L"\r\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<WindowsConsoleHost> WindowsConsoleHost::Open(std::string& error) {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD input_mode = 0;
+  DWORD output_mode = 0;
+  if (!GetConsoleMode(input, &input_mode) || !GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &output_mode)) {
+    error = kNotAConsole;
+    return nullptr;
+  }
+  // CONOUT$ is the buffer the console shows now, the one to give back.
+  HANDLE user = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO user_info;
+  if (user == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(user, &user_info)) {
+    if (user != INVALID_HANDLE_VALUE) CloseHandle(user);
+    error = kNotAConsole;
+    return nullptr;
+  }
+  HANDLE own = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (own == INVALID_HANDLE_VALUE) {
+    CloseHandle(user);
+    error = "tamberlyx: cannot prepare the console";
+    return nullptr;
+  }
+  std::unique_ptr<WindowsConsoleHost> host(new WindowsConsoleHost());
+  host->input_ = input;
+  host->user_buffer_ = user;
+  host->own_buffer_ = own;
+  host->user_input_mode_ = input_mode;
+  host->attributes_ = user_info.wAttributes;
+  // A buffer no larger than the window: no scroll bars, and size changes of
+  // the window reach the program as buffer size events.
+  const COORD window_size{static_cast<SHORT>(user_info.srWindow.Right - user_info.srWindow.Left + 1),
+                          static_cast<SHORT>(user_info.srWindow.Bottom - user_info.srWindow.Top + 1)};
+  SetConsoleScreenBufferSize(own, window_size);
+  SetConsoleTextAttribute(own, host->attributes_);
+  BlankBuffer(own, host->attributes_);
+  ShowCursor(own, false);
+  WatchStopEvents(input, user, input_mode);
+  SetConsoleMode(input, kInputMode);
+  SetConsoleActiveScreenBuffer(own);
+  g_ever_opened = true;
+  return host;
+}
+
+bool WindowsConsoleHost::EverOpened() { return g_ever_opened; }
+
+WindowsConsoleHost::~WindowsConsoleHost() { Close(shown_); }
+
+void WindowsConsoleHost::Present(const Screen& screen, int beeps) {
+  shown_ = screen;
+  Draw();
+  // The console sounds its bell for BEL written with processed output; the
+  // character itself is not shown and the cursor does not move.
+  for (int i = 0; i < beeps; ++i) {
+    DWORD written = 0;
+    WriteConsoleW(own_buffer_, L"\a", 1, &written, nullptr);
+  }
+}
+
+void WindowsConsoleHost::Draw() {
+  const std::optional<WindowArea> window = WindowOf(own_buffer_);
+  if (!window) return;
+  if (window->columns < Screen::kColumns || window->rows < Screen::kRows) {
+    DrawNotice();
+    return;
+  }
+  if (notice_shown_ || window->left != left_ || window->top != top_) {
+    BlankBuffer(own_buffer_, attributes_);
+    notice_shown_ = false;
+    drawn_valid_ = false;
+    left_ = window->left;
+    top_ = window->top;
+  }
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    if (!drawn_valid_ || drawn_[row - 1] != shown_.Row(row)) DrawRow(row);
+  }
+  drawn_valid_ = true;
+  PlaceCursor();
+}
+
+void WindowsConsoleHost::DrawRow(int row) {
+  std::array<CHAR_INFO, Screen::kColumns> cells;
+  for (int column = 1; column <= Screen::kColumns; ++column) {
+    cells[column - 1].Char.UnicodeChar = static_cast<WCHAR>(Cp437Glyph(shown_.Cell(row, column)));
+    cells[column - 1].Attributes = attributes_;
+  }
+  const SHORT y = static_cast<SHORT>(top_ + row - 1);
+  SMALL_RECT area{static_cast<SHORT>(left_), y, static_cast<SHORT>(left_ + Screen::kColumns - 1), y};
+  WriteConsoleOutputW(own_buffer_, cells.data(), {Screen::kColumns, 1}, {0, 0}, &area);
+  drawn_[row - 1] = shown_.Row(row);
+}
+
+void WindowsConsoleHost::PlaceCursor() {
+  const COORD at{static_cast<SHORT>(left_ + shown_.DrawColumn() - 1), static_cast<SHORT>(top_ + shown_.DrawRow() - 1)};
+  SetConsoleCursorPosition(own_buffer_, at);
+  ShowCursor(own_buffer_, shown_.CursorVisible());
+}
+
+void WindowsConsoleHost::DrawNotice() {
+  BlankBuffer(own_buffer_, attributes_);
+  ShowCursor(own_buffer_, false);
+  if (const std::optional<WindowArea> window = WindowOf(own_buffer_)) {
+    const DWORD length = static_cast<DWORD>(std::min<std::size_t>(kSizeNotice.size(), window->columns));
+    DWORD written = 0;
+    const COORD origin{static_cast<SHORT>(window->left), static_cast<SHORT>(window->top)};
+    WriteConsoleOutputCharacterW(own_buffer_, kSizeNotice.data(), length, origin, &written);
+  }
+  notice_shown_ = true;
+  drawn_valid_ = false;
+}
+
+std::optional<KeyString> WindowsConsoleHost::ReadKey(bool wait) {
+  for (;;) {
+    if (const int stop = StopRequested()) throw ConsoleClosed{stop};
+    if (!notice_shown_ && !held_.empty()) {
+      KeyString key = std::move(held_.front());
+      held_.pop_front();
+      return key;
+    }
+    if (!TakeEvents()) throw ConsoleClosed{0};
+    if (!notice_shown_ && !held_.empty()) continue;
+    if (!wait) return std::nullopt;
+    WaitForInput();
+  }
+}
+
+// Reads every input event waiting, without blocking: keys go to the held
+// keys, size changes redraw. False when the console is gone.
+bool WindowsConsoleHost::TakeEvents() {
+  for (;;) {
+    DWORD waiting = 0;
+    if (!GetNumberOfConsoleInputEvents(input_, &waiting)) return false;
+    if (waiting == 0) return true;
+    std::array<INPUT_RECORD, kEventsPerRead> records;
+    DWORD count = 0;
+    if (!ReadConsoleInputW(input_, records.data(), std::min(waiting, kEventsPerRead), &count)) return false;
+    for (DWORD i = 0; i < count; ++i) {
+      if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
+        Draw();
+        continue;
+      }
+      if (records[i].EventType != KEY_EVENT) continue;
+      const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+      const WindowsKeyEvent event{key.bKeyDown != FALSE, key.wRepeatCount, key.wVirtualKeyCode,
+                                  key.wVirtualScanCode, static_cast<char16_t>(key.uChar.UnicodeChar),
+                                  key.dwControlKeyState};
+      if (std::optional<KeyString> typed = KeyStringForKeyEvent(event)) {
+        // A held key repeats: each repeat is a key press of its own, as on DOS.
+        for (int repeat = 0; repeat < std::max(1, event.repeat_count); ++repeat) held_.push_back(*typed);
+      }
+    }
+  }
+}
+
+void WindowsConsoleHost::WaitForInput() {
+  const HANDLE watched[2] = {input_, StopEvent()};
+  if (WaitForMultipleObjects(2, watched, FALSE, INFINITE) == WAIT_FAILED) throw ConsoleClosed{0};
+}
+
+void WindowsConsoleHost::Close(const Screen& last) {
+  if (closed_) return;
+  closed_ = true;
+  SetConsoleActiveScreenBuffer(user_buffer_);
+  CloseHandle(own_buffer_);
+  SetConsoleMode(input_, user_input_mode_);
+  StopWatching();
+  const std::wstring text = LastRowsText(last);
+  DWORD written = 0;
+  WriteConsoleW(user_buffer_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(user_buffer_);
+}
+
+}  // namespace tamberlyx

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tamberlyx {
+
+// Windows' side of starting and ending: the command line in UTF-8 (a folder
+// dropped on the program in Explorer arrives as its one argument), messages
+// in UTF-8, and a console of the program's own that stays open until the
+// user has read what was printed.
+class WindowsStart {
+ public:
+  // Replaces `argc` and `argv` with the command line in UTF-8.
+  WindowsStart(int& argc, char**& argv);
+
+  // When the console is the program's own (started from Explorer) and the
+  // screens never showed, waits for a key so that the message printed stays
+  // readable; then gives the console its output code page back.
+  ~WindowsStart();
+
+  WindowsStart(const WindowsStart&) = delete;
+  WindowsStart& operator=(const WindowsStart&) = delete;
+
+ private:
+  std::vector<std::string> arguments_;
+  std::vector<char*> pointers_;
+  unsigned int output_code_page_ = 0;
+  unsigned long console_processes_ = 0;
+};
+
+// Whether a console program should wait for a key before it ends: when it is
+// alone on its console (Explorer made the console for it, which closes with
+// it), not under wine, whose console is the Unix terminal it was started in,
+// and when its screens never showed.
+bool WaitsBeforeClosing(unsigned long console_processes, bool under_wine, bool screens_shown);
+
+}  // namespace tamberlyx

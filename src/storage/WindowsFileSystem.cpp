@@ -1,0 +1,307 @@
+#include "storage/WindowsFileSystem.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include "console/Utf16.h"
+
+namespace tamberlyx {
+
+namespace {
+
+// ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers lack.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
+struct ErrorPair {
+  DWORD windows;
+  int posix;
+};
+
+// Windows' error codes as the POSIX file system would report the same fault.
+constexpr std::array<ErrorPair, 31> kErrors = {{
+    {ERROR_FILE_NOT_FOUND, ENOENT},     {ERROR_PATH_NOT_FOUND, ENOENT},     {ERROR_INVALID_NAME, ENOENT},
+    {ERROR_BAD_NETPATH, ENOENT},        {ERROR_BAD_PATHNAME, ENOENT},       {ERROR_ACCESS_DENIED, EACCES},
+    {ERROR_SHARING_VIOLATION, EACCES},  {ERROR_LOCK_VIOLATION, EACCES},     {ERROR_INVALID_HANDLE, EBADF},
+    {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},  {ERROR_OUTOFMEMORY, ENOMEM},        {ERROR_WRITE_PROTECT, EROFS},
+    {ERROR_HANDLE_DISK_FULL, ENOSPC},   {ERROR_DISK_FULL, ENOSPC},          {kDiskQuotaExceeded, ENOSPC},
+    {ERROR_FILE_EXISTS, EEXIST},        {ERROR_ALREADY_EXISTS, EEXIST},     {ERROR_INVALID_PARAMETER, EINVAL},
+    {ERROR_DIR_NOT_EMPTY, ENOTEMPTY},   {ERROR_DIRECTORY, ENOTDIR},         {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+    {ERROR_BUFFER_OVERFLOW, ENAMETOOLONG}, {ERROR_NOT_SAME_DEVICE, EXDEV},  {ERROR_TOO_MANY_LINKS, EMLINK},
+    {ERROR_INVALID_FUNCTION, EOPNOTSUPP}, {ERROR_NOT_SUPPORTED, EOPNOTSUPP}, {ERROR_CANT_RESOLVE_FILENAME, ELOOP},
+    {ERROR_FILE_TOO_LARGE, EFBIG},      {ERROR_BUSY, EBUSY},                {ERROR_CALL_NOT_IMPLEMENTED, ENOSYS},
+    {ERROR_NOT_READY, EIO},
+}};
+
+int ErrorFor(DWORD error) {
+  for (const ErrorPair& pair : kErrors) {
+    if (pair.windows == error) return -pair.posix;
+  }
+  return -EIO;
+}
+
+int LastError() { return ErrorFor(GetLastError()); }
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kLargestTransfer = 1U << 30;
+
+// The host path as Windows' own: backslashes, absolute, in the \\?\ form that
+// lifts the 260-character limit of paths.
+std::wstring WindowsPath(const std::string& host) {
+  const std::u16string utf16 = Utf16FromUtf8(host.empty() ? "." : host);
+  std::wstring path(utf16.begin(), utf16.end());
+  std::replace(path.begin(), path.end(), L'/', L'\\');
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  full.resize(GetFullPathNameW(path.c_str(), needed, full.data(), nullptr));
+  if (full.rfind(L"\\\\?\\", 0) == 0) return full;
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+std::wstring FolderPart(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
+
+std::string NameFrom(const wchar_t* name) {
+  return Utf8FromUtf16(std::u16string(name, name + std::char_traits<wchar_t>::length(name)));
+}
+
+HANDLE OpenExisting(const std::wstring& path, DWORD access, DWORD flags) {
+  return CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+// The file a path names (its volume and index) and its number of names.
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD index_high = 0;
+  DWORD index_low = 0;
+  DWORD links = 0;
+
+  bool SameFile(const FileIdentity& other) const {
+    return volume == other.volume && index_high == other.index_high && index_low == other.index_low;
+  }
+};
+
+std::optional<FileIdentity> IdentityOf(const std::wstring& path, DWORD flags) {
+  const HANDLE file = OpenExisting(path, 0, FILE_FLAG_BACKUP_SEMANTICS | flags);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(file, &info) != FALSE;
+  CloseHandle(file);
+  if (!known) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nNumberOfLinks};
+}
+
+// A listed name's kind; a link (reparse point) is followed, and one that leads nowhere is kOther.
+EntryKind KindOf(const std::wstring& folder, const WIN32_FIND_DATAW& found) {
+  DWORD attributes = found.dwFileAttributes;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    const HANDLE file = OpenExisting(folder + L"\\" + found.cFileName, 0, FILE_FLAG_BACKUP_SEMANTICS);
+    if (file == INVALID_HANDLE_VALUE) return EntryKind::kOther;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(file, &info) != FALSE;
+    CloseHandle(file);
+    if (!known) return EntryKind::kOther;
+    attributes = info.dwFileAttributes;
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kFolder : EntryKind::kFile;
+}
+
+template <typename Visit>
+bool ForEachEntry(const std::wstring& folder, Visit visit) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") visit(found);
+  } while (FindNextFileW(search, &found));
+  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(search);
+  return complete;
+}
+
+// Puts the read-only attribute back on whichever name in `folder` the file
+// `former` still has, after one of its names was cleared to replace or delete it.
+void RestoreReadOnly(const std::wstring& folder, const FileIdentity& former) {
+  ForEachEntry(folder, [&](const WIN32_FIND_DATAW& found) {
+    const std::wstring path = folder + L"\\" + found.cFileName;
+    const std::optional<FileIdentity> identity = IdentityOf(path, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (identity && identity->SameFile(former)) {
+      SetFileAttributesW(path.c_str(), found.dwFileAttributes | FILE_ATTRIBUTE_READONLY);
+    }
+  });
+}
+
+// Runs `change` on the read-only file at `path` with the attribute cleared,
+// as POSIX lets the owner of a folder delete or replace a file without write
+// bits; the attribute comes back wherever the file keeps a name.
+template <typename Change>
+int WithReadOnlyCleared(const std::wstring& path, DWORD attributes, Change change) {
+  const std::optional<FileIdentity> former = IdentityOf(path, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (!SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return LastError();
+  if (!change()) {
+    const DWORD error = GetLastError();
+    SetFileAttributesW(path.c_str(), attributes);
+    return ErrorFor(error);
+  }
+  if (former && former->links > 1) RestoreReadOnly(FolderPart(path), *former);
+  return 0;
+}
+
+// True when a call failed only because `path` is a read-only file.
+bool RefusedAsReadOnly(DWORD error, const std::wstring& path, DWORD& attributes) {
+  attributes = GetFileAttributesW(path.c_str());
+  return error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0 && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace
+
+WindowsFileSystem::~WindowsFileSystem() {
+  for (void* handle : handles_) {
+    if (handle != nullptr) CloseHandle(handle);
+  }
+}
+
+int WindowsFileSystem::Keep(void* handle) {
+  const auto free = std::find(handles_.begin(), handles_.end(), nullptr);
+  if (free != handles_.end()) {
+    *free = handle;
+    return static_cast<int>(free - handles_.begin());
+  }
+  handles_.push_back(handle);
+  return static_cast<int>(handles_.size() - 1);
+}
+
+void* WindowsFileSystem::HandleOf(int handle) const {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= handles_.size()) return nullptr;
+  return handles_[static_cast<std::size_t>(handle)];
+}
+
+std::optional<std::vector<FolderEntry>> WindowsFileSystem::ListFolder(const std::string& folder) {
+  const std::wstring path = WindowsPath(folder);
+  std::vector<FolderEntry> entries;
+  const bool listed = ForEachEntry(path, [&](const WIN32_FIND_DATAW& found) {
+    entries.push_back({NameFrom(found.cFileName), KindOf(path, found)});
+  });
+  if (!listed) return std::nullopt;
+  return entries;
+}
+
+int WindowsFileSystem::OpenForReading(const std::string& path) {
+  const HANDLE file = OpenExisting(WindowsPath(path), GENERIC_READ, FILE_FLAG_BACKUP_SEMANTICS);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  BY_HANDLE_FILE_INFORMATION info;
+  int refusal = 0;
+  if (!GetFileInformationByHandle(file, &info)) {
+    refusal = LastError();
+  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    refusal = -EISDIR;
+  } else if (GetFileType(file) != FILE_TYPE_DISK) {
+    refusal = -EINVAL;
+  }
+  if (refusal != 0) {
+    CloseHandle(file);
+    return refusal;
+  }
+  return Keep(file);
+}
+
+long WindowsFileSystem::Read(int handle, void* buffer, std::size_t size) {
+  DWORD count = 0;
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, kLargestTransfer));
+  if (!ReadFile(HandleOf(handle), buffer, wanted, &count, nullptr)) {
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : LastError();
+  }
+  return static_cast<long>(count);
+}
+
+int WindowsFileSystem::CreateNew(const std::string& path) {
+  // CREATE_NEW refuses any existing name, a link included, so nothing is written through one.
+  const HANDLE file = CreateFileW(WindowsPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  return Keep(file);
+}
+
+int WindowsFileSystem::SetMode(int handle, int mode) {
+  if ((mode & 0222) != 0) return 0;
+  // Read-only set through the open handle: this handle still writes, no new one could.
+  FILE_BASIC_INFO info{};
+  if (!GetFileInformationByHandleEx(HandleOf(handle), FileBasicInfo, &info, sizeof info)) return LastError();
+  info.FileAttributes |= FILE_ATTRIBUTE_READONLY;
+  info.CreationTime.QuadPart = 0;
+  info.LastAccessTime.QuadPart = 0;
+  info.LastWriteTime.QuadPart = 0;
+  info.ChangeTime.QuadPart = 0;
+  if (!SetFileInformationByHandle(HandleOf(handle), FileBasicInfo, &info, sizeof info)) return LastError();
+  return 0;
+}
+
+long WindowsFileSystem::Write(int handle, const void* buffer, std::size_t size) {
+  DWORD count = 0;
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, kLargestTransfer));
+  if (!WriteFile(HandleOf(handle), buffer, wanted, &count, nullptr)) return LastError();
+  return static_cast<long>(count);
+}
+
+int WindowsFileSystem::Sync(int handle) { return FlushFileBuffers(HandleOf(handle)) ? 0 : LastError(); }
+
+int WindowsFileSystem::Close(int handle) {
+  void* file = HandleOf(handle);
+  if (file == nullptr) return -EBADF;
+  handles_[static_cast<std::size_t>(handle)] = nullptr;
+  return CloseHandle(file) ? 0 : LastError();
+}
+
+int WindowsFileSystem::ModeOf(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(WindowsPath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+  return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+}
+
+int WindowsFileSystem::Remove(const std::string& path) {
+  const std::wstring target = WindowsPath(path);
+  if (DeleteFileW(target.c_str())) return 0;
+  const DWORD error = GetLastError();
+  DWORD attributes = 0;
+  if (!RefusedAsReadOnly(error, target, attributes)) return ErrorFor(error);
+  return WithReadOnlyCleared(target, attributes, [&] { return DeleteFileW(target.c_str()) != FALSE; });
+}
+
+int WindowsFileSystem::Link(const std::string& existing, const std::string& name) {
+  return CreateHardLinkW(WindowsPath(name).c_str(), WindowsPath(existing).c_str(), nullptr) ? 0 : LastError();
+}
+
+int WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
+  const std::wstring source = WindowsPath(from);
+  const std::wstring target = WindowsPath(to);
+  constexpr DWORD kReplace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (MoveFileExW(source.c_str(), target.c_str(), kReplace)) return 0;
+  const DWORD error = GetLastError();
+  DWORD attributes = 0;
+  if (!RefusedAsReadOnly(error, target, attributes)) return ErrorFor(error);
+  return WithReadOnlyCleared(target, attributes,
+                             [&] { return MoveFileExW(source.c_str(), target.c_str(), kReplace) != FALSE; });
+}
+
+int WindowsFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
+  return MoveFileExW(WindowsPath(from).c_str(), WindowsPath(to).c_str(), MOVEFILE_WRITE_THROUGH) ? 0 : LastError();
+}
+
+int WindowsFileSystem::SyncFolder(const std::string& folder) {
+  const HANDLE handle = OpenExisting(WindowsPath(folder), GENERIC_READ | GENERIC_WRITE, FILE_FLAG_BACKUP_SEMANTICS);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  int result = FlushFileBuffers(handle) ? 0 : LastError();
+  // Where a folder cannot be flushed, its entries went to the disk with the
+  // renames, which were written through.
+  if (result == -EOPNOTSUPP || result == -EACCES || result == -EINVAL) result = 0;
+  CloseHandle(handle);
+  return result;
+}
+
+}  // namespace tamberlyx

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+#include "storage/FileSystem.h"
+
+namespace tamberlyx {
+
+// The real disk, through Windows' own calls on UTF-16 paths of any length.
+// Host paths are UTF-8 with '/' between folders; results are -errno as on
+// POSIX. The read-only attribute stands for a mode without write bits.
+class WindowsFileSystem : public FileSystem {
+ public:
+  WindowsFileSystem() = default;
+  WindowsFileSystem(const WindowsFileSystem&) = delete;
+  WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
+  ~WindowsFileSystem() override;
+
+  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) override;
+  int OpenForReading(const std::string& path) override;
+  long Read(int handle, void* buffer, std::size_t size) override;
+  int CreateNew(const std::string& path) override;
+  int SetMode(int handle, int mode) override;
+  long Write(int handle, const void* buffer, std::size_t size) override;
+  int Sync(int handle) override;
+  int Close(int handle) override;
+  int ModeOf(const std::string& path) override;
+  int Remove(const std::string& path) override;
+  int Link(const std::string& existing, const std::string& name) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int RenameNoReplace(const std::string& from, const std::string& to) override;
+  int SyncFolder(const std::string& folder) override;
+
+ private:
+  int Keep(void* handle);
+  void* HandleOf(int handle) const;
+
+  std::vector<void*> handles_;  // by handle number; nullptr where closed
+};
+
+}  // namespace tamberlyx

@@ -1,0 +1,100 @@
+"""tamberlyx.exe in wine's console: about screen, keys, quitting, Ctrl+C, no console."""
+import os
+import shutil
+import unittest
+
+from wine_harness import WineTestCase, run_wine
+
+MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
+FAREWELL = "Thank you for using Tamberlyx.\nDropping back to DOS..."
+# STATUS_CONTROL_C_EXIT (0xC000013A) as wine hands it to the Unix shell: its low byte.
+STOPPED_STATUS = 0x3A
+
+
+class WineConsoleTest(WineTestCase):
+    def test_about_screen_with_the_cursor_hidden(self):
+        pane = self.start()
+        pane.wait_row(24, "Press a Key to Continue...")
+        self.assertEqual(pane.row(1), "Tamberlyx")
+        self.assertEqual(pane.row(4), "Written for UnderWorld version F1.50S")
+        self.assertFalse(pane.cursor()[2])
+
+    def test_menu_after_any_key(self):
+        for key in ("x", "Escape", "Up", "F5", "Enter"):
+            with self.subTest(key=key):
+                pane = self.start()
+                pane.wait_row(24, "Press a Key to Continue...")
+                pane.keys(key)
+                pane.wait_row(9, MENU_PROMPT)
+                self.assertEqual(pane.row(4), " 1 - Borvald at the gates of the Abyss")
+                self.assertEqual(pane.row(7), " 4 - <not used yet>")
+                self.assertFalse(pane.cursor()[2])
+                pane.close()
+
+    def test_quitting_with_q_Q_and_Esc_leaves_the_farewell(self):
+        for key in ("q", "Q", "Escape"):
+            with self.subTest(key=key):
+                pane = self.start_at_menu()
+                pane.keys(key)
+                self.assertEqual(pane.exit_status(), 0)
+                # Wine's console keeps the program's last screen; the farewell
+                # is printed once more on the user's screen buffer.
+                self.assertIn(FAREWELL, pane.text())
+                self.assertTrue(pane.cursor()[2])
+                self.assertTrue(pane.modes_restored())
+                pane.close()
+
+    def test_alt_keys_and_keys_without_a_character_do_nothing_at_the_menu(self):
+        pane = self.start_at_menu()
+        menu = pane.rows()
+        pane.keys("M-q", "M-1", "M-Q", "M-x", "F1", "F12", "Home", "End", "PPage", "NPage", "IC", "DC",
+                  "Up", "C-Up", "S-Left", "BTab", "M-Up")
+        # Position 4 answers only if every key before it did nothing.
+        pane.keys("4")
+        pane.wait_row(11, "Save Position 4 is not in use.")
+        self.assertEqual(pane.rows()[:8], menu[:8])
+        self.assertEqual(pane.row(9), MENU_PROMPT + " 4")
+        pane.keys("x")
+        pane.wait_row(11, "")
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+
+    def test_ctrl_c_restores_the_console_and_ends_as_windows_ends_a_stopped_program(self):
+        pane = self.start_at_menu()
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        pane.keys("C-c")
+        self.assertEqual(pane.exit_status(), STOPPED_STATUS)
+        self.assertTrue(pane.modes_restored())
+        self.assertIn("*** Attention!!! ***", pane.text())
+        self.assertTrue(pane.cursor()[2])
+
+    def test_a_folder_given_as_the_argument_is_opened(self):
+        # Explorer passes a folder dropped on the program as its one argument.
+        game = self.folder("Ultima Underworld \u00e9")
+        for name in os.listdir(self.game):
+            shutil.move(os.path.join(self.game, name), game)
+        pane = self.start(arguments="'%s'" % game, folder="/")
+        pane.wait_row(24, "Press a Key to Continue...")
+        pane.keys("x")
+        pane.wait_row(4, " 1 - Borvald at the gates of the Abyss")
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+
+    def test_standard_input_that_is_not_a_console_is_refused(self):
+        result = run_wine(cwd=self.game)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode().splitlines()[-1],
+                         "tamberlyx: standard input and output must be a console")
+        self.assertEqual(result.stdout, b"")
+
+    def test_version_and_usage(self):
+        version = run_wine("--version")
+        self.assertEqual(version.returncode, 0)
+        self.assertTrue(version.stdout.decode().startswith("tamberlyx "))
+        usage = run_wine("--bogus")
+        self.assertEqual(usage.returncode, 2)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,141 @@
+"""tamberlyx.exe in wine's console: the typical run, the error dialogues, calibration."""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import decode
+from wine_harness import EXE, WineTestCase
+
+MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
+ATTRIBUTE_PROMPT = "Please choose an attribute [A..W] or [ESC] to quit:"
+
+
+class WineEditingTest(WineTestCase):
+    def test_typical_run_sets_strength_and_keeps_a_backup(self):
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        pane = self.start_at_menu()
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        self.assertFalse(pane.cursor()[2])
+        pane.keys("y")
+        pane.wait_row(20, ATTRIBUTE_PROMPT)
+        pane.keys("a")
+        pane.wait_row(22, "Enter a new value for Strength [ 22 ]:")
+        self.assertEqual(pane.cursor(), (22, 40, True))
+        pane.keys("3", "0")
+        pane.wait_row(22, "Enter a new value for Strength [ 22 ]: 30")
+        self.assertEqual(pane.cursor(), (22, 42, True))
+        pane.keys("Enter")
+        pane.wait_row(1, "A. Strength         30                 M. Casting           11")
+        self.assertFalse(pane.cursor()[2])
+        pane.keys("Escape")
+        pane.wait_row(1, "Do you wish to save your new attribute settings [Y/N]?")
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+
+        written = self.game_file("SAVE1", "PLAYER.DAT")
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), former)
+        self.assertEqual(len(written), len(former))
+        self.assertEqual(decode(written, 0, 90), 30)
+        self.assertEqual([i for i in range(len(former)) if written[i] != former[i]], [31])
+        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+
+    def test_the_two_error_dialogues(self):
+        pane = self.start_at_menu()
+        pane.keys("4")
+        pane.wait_row(11, "Save Position 4 is not in use.")
+        self.assertEqual(pane.row(12), "Press a Key to Continue...")
+        pane.keys("x")
+        pane.wait_row(10, "")
+        pane.keys("3")
+        pane.wait_row(11, "PLAYER.DAT does not exist or is corrupted for this save position.")
+        self.assertEqual(pane.row(10), "Reading PLAYER.DAT file...")
+        pane.keys("Enter")
+        pane.wait_row(11, "")
+        self.assertEqual(pane.row(9), MENU_PROMPT)
+
+    def test_a_save_that_fails_shows_the_failure_screen_and_keeps_the_former_file(self):
+        # A folder standing at the backup's name stops the save.
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        os.mkdir(os.path.join(self.game, "SAVE1", "player.old"))
+        pane = self.start_at_menu()
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        pane.keys("y")
+        pane.wait_row(20, ATTRIBUTE_PROMPT)
+        pane.keys("a", "3", "0", "Enter")
+        pane.wait_row(1, "A. Strength         30                 M. Casting           11")
+        pane.keys("Escape")
+        pane.wait_row(1, "Do you wish to save your new attribute settings [Y/N]?")
+        pane.keys("y")
+        pane.wait_row(2, "An error occurred during the save.  Files may have been corrupted.")
+        self.assertEqual(pane.row(3), "Press a Key to Continue...")
+        pane.keys("x")
+        pane.wait_row(9, MENU_PROMPT)
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT", "player.old"])
+
+    @unittest.skipUnless(shutil.which("setpriv") and os.geteuid() == 0, "needs root and setpriv")
+    def test_a_folder_the_user_may_not_write_keeps_the_former_file(self):
+        # Root may write anywhere, so the program runs as an unprivileged user,
+        # with a wine prefix and a copy of the program of that user's own.
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        os.chmod(self.game, 0o755)
+        os.chmod(os.path.join(self.game, "SAVE1"), 0o555)
+        home = tempfile.mkdtemp(prefix="tamberlyx-wine-user-")
+        self.addCleanup(shutil.rmtree, home, True)
+        os.chmod(home, 0o755)
+        shutil.copy(EXE, home)
+        os.chown(home, 65534, 65534)
+        runner = "setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=%s WINEPREFIX=%s/prefix" % (home, home)
+        subprocess.run(runner.split() + ["wineboot", "-i"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       check=True, timeout=120)
+        pane = self.start(program=os.path.join(home, "tamberlyx.exe"), runner=runner)
+        pane.wait_row(24, "Press a Key to Continue...")
+        pane.keys("x")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        pane.keys("y", "a", "9", "Enter")
+        pane.wait_row(1, "A. Strength         9                  M. Casting           11")
+        pane.keys("Escape")
+        pane.wait_row(1, "Do you wish to save your new attribute settings [Y/N]?")
+        pane.keys("y")
+        pane.wait_row(2, "An error occurred during the save.  Files may have been corrupted.")
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
+        pane.keys("x")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+
+    def test_escape_in_the_calibration_ends_the_program_with_its_screen_kept(self):
+        before = {name: self.game_file("SAVE2", name) for name in os.listdir(os.path.join(self.game, "SAVE2"))}
+        pane = self.start_at_menu()
+        pane.keys("2")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        pane.keys("n")
+        pane.wait_row(20, ATTRIBUTE_PROMPT)
+        pane.keys("Escape")
+        self.assertEqual(pane.exit_status(), 0)
+        self.assertTrue(pane.modes_restored())
+        self.assertIn("*** I need more information to decode the file!!! ***", pane.text())
+        self.assertNotIn("Thank you", pane.text())
+        after = {name: self.game_file("SAVE2", name) for name in os.listdir(os.path.join(self.game, "SAVE2"))}
+        self.assertEqual(after, before)
+
+    def test_a_description_with_escape_sequences_shows_glyphs(self):
+        with open(os.path.join(self.game, "SAVE4", "DESC"), "wb") as f:
+            f.write(b"\x1b[2J\x1b]2;pwned\x07\x01\xc9\xcd\xbb")
+        pane = self.start_at_menu()
+        self.assertEqual(pane.row(7), " 4 - \u2190[2J\u2190]2;pwned\u263a\u2554\u2550\u2557")
+        self.assertEqual(pane.row(1), "Tamberlyx")
+        self.assertNotEqual(pane.show("#{pane_title}"), "pwned")
+
+
+if __name__ == "__main__":
+    unittest.main()

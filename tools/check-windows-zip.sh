@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Checks the Windows zip: the program, README.txt and LICENSE.txt in one folder,
+# the texts with Windows line ends, and a program that imports only DLLs that
+# come with Windows (so it runs where nothing else was installed).
+#   tools/check-windows-zip.sh ZIP OBJDUMP
+set -euo pipefail
+zip=$1
+objdump=$2
+name=$(basename "$zip" .zip)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+python3 - "$zip" "$work" <<'PYTHON'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    z.extractall(sys.argv[2])
+    print("\n".join(sorted(z.namelist())))
+PYTHON
+fail() { echo "check-windows-zip: $*" >&2; exit 1; }
+for file in tamberlyx.exe README.txt LICENSE.txt; do
+  [ -s "$work/$name/$file" ] || fail "$name/$file is missing"
+done
+[ "$(find "$work" -type f | wc -l)" -eq 3 ] || fail "the zip holds more than the three files"
+for text in README.txt LICENSE.txt; do
+  lines=$(grep -c '' "$work/$name/$text")
+  crlf=$(grep -c $'\r$' "$work/$name/$text" || true)
+  [ "$lines" -eq "$crlf" ] || fail "$text has $((lines - crlf)) lines without CR LF"
+done
+version=${name#tamberlyx-}
+version=${version%-windows-x64}
+head -n 1 "$work/$name/README.txt" | grep -qx "Tamberlyx $version for Windows"$'\r' ||
+  fail "README.txt does not name version $version"
+imports=$("$objdump" -p "$work/$name/tamberlyx.exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')
+echo "imports: $imports"
+[ "$imports" = "KERNEL32.dll msvcrt.dll " ] || fail "the program imports $imports"
+echo "check-windows-zip: $name.zip is complete"
