@@ -1,0 +1,91 @@
+#define NCURSES_WIDECHAR 1
+
+#include "console/TerminalFrames.h"
+
+#include <curses.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "console/Cp437.h"
+
+namespace tamberlyx {
+
+namespace {
+
+constexpr std::string_view kSizeNotice = "Tamberlyx needs a terminal of 80 columns and 25 rows.";
+
+}  // namespace
+
+// One curses cell per byte, built once: a frame copies cells instead of
+// building each with setcchar.
+struct TerminalFrames::Glyphs {
+  std::array<cchar_t, 256> cells;
+};
+
+TerminalFrames::TerminalFrames(bool utf8) : glyphs_(std::make_unique<Glyphs>()) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto value = static_cast<std::uint8_t>(byte);
+    wchar_t glyph[2] = {utf8 ? static_cast<wchar_t>(Cp437Glyph(value)) : static_cast<wchar_t>(AsciiStandIn(value)),
+                        L'\0'};
+    setcchar(&glyphs_->cells[value], glyph, A_NORMAL, 0, nullptr);
+  }
+}
+
+TerminalFrames::~TerminalFrames() = default;
+
+void TerminalFrames::Draw(const Screen& screen) {
+  if (LINES < Screen::kRows || COLS < Screen::kColumns) {
+    DrawNotice();
+    return;
+  }
+  if (notice_shown_) {
+    clear();
+    notice_shown_ = false;
+    drawn_valid_ = false;
+  }
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    const auto& cells = screen.RowCells(row);
+    auto& drawn = drawn_[row - 1];
+    if (drawn_valid_ && cells == drawn) continue;
+    DrawRow(row, cells);
+    drawn = cells;
+  }
+  drawn_valid_ = true;
+  move(screen.DrawRow() - 1, screen.DrawColumn() - 1);
+  curs_set(screen.CursorVisible() ? 1 : 0);
+  refresh();
+}
+
+void TerminalFrames::DrawRow(int row, const std::array<std::uint8_t, Screen::kColumns>& cells) {
+  std::array<cchar_t, Screen::kColumns> line;
+  for (int column = 0; column < Screen::kColumns; ++column) line[column] = glyphs_->cells[cells[column]];
+  // Writes the cells as they are: no cursor motion, wrapping or control characters.
+  mvadd_wchnstr(row - 1, 0, line.data(), Screen::kColumns);
+}
+
+void TerminalFrames::DrawNotice() {
+  erase();
+  curs_set(0);
+  mvaddnstr(0, 0, kSizeNotice.data(), std::min<int>(COLS, static_cast<int>(kSizeNotice.size())));
+  refresh();
+  notice_shown_ = true;
+}
+
+std::string ReplayText(const Screen& screen, bool utf8) {
+  int rows = Screen::kRows;
+  while (rows > 0 && screen.Row(rows).find_first_not_of(' ') == std::string::npos) --rows;
+  std::string text;
+  for (int row = 1; row <= rows; ++row) {
+    std::string line = screen.Row(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    for (char byte : line) {
+      const auto value = static_cast<std::uint8_t>(byte);
+      text += utf8 ? Cp437Utf8(value) : std::string(1, AsciiStandIn(value));
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace tamberlyx

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "console/Screen.h"
+
+namespace tamberlyx {
+
+// Draws frames of the 80x25 model into curses: only the rows that differ
+// from the frame drawn last, every byte as its code page 437 glyph (ASCII
+// stand-ins outside a UTF-8 locale), never as a control character. On a
+// terminal smaller than 80x25 it shows a one-line notice instead.
+class TerminalFrames {
+ public:
+  // Prepares the glyph cells of the 256 bytes; curses must be running.
+  explicit TerminalFrames(bool utf8);
+  ~TerminalFrames();
+
+  // Shows `screen`: the rows that changed, the cursor, and refreshes.
+  void Draw(const Screen& screen);
+
+  // Forgets what the terminal shows, so that the next Draw draws every row.
+  void Forget() { drawn_valid_ = false; }
+
+  // True while the size notice is shown in place of the screen.
+  bool NoticeShown() const { return notice_shown_; }
+
+ private:
+  struct Glyphs;
+
+  void DrawNotice();
+  void DrawRow(int row, const std::array<std::uint8_t, Screen::kColumns>& cells);
+
+  std::unique_ptr<Glyphs> glyphs_;
+  std::array<std::array<std::uint8_t, Screen::kColumns>, Screen::kRows> drawn_{};
+  bool drawn_valid_ = false;
+  bool notice_shown_ = false;
+};
+
+// The rows `screen` shows as text for the user's own screen once the program
+// has ended: trailing blanks and empty rows at the bottom left out, glyphs
+// in UTF-8 if `utf8`, else ASCII stand-ins.
+std::string ReplayText(const Screen& screen, bool utf8);
+
+}  // namespace tamberlyx
