@@ -50,17 +50,25 @@ bool CheckTerminalType(const char* type, int output_fd, std::string& restore, st
   return usable;
 }
 
-void SetCursorShape() {
+// The cursor's shape is set apart from curses, which knows no shapes: after
+// what curses has sent, on the terminal's own stream (putp would write to
+// standard output).
+void SendAfterCurses(const char* sequence, std::FILE* output) {
+  std::fputs(sequence, output);
+  std::fflush(output);
+}
+
+void SetCursorShape(std::FILE* output) {
   if (const char* shape = Capability("Ss")) {
     refresh();
-    putp(tiparm(shape, kBlinkingUnderline));
+    SendAfterCurses(tiparm(shape, kBlinkingUnderline), output);
   }
 }
 
-void ResetCursorShape() {
+void ResetCursorShape(std::FILE* output) {
   if (Capability("Ss") == nullptr) return;
   const char* reset = Capability("Se");
-  putp(reset != nullptr ? reset : "\033[0 q");
+  SendAfterCurses(reset != nullptr ? reset : "\033[0 q", output);
 }
 
 }  // namespace
@@ -97,7 +105,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalDevice& device, s
   // Every frame is drawn whole, even with keys typed ahead.
   typeahead(-1);
   curs_set(0);
-  SetCursorShape();
+  SetCursorShape(device.output);
   return std::unique_ptr<TerminalHost>(new TerminalHost(device, utf8));
 }
 
@@ -170,7 +178,7 @@ void TerminalHost::FollowWindowSize() {
 void TerminalHost::Close(const Screen& last) {
   if (closed_) return;
   closed_ = true;
-  ResetCursorShape();
+  ResetCursorShape(output_);
   curs_set(1);
   if (!isendwin()) endwin();
   delscreen(g_curses);
