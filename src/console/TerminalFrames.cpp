@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "console/Cp437.h"
 
@@ -14,6 +15,19 @@ namespace tamberlyx {
 namespace {
 
 constexpr std::string_view kSizeNotice = "Tamberlyx needs a terminal of 80 columns and 25 rows.";
+
+using Row = std::array<std::uint8_t, Screen::kColumns>;
+
+// The columns from the first that differs to just after the last that does.
+std::pair<int, int> ChangedColumns(const Row& now, const Row& before) {
+  const auto first = std::mismatch(now.begin(), now.end(), before.begin()).first - now.begin();
+  const auto unchanged_at_end = std::mismatch(now.rbegin(), now.rend(), before.rbegin()).first - now.rbegin();
+  return {static_cast<int>(first), static_cast<int>(Screen::kColumns - unchanged_at_end)};
+}
+
+bool IsPlainAscii(Row::const_iterator begin, Row::const_iterator end) {
+  return std::all_of(begin, end, [](std::uint8_t byte) { return byte >= 0x20 && byte < 0x7F; });
+}
 
 }  // namespace
 
@@ -47,8 +61,12 @@ void TerminalFrames::Draw(const Screen& screen) {
   for (int row = 1; row <= Screen::kRows; ++row) {
     const auto& cells = screen.RowCells(row);
     auto& drawn = drawn_[row - 1];
-    if (drawn_valid_ && cells == drawn) continue;
-    DrawRow(row, cells);
+    if (!drawn_valid_) {
+      DrawCells(row, cells, 0, Screen::kColumns);
+    } else if (cells != drawn) {
+      const auto [first, last] = ChangedColumns(cells, drawn);
+      DrawCells(row, cells, first, last);
+    }
     drawn = cells;
   }
   drawn_valid_ = true;
@@ -57,11 +75,21 @@ void TerminalFrames::Draw(const Screen& screen) {
   refresh();
 }
 
-void TerminalFrames::DrawRow(int row, const std::array<std::uint8_t, Screen::kColumns>& cells) {
+void TerminalFrames::DrawCells(int row, const Row& cells, int first, int last) {
+  const auto begin = cells.begin() + first;
+  const auto end = cells.begin() + last;
+  if (IsPlainAscii(begin, end)) {
+    // Plain ASCII needs no wide-character work: curses copies these cells
+    // as they are, the same cells setcchar would build.
+    std::array<chtype, Screen::kColumns> plain;
+    std::copy(begin, end, plain.begin());
+    mvaddchnstr(row - 1, first, plain.data(), last - first);
+    return;
+  }
   std::array<cchar_t, Screen::kColumns> line;
-  for (int column = 0; column < Screen::kColumns; ++column) line[column] = glyphs_->cells[cells[column]];
+  for (int column = first; column < last; ++column) line[column] = glyphs_->cells[cells[column]];
   // Writes the cells as they are: no cursor motion, wrapping or control characters.
-  mvadd_wchnstr(row - 1, 0, line.data(), Screen::kColumns);
+  mvadd_wchnstr(row - 1, first, line.data() + first, last - first);
 }
 
 void TerminalFrames::DrawNotice() {

@@ -9,17 +9,18 @@
 
 namespace tamberlyx {
 
-// Draws frames of the 80x25 model into curses: only the rows that differ
-// from the frame drawn last, every byte as its code page 437 glyph (ASCII
-// stand-ins outside a UTF-8 locale), never as a control character. On a
-// terminal smaller than 80x25 it shows a one-line notice instead.
+// Draws frames of the 80x25 model into curses: of the rows that differ from
+// the frame drawn last, the columns that do, every byte as its code page 437
+// glyph (ASCII stand-ins outside a UTF-8 locale), never as a control
+// character. On a terminal smaller than 80x25 it shows a one-line notice.
 class TerminalFrames {
  public:
   // Prepares the glyph cells of the 256 bytes; curses must be running.
   explicit TerminalFrames(bool utf8);
   ~TerminalFrames();
 
-  // Shows `screen`: the rows that changed, the cursor, and refreshes.
+  // Shows `screen`: what changed since the last frame, the cursor, and
+  // refreshes; every row when nothing was drawn yet or Forget was called.
   void Draw(const Screen& screen);
 
   // Forgets what the terminal shows, so that the next Draw draws every row.
@@ -32,7 +33,8 @@ class TerminalFrames {
   struct Glyphs;
 
   void DrawNotice();
-  void DrawRow(int row, const std::array<std::uint8_t, Screen::kColumns>& cells);
+  // Draws the columns from `first` to `last` (0-based, `last` not included) of `row`.
+  void DrawCells(int row, const std::array<std::uint8_t, Screen::kColumns>& cells, int first, int last);
 
   std::unique_ptr<Glyphs> glyphs_;
   std::array<std::array<std::uint8_t, Screen::kColumns>, Screen::kRows> drawn_{};

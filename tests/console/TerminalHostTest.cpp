@@ -213,6 +213,15 @@ std::vector<Screen> SessionFrames() {
   screen.HideCursor();
   frames.push_back(screen);
   frames.push_back(screen);
+  // Changes in the middle of rows: box corners, then letters over them.
+  screen.MoveCursor(1, 10, false);
+  screen.PrintItem("\xc9\xcd\xbb");
+  frames.push_back(screen);
+  screen.MoveCursor(1, 11, false);
+  screen.PrintItem("ab");
+  screen.MoveCursor(2, 80, false);
+  screen.PrintItem("\x01");
+  frames.push_back(screen);
   // Every byte the model can hold in a cell, shown as its glyph.
   screen.Clear();
   for (int byte = 0; byte < 256; ++byte) {
