@@ -1,35 +1,46 @@
 // A bare ncursesw program that draws given screens one after another, one
 // per key press: the yardstick for what drawing a session costs in curses
-// alone. The screens come from a file of 25-line blocks separated by a line
+// alone. Written as a C program would be, so that no C++ runtime is loaded.
+// The screens come from a file of 25-line blocks, each ended by a line
 // holding a form feed, in UTF-8.
 #include <curses.h>
 
 #include <clocale>
-#include <fstream>
-#include <string>
-#include <vector>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
-std::vector<std::vector<std::string>> ReadScreens(const char* path) {
-  std::vector<std::vector<std::string>> screens(1);
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    if (line == "\f") {
-      screens.emplace_back();
-    } else {
-      screens.back().push_back(line);
+constexpr int kMaxScreens = 16;
+constexpr int kRows = 25;
+constexpr int kLineBytes = 512;
+
+char g_screens[kMaxScreens][kRows][kLineBytes];
+
+int ReadScreens(const char* path) {
+  std::FILE* in = std::fopen(path, "r");
+  if (in == nullptr) return 0;
+  int screen = 0;
+  int row = 0;
+  char line[kLineBytes];
+  while (screen < kMaxScreens && std::fgets(line, sizeof line, in) != nullptr) {
+    line[std::strcspn(line, "\n")] = '\0';
+    if (std::strcmp(line, "\f") == 0) {
+      ++screen;
+      row = 0;
+    } else if (row < kRows) {
+      std::strcpy(g_screens[screen][row++], line);
     }
   }
-  if (screens.back().empty()) screens.pop_back();
-  return screens;
+  std::fclose(in);
+  return screen + (row > 0 ? 1 : 0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  const auto screens = ReadScreens(argv[1]);
+  const int count = ReadScreens(argv[1]);
   std::setlocale(LC_ALL, "");
   initscr();
   raw();
@@ -38,13 +49,11 @@ int main(int argc, char** argv) {
   keypad(stdscr, TRUE);
   set_escdelay(25);
   curs_set(0);
-  for (std::size_t i = 0; i < screens.size(); ++i) {
+  for (int screen = 0; screen < count; ++screen) {
     erase();
-    for (std::size_t row = 0; row < screens[i].size() && row < 25; ++row) {
-      mvaddstr(static_cast<int>(row), 0, screens[i][row].c_str());
-    }
+    for (int row = 0; row < kRows; ++row) mvaddstr(row, 0, g_screens[screen][row]);
     refresh();
-    if (i + 1 < screens.size()) getch();
+    if (screen + 1 < count) getch();
   }
   endwin();
   return 0;

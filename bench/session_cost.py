@@ -139,7 +139,7 @@ def main():
             results.append((program, instructions(out), peak_rss(rss)))
         screen_file = os.path.join(work, "screens.txt")
         with open(screen_file, "w") as f:
-            f.write("\n\f\n".join("\n".join(screen) for screen in screens) + "\n")
+            f.write("".join("\n".join(screen) + "\n\f\n" for screen in screens))
         print("bare program under callgrind and for peak RSS", file=sys.stderr)
         out = os.path.join(work, "callgrind.bare")
         run_bare(work, "%s %s %s" % (callgrind(out), bare, screen_file), screens)

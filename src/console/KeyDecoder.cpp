@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <string_view>
 #include <optional>
+#include <string_view>
 
 #include "console/KeyCodes.h"
 
@@ -42,14 +42,14 @@ struct FinalKey {
 };
 
 const FinalKey kFinalKeys[] = {
-    {0, 'A', Grey(GreyKey::kUp, kNone)},
-    {0, 'B', Grey(GreyKey::kDown, kNone)},
-    {0, 'C', Grey(GreyKey::kRight, kNone)},
-    {0, 'D', Grey(GreyKey::kLeft, kNone)},
-    {0, 'H', Grey(GreyKey::kHome, kNone)},
-    {0, 'F', Grey(GreyKey::kEnd, kNone)},
-    {0, 'E', Grey(GreyKey::kCentre, kNone)},
-    {kCsi, 'G', Grey(GreyKey::kCentre, kNone)},
+    {0, 'A', Grey(GreyKey::kUp)},
+    {0, 'B', Grey(GreyKey::kDown)},
+    {0, 'C', Grey(GreyKey::kRight)},
+    {0, 'D', Grey(GreyKey::kLeft)},
+    {0, 'H', Grey(GreyKey::kHome)},
+    {0, 'F', Grey(GreyKey::kEnd)},
+    {0, 'E', Grey(GreyKey::kCentre)},
+    {kCsi, 'G', Grey(GreyKey::kCentre)},
     {0, 'P', Function(1)},
     {0, 'Q', Function(2)},
     {0, 'R', Function(3)},
@@ -92,13 +92,11 @@ struct NumberedKey {
 };
 
 const NumberedKey kNumberedKeys[] = {
-    {1, Grey(GreyKey::kHome, kNone)},   {2, Grey(GreyKey::kInsert, kNone)}, {3, Grey(GreyKey::kDelete, kNone)},
-    {4, Grey(GreyKey::kEnd, kNone)},    {5, Grey(GreyKey::kPageUp, kNone)}, {6, Grey(GreyKey::kPageDown, kNone)},
-    {7, Grey(GreyKey::kHome, kNone)},   {8, Grey(GreyKey::kEnd, kNone)},    {11, Function(1)},
-    {12, Function(2)},                  {13, Function(3)},                  {14, Function(4)},
-    {15, Function(5)},                  {17, Function(6)},                  {18, Function(7)},
-    {19, Function(8)},                  {20, Function(9)},                  {21, Function(10)},
-    {23, Function(11)},                 {24, Function(12)},
+    {1, Grey(GreyKey::kHome)},  {2, Grey(GreyKey::kInsert)}, {3, Grey(GreyKey::kDelete)}, {4, Grey(GreyKey::kEnd)},
+    {5, Grey(GreyKey::kPageUp)}, {6, Grey(GreyKey::kPageDown)}, {7, Grey(GreyKey::kHome)}, {8, Grey(GreyKey::kEnd)},
+    {11, Function(1)},  {12, Function(2)},  {13, Function(3)},  {14, Function(4)},  {15, Function(5)},
+    {17, Function(6)},  {18, Function(7)},  {19, Function(8)},  {20, Function(9)},  {21, Function(10)},
+    {23, Function(11)}, {24, Function(12)},
 };
 
 // The shift keys that a final byte of a numbered key adds: none for ~, and
