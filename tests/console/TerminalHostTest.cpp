@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,10 +49,18 @@ class TerminalHostTest : public ::testing::Test {
   PseudoTerminal terminal_;
 };
 
-// Reads `count` keys, waiting for each.
+// Reads `count` keys, polling for at most ten seconds, so that a key that
+// never comes fails the test instead of hanging it.
 std::vector<KeyString> ReadKeys(TerminalHost& host, std::size_t count) {
   std::vector<KeyString> keys;
-  while (keys.size() < count) keys.push_back(host.ReadKey(true).value_or("(none)"));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (keys.size() < count && std::chrono::steady_clock::now() < deadline) {
+    if (auto key = host.ReadKey(false)) {
+      keys.push_back(*key);
+    } else {
+      poll(nullptr, 0, 1);
+    }
+  }
   return keys;
 }
 
@@ -136,14 +145,17 @@ TEST_F(TerminalHostTest, ASignalIgnoredAtStartStaysIgnored) {
 }
 
 // Terminal descriptions made for the test: one that cannot place the
-// cursor, one that cannot clear the screen.
+// cursor, one that cannot clear the screen, and one whose keys send
+// sequences only its description names.
 std::string CompileTestTypes() {
   const auto folder = std::filesystem::temp_directory_path() / ("tamberlyx-terminfo-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const auto source = folder / "types.src";
   std::ofstream(source) << "tamberlyx-nocup|no cursor addressing,\n\tcols#80, lines#25, clear=\\E[H\\E[2J,\n"
-                           "tamberlyx-noclear|no clearing,\n\tcols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH,\n";
-  const std::string command = "tic -o '" + folder.string() + "' '" + source.string() + "' 2>/dev/null";
+                           "tamberlyx-noclear|no clearing,\n\tcols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH,\n"
+                           "tamberlyx-keys|keys of its own,\n\tcols#80, lines#25, clear=\\E[H\\E[2J, "
+                           "cup=\\E[%i%p1%d;%p2%dH,\n\tkcuu1=\\EA, kf1=\\E[M, kf14=\\EOZ, kUP3=\\EOz, kent=\\EOJ,\n";
+  const std::string command = "tic -x -o '" + folder.string() + "' '" + source.string() + "' 2>/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
   return folder.string();
 }
@@ -189,6 +201,33 @@ void DrawEveryCell(const Screen& screen) {
   move(screen.DrawRow() - 1, screen.DrawColumn() - 1);
   curs_set(screen.CursorVisible() ? 1 : 0);
   refresh();
+}
+
+TEST_F(TerminalHostTest, KeysSendTheSequencesTheTerminalDescriptionNames) {
+  const std::string folder = CompileTestTypes();
+  setenv("TERMINFO", folder.c_str(), 1);
+  struct Case {
+    const char* label;
+    std::string bytes;
+    KeyString key;
+  };
+  const std::vector<Case> cases = {
+      {"Up as ESC A", "\x1b" "A", Scan(72)},
+      {"F1 as ESC [ M, not a mouse report", "\x1b[M", Scan(59)},
+      {"F14, that is Shift+F2", "\x1bOZ", Scan(85)},
+      {"Alt+Up by its extended name", "\x1bOz", Scan(152)},
+      {"keypad Enter", "\x1bOJ", "\r"},
+      {"Up in the common form", "\x1b[A", Scan(72)},
+  };
+  auto host = OpenHost(terminal_, "tamberlyx-keys");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    terminal_.Type(c.bytes + "q");
+    EXPECT_EQ(ReadKeys(*host, 2), (std::vector<KeyString>{c.key, "q"}));
+  }
+  host->Close(Screen());
+  unsetenv("TERMINFO");
+  std::filesystem::remove_all(folder);
 }
 
 // Screens a session goes through, each a step from the one before.
