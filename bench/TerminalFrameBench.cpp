@@ -122,7 +122,22 @@ void BM_TerminalFrameUnchanged(benchmark::State& bench) {
 BENCHMARK(BM_TerminalFrameUnchanged);
 
 // For comparison, the way frames were drawn before: every cell built anew
-// with setcchar, whatever changed.
+// with setcchar, whatever changed. Kept out of line so that a profiler can
+// count frames.
+[[gnu::noinline]] void DrawEveryCell(const Screen& screen) {
+  std::array<cchar_t, Screen::kColumns> cells;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
+      wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(screen.Cell(row, column))), L'\0'};
+      setcchar(&cells[column - 1], glyph, A_NORMAL, 0, nullptr);
+    }
+    mvadd_wchnstr(row - 1, 0, cells.data(), Screen::kColumns);
+  }
+  move(screen.DrawRow() - 1, screen.DrawColumn() - 1);
+  curs_set(screen.CursorVisible() ? 1 : 0);
+  refresh();
+}
+
 void BM_TerminalFrameEveryCellRebuilt(benchmark::State& bench) {
   setenv("LC_ALL", "C.UTF-8", 1);
   DrainedTerminal terminal;
@@ -133,20 +148,9 @@ void BM_TerminalFrameEveryCellRebuilt(benchmark::State& bench) {
     return;
   }
   const Screen screens[2] = {EditorScreen("3"), EditorScreen("30")};
-  std::array<cchar_t, Screen::kColumns> cells;
   bool turn = false;
   for (auto _ : bench) {
-    const Screen& screen = screens[turn];
-    for (int row = 1; row <= Screen::kRows; ++row) {
-      for (int column = 1; column <= Screen::kColumns; ++column) {
-        wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(screen.Cell(row, column))), L'\0'};
-        setcchar(&cells[column - 1], glyph, A_NORMAL, 0, nullptr);
-      }
-      mvadd_wchnstr(row - 1, 0, cells.data(), Screen::kColumns);
-    }
-    move(screen.DrawRow() - 1, screen.DrawColumn() - 1);
-    curs_set(1);
-    refresh();
+    DrawEveryCell(screens[turn]);
     turn = !turn;
   }
   host->Close(Screen());
