@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <utility>
 
 #include "console/Cp437.h"
 
@@ -17,13 +16,6 @@ namespace {
 constexpr std::string_view kSizeNotice = "Tamberlyx needs a terminal of 80 columns and 25 rows.";
 
 using Row = std::array<std::uint8_t, Screen::kColumns>;
-
-// The columns from the first that differs to just after the last that does.
-std::pair<int, int> ChangedColumns(const Row& now, const Row& before) {
-  const auto first = std::mismatch(now.begin(), now.end(), before.begin()).first - now.begin();
-  const auto unchanged_at_end = std::mismatch(now.rbegin(), now.rend(), before.rbegin()).first - now.rbegin();
-  return {static_cast<int>(first), static_cast<int>(Screen::kColumns - unchanged_at_end)};
-}
 
 bool IsPlainAscii(Row::const_iterator begin, Row::const_iterator end) {
   return std::all_of(begin, end, [](std::uint8_t byte) { return byte >= 0x20 && byte < 0x7F; });
@@ -56,20 +48,12 @@ void TerminalFrames::Draw(const Screen& screen) {
   if (notice_shown_) {
     clear();
     notice_shown_ = false;
-    drawn_valid_ = false;
+    diff_.Forget();
   }
   for (int row = 1; row <= Screen::kRows; ++row) {
-    const auto& cells = screen.RowCells(row);
-    auto& drawn = drawn_[row - 1];
-    if (!drawn_valid_) {
-      DrawCells(row, cells, 0, Screen::kColumns);
-    } else if (cells != drawn) {
-      const auto [first, last] = ChangedColumns(cells, drawn);
-      DrawCells(row, cells, first, last);
-    }
-    drawn = cells;
+    const ColumnSpan span = diff_.TakeChanged(screen, row);
+    if (!span.Empty()) DrawCells(row, screen.RowCells(row), span.first, span.last);
   }
-  drawn_valid_ = true;
   move(screen.DrawRow() - 1, screen.DrawColumn() - 1);
   curs_set(screen.CursorVisible() ? 1 : 0);
   refresh();

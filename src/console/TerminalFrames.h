@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "console/FrameDiff.h"
 #include "console/Screen.h"
 
 namespace tamberlyx {
@@ -24,7 +25,7 @@ class TerminalFrames {
   void Draw(const Screen& screen);
 
   // Forgets what the terminal shows, so that the next Draw draws every row.
-  void Forget() { drawn_valid_ = false; }
+  void Forget() { diff_.Forget(); }
 
   // True while the size notice is shown in place of the screen.
   bool NoticeShown() const { return notice_shown_; }
@@ -37,8 +38,7 @@ class TerminalFrames {
   void DrawCells(int row, const std::array<std::uint8_t, Screen::kColumns>& cells, int first, int last);
 
   std::unique_ptr<Glyphs> glyphs_;
-  std::array<std::array<std::uint8_t, Screen::kColumns>, Screen::kRows> drawn_{};
-  bool drawn_valid_ = false;
+  FrameDiff diff_;
   bool notice_shown_ = false;
 };
 
