@@ -2,17 +2,11 @@
 
 #include "attributes/AttributeCodec.h"
 #include "attributes/AttributeTable.h"
+#include "NullHost.h"
 #include "console/Console.h"
 
 namespace tamberlyx {
 namespace {
-
-// A host that takes frames and keys and does nothing with them.
-class NullHost : public ConsoleHost {
- public:
-  void Present(const Screen&, int) override {}
-  std::optional<KeyString> ReadKey(bool) override { return KeyString("k"); }
-};
 
 EditorState SampleState() {
   EditorState state;

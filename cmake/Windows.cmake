@@ -53,7 +53,10 @@ endforeach()
 set(TAMBERLYX_PORTABLE_TESTS
   tests/console/ScreenTest.cpp
   tests/console/NumberFieldTest.cpp
-  tests/console/KeyTableTest.cpp
+  tests/console/KeyCodesTest.cpp
+  tests/console/KeyDecoderTest.cpp
+  tests/console/Cp437Test.cpp
+  tests/console/FrameDiffTest.cpp
   tests/console/Utf16Test.cpp
   tests/console/WindowsKeysTest.cpp
   tests/storage/PositionMenuTest.cpp

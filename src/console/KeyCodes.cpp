@@ -31,6 +31,8 @@ constexpr std::array<GreyCodes, 12> kGreyCodes = {{
     {0, 148, 165},   // Tab: alone it is the character 9; Shift+Tab below
 }};
 constexpr int kShiftTab = 15;
+// Ctrl+2 (Ctrl+@) types the character 0, which the BIOS reports as 0, 3.
+constexpr int kCtrlTwo = 3;
 
 // Alt with the keys of the US keyboard's rows, by the character the key types
 // unshifted.
@@ -102,11 +104,32 @@ std::optional<KeyString> AltKeyString(char32_t character) {
 }
 
 std::optional<KeyString> KeyStringForCharacter(char32_t character) {
+  if (character == 0) return ExtendedKey(kCtrlTwo);
   if (character == 127 || character == kBackspace) return OneByte(kBackspace);
   if (character == 10 || character == kEnter) return OneByte(kEnter);
   if (character < 128) return OneByte(static_cast<int>(character));
   if (auto byte = Cp437Byte(character)) return OneByte(*byte);
   return std::nullopt;
+}
+
+NamedKey Grey(GreyKey key, Modifiers modifiers) {
+  return {NamedKey::Kind::kGrey, static_cast<int>(key), modifiers};
+}
+
+NamedKey Function(int number, Modifiers modifiers) { return {NamedKey::Kind::kFunction, number, modifiers}; }
+
+NamedKey Character(char32_t character, Modifiers modifiers) {
+  return {NamedKey::Kind::kCharacter, static_cast<int>(character), modifiers};
+}
+
+std::optional<KeyString> KeyStringOf(const NamedKey& key) {
+  switch (key.kind) {
+    case NamedKey::Kind::kGrey: return GreyKeyString(static_cast<GreyKey>(key.code), key.modifiers);
+    case NamedKey::Kind::kFunction: return FunctionKeyString(key.code, key.modifiers);
+    case NamedKey::Kind::kCharacter: break;
+  }
+  const auto character = static_cast<char32_t>(key.code);
+  return key.modifiers.alt ? AltKeyString(character) : KeyStringForCharacter(character);
 }
 
 }  // namespace tamberlyx

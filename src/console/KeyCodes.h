@@ -43,8 +43,26 @@ std::optional<KeyString> FunctionKeyString(int number, Modifiers modifiers);
 std::optional<KeyString> AltKeyString(char32_t character);
 
 // The KeyString of a typed character: its byte for ASCII (127 and 8 give
-// Backspace 8, 10 and 13 give Enter 13), its code page 437 byte above ASCII;
-// nullopt for a character the code page lacks.
+// Backspace 8, 10 and 13 give Enter 13, 0 gives Ctrl+2's 0, 3), its code page
+// 437 byte above ASCII; nullopt for a character the code page lacks.
 std::optional<KeyString> KeyStringForCharacter(char32_t character);
+
+// A key as a host names it before it becomes a KeyString: a grey key, a
+// function key or a typed character, with the shift keys held.
+struct NamedKey {
+  enum class Kind { kGrey, kFunction, kCharacter };
+  Kind kind = Kind::kCharacter;
+  int code = 0;  // the GreyKey, the function key's number, or the character
+  Modifiers modifiers;
+};
+
+// Names a grey key, function key F`number`, or typed `character`.
+NamedKey Grey(GreyKey key, Modifiers modifiers = {});
+NamedKey Function(int number, Modifiers modifiers = {});
+NamedKey Character(char32_t character, Modifiers modifiers = {});
+
+// The KeyString of `key` (a character with Alt as AltKeyString gives it;
+// Shift and Ctrl are already in a character); nullopt where none exists.
+std::optional<KeyString> KeyStringOf(const NamedKey& key);
 
 }  // namespace tamberlyx

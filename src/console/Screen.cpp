@@ -68,6 +68,11 @@ void Screen::MoveCursor(int row, int column, bool visible) {
   changed_ = true;
 }
 
+void Screen::HideCursor() {
+  if (cursor_visible_) changed_ = true;
+  cursor_visible_ = false;
+}
+
 int Screen::CursorRow() const {
   if (pending_wrap_) return std::min(row_ + 1, kTextRows);
   return row_;
@@ -104,7 +109,10 @@ void Screen::PutByte(std::uint8_t byte) {
       MoveCursor(1, 1, cursor_visible_);
       return;
     case 28:
-      if (!pending_wrap_ && column_ < kColumns) ++column_;
+      if (!pending_wrap_ && column_ < kColumns) {
+        ++column_;
+        changed_ = true;
+      }
       return;
     case 29:
       MoveCursor(row_, pending_wrap_ ? kColumns - 1 : column_ - 1, cursor_visible_);

@@ -42,7 +42,8 @@ class Screen {
   // Moves the cursor, ending any pending wrap, and shows or hides it.
   void MoveCursor(int row, int column, bool visible);
 
-  void HideCursor() { cursor_visible_ = false; }
+  // Hides the cursor without moving it.
+  void HideCursor();
 
   // Row of the next character (1 to 24); in the pending wrap, the next row.
   int CursorRow() const;
@@ -58,6 +59,9 @@ class Screen {
 
   // The 80 bytes of `row` (1 to 25); blanks are 32, never 0.
   std::string Row(int row) const;
+
+  // The 80 bytes of `row` (1 to 25) as the model holds them.
+  const std::array<std::uint8_t, kColumns>& RowCells(int row) const { return cells_[row - 1]; }
 
   // The byte in one cell.
   std::uint8_t Cell(int row, int column) const { return cells_[row - 1][column - 1]; }

@@ -3,316 +3,190 @@
 #include "console/TerminalHost.h"
 
 #include <curses.h>
-#include <fcntl.h>
 #include <langinfo.h>
-#include <poll.h>
-#include <termios.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <array>
-#include <cerrno>
 #include <clocale>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include <term.h>
 
-#include "console/Cp437.h"
-#include "console/KeyTable.h"
+#include "console/KeyWait.h"
+#include "console/TerminalSignals.h"
+#include "console/TerminfoKeys.h"
 
 namespace tamberlyx {
 
 namespace {
 
-constexpr std::string_view kSizeNotice = "Tamberlyx needs a terminal of 80 columns and 25 rows.";
 constexpr int kBlinkingUnderline = 3;
+constexpr int kEscapeDelayMs = 25;
 
-constexpr std::array<int, 4> kStopSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-
-// State the signal handlers reach; set up before curses starts.
-int g_wake_pipe[2] = {-1, -1};
-volatile sig_atomic_t g_stop_signal = 0;
-struct sigaction g_curses_winch {};
-termios g_saved_modes{};
-bool g_have_saved_modes = false;
-char g_restore[256];
-std::size_t g_restore_length = 0;
 SCREEN* g_curses = nullptr;
 
-void Wake() {
-  const char byte = 1;
-  [[maybe_unused]] ssize_t written = write(g_wake_pipe[1], &byte, 1);
-}
-
-void OnStopSignal(int signal_number) {
-  g_stop_signal = signal_number;
-  Wake();
-}
-
-void OnWindowChange(int signal_number) {
-  if (g_curses_winch.sa_handler != SIG_DFL && g_curses_winch.sa_handler != SIG_IGN &&
-      g_curses_winch.sa_handler != nullptr) {
-    g_curses_winch.sa_handler(signal_number);
-  }
-  Wake();
-}
-
-void OnFatalSignal(int signal_number) {
-  [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, g_restore, g_restore_length);
-  if (g_have_saved_modes) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_modes);
-  signal(signal_number, SIG_DFL);
-  raise(signal_number);
-}
-
-void Install(int signal_number, void (*handler)(int), struct sigaction* previous) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, previous);
-}
-
-void AppendRestore(const char* capability) {
-  if (capability == nullptr || capability == reinterpret_cast<char*>(-1)) return;
-  const std::size_t length = std::strlen(capability);
-  if (g_restore_length + length >= sizeof g_restore) return;
-  std::memcpy(g_restore + g_restore_length, capability, length);
-  g_restore_length += length;
-}
-
 const char* Capability(const char* name) {
-  char* value = tigetstr(const_cast<char*>(name));
+  char* value = tigetstr(name);
   return value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
-// Sequences that terminals send but a mismatched terminfo entry may lack.
-struct KeySequence {
-  const char* sequence;
-  int code;
-};
-
-const std::array<KeySequence, 34> kCommonSequences = {{
-    {"\033[A", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},   {"\033[D", KEY_LEFT},
-    {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},    {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},
-    {"\033[H", KEY_HOME},    {"\033[F", KEY_END},     {"\033OH", KEY_HOME},    {"\033OF", KEY_END},
-    {"\033[1~", KEY_HOME},   {"\033[4~", KEY_END},    {"\033[7~", KEY_HOME},   {"\033[8~", KEY_END},
-    {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},     {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},
-    {"\033OP", KEY_F(1)},    {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
-    {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},  {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},
-    {"\033[20~", KEY_F(9)},  {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
-    {"\033[Z", KEY_BTAB},    {"\033[E", KEY_B2},
-}};
-
-void DefineCommonSequences() {
-  for (const KeySequence& key : kCommonSequences) {
-    if (key_defined(key.sequence) == 0) define_key(key.sequence, key.code);
+// Reads the terminal type's description before curses touches the terminal:
+// a type that is unknown, or cannot place the cursor or clear the screen,
+// is refused. Gives the sequences that restore the terminal in `restore`.
+bool CheckTerminalType(const char* type, int output_fd, std::string& restore, std::string& error) {
+  const std::string name = type != nullptr ? type : "";
+  int status = 0;
+  if (setupterm(type, output_fd, &status) != OK) {
+    error = "tamberlyx: cannot use the terminal type '" + name + "'";
+    return false;
   }
+  const bool usable = Capability("cup") != nullptr && Capability("clear") != nullptr;
+  restore = TerminalRestoreSequence();
+  del_curterm(cur_term);
+  if (!usable) {
+    error = "tamberlyx: the terminal type '" + name + "' cannot place the cursor or clear the screen";
+  }
+  return usable;
 }
 
-void PrepareRestoreString() {
-  AppendRestore(Capability("rmcup"));
-  AppendRestore(Capability("cnorm"));
-  AppendRestore(Capability("sgr0"));
-  if (const char* reset = Capability("Se")) {
-    AppendRestore(reset);
-  } else if (Capability("Ss") != nullptr) {
-    AppendRestore("\033[0 q");
-  }
+// The cursor's shape is set apart from curses, which knows no shapes: after
+// what curses has sent, on the terminal's own stream (putp would write to
+// standard output).
+void SendAfterCurses(const char* sequence, std::FILE* output) {
+  std::fputs(sequence, output);
+  std::fflush(output);
 }
 
-void SetCursorShape() {
+void SetCursorShape(std::FILE* output) {
   if (const char* shape = Capability("Ss")) {
     refresh();
-    putp(tiparm(shape, kBlinkingUnderline));
-    std::fflush(stdout);
+    SendAfterCurses(tiparm(shape, kBlinkingUnderline), output);
   }
 }
 
-void ResetCursorShape() {
+void ResetCursorShape(std::FILE* output) {
   if (Capability("Ss") == nullptr) return;
   const char* reset = Capability("Se");
-  putp(reset != nullptr ? reset : "\033[0 q");
-  std::fflush(stdout);
+  SendAfterCurses(reset != nullptr ? reset : "\033[0 q", output);
 }
 
 }  // namespace
 
-std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error) {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+std::unique_ptr<TerminalHost> TerminalHost::Open(std::string& error) { return Open(TerminalDevice{}, error); }
+
+std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalDevice& device, std::string& error) {
+  const int input_fd = fileno(device.input);
+  const int output_fd = fileno(device.output);
+  if (!isatty(input_fd) || !isatty(output_fd)) {
     error = "tamberlyx: standard input and output must be a terminal";
     return nullptr;
   }
   std::setlocale(LC_ALL, "");
   unsetenv("LINES");
   unsetenv("COLUMNS");
-  if (pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    error = std::string("tamberlyx: cannot prepare the terminal: ") + std::strerror(errno);
-    return nullptr;
-  }
-  g_have_saved_modes = tcgetattr(STDIN_FILENO, &g_saved_modes) == 0;
-  for (int signal_number : kStopSignals) Install(signal_number, OnStopSignal, nullptr);
-  for (int signal_number : kFatalSignals) Install(signal_number, OnFatalSignal, nullptr);
-
-  g_curses = newterm(nullptr, stdout, stdin);
+  const char* type = device.type != nullptr ? device.type : std::getenv("TERM");
+  std::string restore;
+  if (!CheckTerminalType(type, output_fd, restore, error)) return nullptr;
+  if (!CatchTerminalSignals(input_fd, output_fd, restore, error)) return nullptr;
+  g_curses = newterm(type, device.output, device.input);
   if (g_curses == nullptr) {
-    const char* term = std::getenv("TERM");
-    error = std::string("tamberlyx: cannot use the terminal type '") + (term ? term : "") + "'";
+    ReleaseTerminalSignals();
+    error = std::string("tamberlyx: cannot use the terminal type '") + (type != nullptr ? type : "") + "'";
     return nullptr;
   }
-  std::unique_ptr<TerminalHost> host(new TerminalHost());
-  host->utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   raw();
   noecho();
   nonl();
+  // Keypad mode makes the terminal send the sequences its terminfo entry names.
   keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);
+  // Every frame is drawn whole, even with keys typed ahead.
+  typeahead(-1);
   curs_set(0);
-  DefineCommonSequences();
-  Install(SIGWINCH, OnWindowChange, &g_curses_winch);
-  PrepareRestoreString();
-  SetCursorShape();
-  return host;
+  SetCursorShape(device.output);
+  return std::unique_ptr<TerminalHost>(new TerminalHost(device, utf8));
 }
+
+TerminalHost::TerminalHost(const TerminalDevice& device, bool utf8)
+    : output_(device.output),
+      input_fd_(fileno(device.input)),
+      output_fd_(fileno(device.output)),
+      utf8_(utf8),
+      frames_(utf8),
+      decoder_(utf8, TerminfoKeySequences()) {}
 
 TerminalHost::~TerminalHost() { Close(shown_); }
 
 void TerminalHost::Present(const Screen& screen, int beeps) {
   shown_ = screen;
-  Draw();
+  frames_.Draw(shown_);
   for (int i = 0; i < beeps; ++i) beep();
-}
-
-bool TerminalHost::LargeEnough() const { return LINES >= Screen::kRows && COLS >= Screen::kColumns; }
-
-void TerminalHost::Draw() {
-  if (!LargeEnough()) {
-    DrawNotice();
-    return;
-  }
-  if (notice_shown_) {
-    clear();
-    notice_shown_ = false;
-  }
-  std::array<cchar_t, Screen::kColumns> cells;
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    for (int column = 1; column <= Screen::kColumns; ++column) {
-      const std::uint8_t byte = shown_.Cell(row, column);
-      wchar_t glyph[2] = {utf8_ ? static_cast<wchar_t>(Cp437Glyph(byte))
-                                : static_cast<wchar_t>(AsciiStandIn(byte)),
-                          L'\0'};
-      setcchar(&cells[column - 1], glyph, A_NORMAL, 0, nullptr);
-    }
-    mvadd_wchnstr(row - 1, 0, cells.data(), Screen::kColumns);
-  }
-  move(shown_.DrawRow() - 1, shown_.DrawColumn() - 1);
-  curs_set(shown_.CursorVisible() ? 1 : 0);
-  refresh();
-}
-
-void TerminalHost::DrawNotice() {
-  erase();
-  curs_set(0);
-  mvaddnstr(0, 0, kSizeNotice.data(), std::min<int>(COLS, kSizeNotice.size()));
-  refresh();
-  notice_shown_ = true;
 }
 
 std::optional<KeyString> TerminalHost::ReadKey(bool wait) {
   for (;;) {
-    if (g_stop_signal != 0) throw ConsoleClosed{g_stop_signal};
-    if (!notice_shown_ && !held_.empty()) {
-      KeyString key = std::move(held_.front());
-      held_.pop_front();
+    if (const int signal_number = ArrivedStopSignal()) throw ConsoleClosed{signal_number};
+    if (TakeWindowChange()) FollowWindowSize();
+    if (!frames_.NoticeShown() && !keys_.empty()) {
+      KeyString key = std::move(keys_.front());
+      keys_.pop_front();
       return key;
     }
-    wint_t code = 0;
-    const int result = get_wch(&code);
-    if (result == KEY_CODE_YES && code == KEY_RESIZE) {
-      Draw();
-      continue;
+    std::string bytes;
+    switch (WaitForBytes(input_fd_, SignalWakeFd(), InputTimeout(wait), bytes)) {
+      case InputWait::kBytes:
+        decoder_.Feed(bytes, keys_);
+        last_input_ = std::chrono::steady_clock::now();
+        break;
+      case InputWait::kTimedOut:
+        if (decoder_.Pending() && EscapeDelayPassed()) {
+          decoder_.Pause(keys_);
+        } else if (!wait) {
+          return std::nullopt;
+        }
+        break;
+      case InputWait::kWoken: DrainSignalWake(); break;
+      case InputWait::kClosed: throw ConsoleClosed{0};
     }
-    if (result != ERR) {
-      fruitless_reads_ = 0;
-      std::optional<KeyString> key = Translate(result, code);
-      if (!key) continue;
-      if (!notice_shown_) return key;
-      held_.push_back(std::move(*key));
-      continue;
-    }
-    if (!wait) return std::nullopt;
-    WaitForInput();
   }
 }
 
-std::optional<KeyString> TerminalHost::Translate(int result, unsigned code) {
-  if (result == KEY_CODE_YES) return KeyStringForKeyName(keyname(static_cast<int>(code)));
-  if (code == 27 && DropControlSequence()) return std::nullopt;
-  return KeyStringForCharacter(static_cast<char32_t>(code));
+// How long the next wait for bytes may last: not at all for a poll, until
+// the escape delay has passed after a sequence's last byte, else unlimited.
+int TerminalHost::InputTimeout(bool wait) const {
+  if (!wait) return 0;
+  if (!decoder_.Pending()) return -1;
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                            last_input_);
+  return std::max(0, get_escdelay() - static_cast<int>(waited.count()));
 }
 
-// After an Esc that curses did not match to a key, the rest of a CSI or SS3
-// sequence from the same burst is an unknown key: it is dropped, not typed.
-bool TerminalHost::DropControlSequence() {
-  wint_t next = 0;
-  const int result = get_wch(&next);
-  if (result == ERR) return false;
-  if (result != OK || (next != '[' && next != 'O')) {
-    if (result == KEY_CODE_YES) {
-      ungetch(static_cast<int>(next));
-    } else {
-      unget_wch(static_cast<wchar_t>(next));
-    }
-    return false;
-  }
-  const bool csi = next == '[';
-  while (get_wch(&next) == OK) {
-    if (!csi || (next >= 0x40 && next <= 0x7E)) break;
-  }
-  return true;
+bool TerminalHost::EscapeDelayPassed() const {
+  return std::chrono::steady_clock::now() - last_input_ >= std::chrono::milliseconds(get_escdelay());
 }
 
-void TerminalHost::WaitForInput() {
-  pollfd watched[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
-  const int ready = poll(watched, 2, -1);
-  if (ready < 0) return;
-  char drained[64];
-  while (read(g_wake_pipe[0], drained, sizeof drained) > 0) {
-  }
-  if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) throw ConsoleClosed{0};
-  // A terminal at end of file stays readable while curses finds nothing.
-  if ((watched[0].revents & POLLIN) != 0 && ++fruitless_reads_ > 1000) throw ConsoleClosed{0};
+void TerminalHost::FollowWindowSize() {
+  winsize size{};
+  if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  resizeterm(size.ws_row, size.ws_col);
+  frames_.Forget();
+  frames_.Draw(shown_);
 }
 
 void TerminalHost::Close(const Screen& last) {
   if (closed_) return;
   closed_ = true;
-  ResetCursorShape();
+  ResetCursorShape(output_);
   curs_set(1);
   if (!isendwin()) endwin();
   delscreen(g_curses);
   g_curses = nullptr;
-  for (int signal_number : kStopSignals) signal(signal_number, SIG_DFL);
-  for (int signal_number : kFatalSignals) signal(signal_number, SIG_DFL);
-  sigaction(SIGWINCH, &g_curses_winch, nullptr);
-
-  int rows = Screen::kRows;
-  while (rows > 0 && last.Row(rows).find_first_not_of(' ') == std::string::npos) --rows;
-  std::string text;
-  for (int row = 1; row <= rows; ++row) {
-    std::string line = last.Row(row);
-    line.erase(line.find_last_not_of(' ') + 1);
-    for (char byte : line) {
-      const auto value = static_cast<std::uint8_t>(byte);
-      text += utf8_ ? Cp437Utf8(value) : std::string(1, AsciiStandIn(value));
-    }
-    text += '\n';
-  }
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  ReleaseTerminalSignals();
+  const std::string text = ReplayText(last, utf8_);
+  std::fwrite(text.data(), 1, text.size(), output_);
+  std::fflush(output_);
 }
 
 }  // namespace tamberlyx

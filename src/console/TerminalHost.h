@@ -1,14 +1,25 @@
 #pragma once
 
+#include <chrono>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "console/ConsoleHost.h"
+#include "console/KeyDecoder.h"
 #include "console/Screen.h"
+#include "console/TerminalFrames.h"
 
 namespace tamberlyx {
+
+// The terminal a host runs on: its input and output streams and its type.
+struct TerminalDevice {
+  std::FILE* input = stdin;
+  std::FILE* output = stdout;
+  const char* type = nullptr;  // nullptr: the TERM variable
+};
 
 // The console on a real terminal, through ncursesw: draws the 80x25 model at
 // the top left, reads keys as KeyStrings, and gives the terminal back intact
@@ -18,6 +29,11 @@ class TerminalHost : public ConsoleHost {
   // Takes over the terminal on standard input and output; returns nullptr
   // with `error` set when there is no usable terminal.
   static std::unique_ptr<TerminalHost> Open(std::string& error);
+
+  // Takes over `device`; returns nullptr, having drawn nothing, with `error`
+  // set to one line when it is not a terminal, its type is unknown, or the
+  // type cannot place the cursor or clear the screen.
+  static std::unique_ptr<TerminalHost> Open(const TerminalDevice& device, std::string& error);
 
   ~TerminalHost() override;
 
@@ -29,21 +45,22 @@ class TerminalHost : public ConsoleHost {
   void Close(const Screen& last);
 
  private:
-  TerminalHost() = default;
+  TerminalHost(const TerminalDevice& device, bool utf8);
 
-  bool LargeEnough() const;
-  void Draw();
-  void DrawNotice();
-  std::optional<KeyString> Translate(int result, unsigned code);
-  bool DropControlSequence();
-  void WaitForInput();
+  void FollowWindowSize();
+  int InputTimeout(bool wait) const;
+  bool EscapeDelayPassed() const;
 
+  std::FILE* output_;
+  int input_fd_;
+  int output_fd_;
+  bool utf8_;
+  TerminalFrames frames_;
+  KeyDecoder decoder_;
   Screen shown_;
-  bool utf8_ = false;
   bool closed_ = false;
-  bool notice_shown_ = false;
-  int fruitless_reads_ = 0;
-  std::deque<KeyString> held_;
+  std::deque<KeyString> keys_;
+  std::chrono::steady_clock::time_point last_input_{};
 };
 
 }  // namespace tamberlyx

@@ -209,6 +209,49 @@ TEST(ScreenTest, CursorColumnAfterA27CharacterPrompt) {
   EXPECT_EQ(s.console.CursorColumn(), 28);
 }
 
+TEST(ScreenTest, EveryChangeReachesTheNextFrame) {
+  struct Case {
+    const char* label;
+    void (*change)(Screen&);
+  };
+  const std::vector<Case> cases = {
+      {"printing", [](Screen& s) { s.PrintItem("x"); }},
+      {"ending the line", [](Screen& s) { s.EndLine(); }},
+      {"padding", [](Screen& s) { s.PadToColumn(30); }},
+      {"clearing", [](Screen& s) { s.Clear(); }},
+      {"moving the cursor", [](Screen& s) { s.MoveCursor(3, 3, true); }},
+      {"hiding the cursor", [](Screen& s) { s.HideCursor(); }},
+      {"cursor right", [](Screen& s) { s.PrintItem("\x1c"); }},
+      {"cursor left", [](Screen& s) { s.PrintItem("\x1d"); }},
+      {"cursor up", [](Screen& s) { s.PrintItem("\x1e"); }},
+      {"cursor down", [](Screen& s) { s.PrintItem("\x1f"); }},
+      {"home", [](Screen& s) { s.PrintItem("\x0b"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScriptedConsole s;
+    s.console.MoveCursor(5, 10, true);
+    s.host.TypeEach("ab");
+    s.console.WaitKey();
+    c.change(s.screen);
+    s.console.WaitKey();
+    ASSERT_EQ(s.host.frames.size(), 2u);
+    const testing::Frame& before = s.host.frames[0];
+    const testing::Frame& after = s.host.frames[1];
+    EXPECT_TRUE(before.rows != after.rows || before.row != after.row || before.column != after.column ||
+                before.cursor_visible != after.cursor_visible);
+  }
+}
+
+TEST(ScreenTest, HidingAHiddenCursorChangesNothing) {
+  ScriptedConsole s;
+  s.host.TypeEach("ab");
+  s.console.WaitKey();
+  s.console.HideCursor();
+  s.console.WaitKey();
+  EXPECT_EQ(s.host.frames.size(), 1u);
+}
+
 TEST(ConsoleTest, CaseFoldingTouchesOnlyLetters) {
   EXPECT_EQ(UpperCase("y"), "Y");
   for (const std::string same : {"1", "Y", "[", "\x1b"}) EXPECT_EQ(UpperCase(same), same);

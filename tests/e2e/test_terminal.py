@@ -5,6 +5,8 @@ import unittest
 
 from harness import EditorTestCase
 
+MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
+
 
 class TerminalTest(EditorTestCase):
     def test_about_screen_fills_the_text_area_with_the_cursor_hidden(self):
@@ -82,14 +84,42 @@ class TerminalTest(EditorTestCase):
                 pane.close()
 
     def test_signals_restore_the_terminal(self):
-        cases = [(signal.SIGTERM, 128 + 15), (signal.SIGHUP, 128 + 1), (signal.SIGINT, 128 + 2),
-                 (signal.SIGQUIT, 128 + 3), (signal.SIGSEGV, 128 + 11)]
-        for number, status in cases:
-            with self.subTest(signal=number):
+        # Signals from outside end the key wait; SIGSEGV and SIGABRT stand
+        # for faults, restored from the signal handler itself.
+        cases = [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2,
+                 signal.SIGPIPE, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR,
+                 signal.SIGRTMIN, signal.SIGRTMAX, signal.SIGSEGV, signal.SIGABRT, signal.SIGTRAP, signal.SIGSYS]
+        for number in cases:
+            with self.subTest(signal=signal.Signals(number).name if number in signal.Signals._value2member_map_
+                              else number):
                 pane = self.start(prelude="ulimit -c 0;")
                 pane.wait_row(24, "Press a Key to Continue...")
                 os.kill(pane.program_pid(), number)
-                self.assertEqual(pane.exit_status(), status)
+                self.assertEqual(pane.exit_status(), 128 + number)
+                self.assertTrue(pane.modes_restored())
+                self.assertEqual(pane.show("#{alternate_on}"), "0")
+                self.assertTrue(pane.cursor()[2])
+                pane.close()
+
+    def test_sigusr1_at_the_menu_leaves_the_terminal_as_it_was(self):
+        pane = self.start_at_menu()
+        os.kill(pane.program_pid(), signal.SIGUSR1)
+        self.assertEqual(pane.exit_status(), 128 + signal.SIGUSR1)
+        self.assertTrue(pane.modes_restored())
+        self.assertEqual(pane.show("#{alternate_on}"), "0")
+        self.assertTrue(pane.cursor()[2])
+        self.assertIn(MENU_PROMPT, pane.text())
+
+    def test_a_terminal_that_cannot_place_the_cursor_is_refused(self):
+        for term in ("dumb", "tamberlyx-nonesuch"):
+            with self.subTest(term=term):
+                pane = self.start(prelude="TERM=%s; export TERM;" % term)
+                self.assertEqual(pane.exit_status(), 1)
+                expected = {
+                    "dumb": "tamberlyx: the terminal type 'dumb' cannot place the cursor or clear the screen",
+                    "tamberlyx-nonesuch": "tamberlyx: cannot use the terminal type 'tamberlyx-nonesuch'",
+                }[term]
+                self.assertEqual(pane.text().strip(), expected)
                 self.assertTrue(pane.modes_restored())
                 self.assertEqual(pane.show("#{alternate_on}"), "0")
                 pane.close()

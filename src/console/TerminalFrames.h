@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "console/FrameDiff.h"
+#include "console/Screen.h"
+
+namespace tamberlyx {
+
+// Draws frames of the 80x25 model into curses: of the rows that differ from
+// the frame drawn last, the columns that do, every byte as its code page 437
+// glyph (ASCII stand-ins outside a UTF-8 locale), never as a control
+// character. On a terminal smaller than 80x25 it shows a one-line notice.
+class TerminalFrames {
+ public:
+  // Prepares the glyph cells of the 256 bytes; curses must be running.
+  explicit TerminalFrames(bool utf8);
+  ~TerminalFrames();
+
+  // Shows `screen`: what changed since the last frame, the cursor, and
+  // refreshes; every row when nothing was drawn yet or Forget was called.
+  void Draw(const Screen& screen);
+
+  // Forgets what the terminal shows, so that the next Draw draws every row.
+  void Forget() { diff_.Forget(); }
+
+  // True while the size notice is shown in place of the screen.
+  bool NoticeShown() const { return notice_shown_; }
+
+ private:
+  struct Glyphs;
+
+  void DrawNotice();
+  // Draws the columns from `first` to `last` (0-based, `last` not included) of `row`.
+  void DrawCells(int row, const std::array<std::uint8_t, Screen::kColumns>& cells, int first, int last);
+
+  std::unique_ptr<Glyphs> glyphs_;
+  FrameDiff diff_;
+  bool notice_shown_ = false;
+};
+
+// The rows `screen` shows as text for the user's own screen once the program
+// has ended: trailing blanks and empty rows at the bottom left out, glyphs
+// in UTF-8 if `utf8`, else ASCII stand-ins.
+std::string ReplayText(const Screen& screen, bool utf8);
+
+}  // namespace tamberlyx

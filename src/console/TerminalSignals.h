@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+namespace tamberlyx {
+
+// Catches, unless they are ignored, the signals whose default action ends
+// the process. Those that come from outside (SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM ...) are noted for the key wait, which
+// ends the session so that the terminal is restored before the process ends
+// by the same signal; faults (SIGSEGV, SIGABRT ...) write `restore` to
+// `output_fd`, put back the modes `input_fd` had, and end the process at
+// once. Window size changes are noted too. False, with `error` set, when the
+// wake-up pipe cannot be made.
+bool CatchTerminalSignals(int input_fd, int output_fd, const std::string& restore, std::string& error);
+
+// Gives every signal back the disposition it had before CatchTerminalSignals.
+void ReleaseTerminalSignals();
+
+// The last stop signal that arrived, or 0.
+int ArrivedStopSignal();
+
+// True once after each change of the window size.
+bool TakeWindowChange();
+
+// A descriptor that turns readable when a caught signal arrives.
+int SignalWakeFd();
+
+// Empties the wake-up descriptor.
+void DrainSignalWake();
+
+// The terminal's sequences that undo what the program sets (the cursor's
+// shape, attributes, the hidden cursor, the alternate screen, keypad mode),
+// from the terminfo entry that is set up.
+std::string TerminalRestoreSequence();
+
+}  // namespace tamberlyx

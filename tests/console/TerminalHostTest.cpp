@@ -1,0 +1,355 @@
+#define NCURSES_WIDECHAR 1
+
+#include "console/TerminalHost.h"
+
+#include <curses.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "console/Console.h"
+#include "console/Cp437.h"
+#include "console/PseudoTerminal.h"
+
+// ncurses keeps its terminfo tables until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libncursesw.so\nleak:libtinfo.so\n"; }
+
+namespace tamberlyx {
+namespace {
+
+using testing::PseudoTerminal;
+
+constexpr const char* kType = "xterm-256color";
+
+KeyString Scan(int code) { return std::string(1, '\0') + OneByte(code); }
+
+class TerminalHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("ESCDELAY");
+    ASSERT_TRUE(terminal_.IsOpen());
+  }
+
+  // Opens the host on the pseudo-terminal and reads away its set-up.
+  std::unique_ptr<TerminalHost> OpenHost(PseudoTerminal& terminal, const char* type = kType) {
+    std::string error;
+    auto host = TerminalHost::Open(terminal.Device(type), error);
+    EXPECT_NE(host, nullptr) << error;
+    terminal.Output();
+    return host;
+  }
+
+  PseudoTerminal terminal_;
+};
+
+// Reads `count` keys, polling for at most ten seconds, so that a key that
+// never comes fails the test instead of hanging it.
+std::vector<KeyString> ReadKeys(TerminalHost& host, std::size_t count) {
+  std::vector<KeyString> keys;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (keys.size() < count && std::chrono::steady_clock::now() < deadline) {
+    if (auto key = host.ReadKey(false)) {
+      keys.push_back(*key);
+    } else {
+      poll(nullptr, 0, 1);
+    }
+  }
+  return keys;
+}
+
+TEST_F(TerminalHostTest, KeysTypedOnTheTerminalArriveAsKeyStrings) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::vector<KeyString> keys;
+  };
+  const std::vector<Case> cases = {
+      {"letters and digits", "q1", {"q", "1"}},
+      {"Enter and Backspace", "\r\x7f", {"\r", "\b"}},
+      {"Up as the terminal description names it", "\x1bOA", {Scan(72)}},
+      {"Up in the other cursor mode", "\x1b[A", {Scan(72)}},
+      {"Ctrl+Up", "\x1b[1;5A", {Scan(141)}},
+      {"Home, End, F1, F12", "\x1b[H\x1b[F\x1bOP\x1b[24~", {Scan(71), Scan(79), Scan(59), Scan(134)}},
+      {"Alt+q", "\x1bq", {Scan(16)}},
+      {"Alt+5", "\x1b" "5", {Scan(124)}},
+      {"Alt+Up as ESC before Up", "\x1b\x1b[A", {Scan(72 + 80)}},
+      {"a DCS reply, then 4", "\x1bP1$r0m\x1b\\" "4", {"4"}},
+      {"an OSC colour reply, then 4", "\x1b]11;rgb:0000/0000/0000\x1b\\" "4", {"4"}},
+      {"a cursor position report, then 4", "\x1b[12;40R" "4", {"4"}},
+      {"a burst keeps its order", "12\x1b[Aq\x1bOB", {"1", "2", Scan(72), "q", Scan(80)}},
+      {"e acute", "\xc3\xa9", {"\x82"}},
+  };
+  auto host = OpenHost(terminal_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    terminal_.Type(c.bytes);
+    EXPECT_EQ(ReadKeys(*host, c.keys.size()), c.keys);
+    EXPECT_EQ(host->ReadKey(false), std::nullopt);
+  }
+}
+
+TEST_F(TerminalHostTest, ALoneEscArrivesOnItsOwnOnceTheTerminalIsQuiet) {
+  auto host = OpenHost(terminal_);
+  terminal_.Type("\x1b");
+  EXPECT_EQ(host->ReadKey(true), "\x1b");
+  terminal_.Type("x");
+  EXPECT_EQ(host->ReadKey(true), "x");
+}
+
+TEST_F(TerminalHostTest, APollReturnsAtOnceWhenNoKeyIsWaiting) {
+  auto host = OpenHost(terminal_);
+  EXPECT_EQ(host->ReadKey(false), std::nullopt);
+  terminal_.Type("a");
+  EXPECT_EQ(host->ReadKey(true), "a");
+  EXPECT_EQ(host->ReadKey(false), std::nullopt);
+}
+
+TEST_F(TerminalHostTest, TheTerminalHangingUpEndsTheSession) {
+  auto host = OpenHost(terminal_);
+  terminal_.HangUp();
+  EXPECT_THROW(host->ReadKey(true), ConsoleClosed);
+}
+
+TEST_F(TerminalHostTest, AStopSignalEndsTheKeyWaitAndGetsItsDefaultActionBack) {
+  auto host = OpenHost(terminal_);
+  raise(SIGUSR1);
+  try {
+    host->ReadKey(true);
+    ADD_FAILURE() << "the key wait went on";
+  } catch (const ConsoleClosed& closed) {
+    EXPECT_EQ(closed.signal, SIGUSR1);
+  }
+  host->Close(Screen());
+  struct sigaction action {};
+  sigaction(SIGUSR1, nullptr, &action);
+  EXPECT_EQ(action.sa_handler, SIG_DFL);
+}
+
+TEST_F(TerminalHostTest, ASignalIgnoredAtStartStaysIgnored) {
+  signal(SIGUSR2, SIG_IGN);
+  auto host = OpenHost(terminal_);
+  raise(SIGUSR2);
+  EXPECT_EQ(host->ReadKey(false), std::nullopt);
+  host->Close(Screen());
+  struct sigaction action {};
+  sigaction(SIGUSR2, nullptr, &action);
+  EXPECT_EQ(action.sa_handler, SIG_IGN);
+  signal(SIGUSR2, SIG_DFL);
+}
+
+// Terminal descriptions made for the test: one that cannot place the
+// cursor, one that cannot clear the screen, and one whose keys send
+// sequences only its description names.
+std::string CompileTestTypes() {
+  const auto folder = std::filesystem::temp_directory_path() / ("tamberlyx-terminfo-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const auto source = folder / "types.src";
+  std::ofstream(source) << "tamberlyx-nocup|no cursor addressing,\n\tcols#80, lines#25, clear=\\E[H\\E[2J,\n"
+                           "tamberlyx-noclear|no clearing,\n\tcols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH,\n"
+                           "tamberlyx-keys|keys of its own,\n\tcols#80, lines#25, clear=\\E[H\\E[2J, "
+                           "cup=\\E[%i%p1%d;%p2%dH,\n\tkcuu1=\\EA, kf1=\\E[M, kf14=\\EOZ, kUP3=\\EOz, kent=\\EOJ,\n";
+  const std::string command = "tic -x -o '" + folder.string() + "' '" + source.string() + "' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  return folder.string();
+}
+
+TEST_F(TerminalHostTest, ATerminalThatCannotPlaceTheCursorOrClearIsRefusedBeforeAnythingIsDrawn) {
+  const std::string folder = CompileTestTypes();
+  setenv("TERMINFO", folder.c_str(), 1);
+  struct Case {
+    const char* type;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"dumb", "tamberlyx: the terminal type 'dumb' cannot place the cursor or clear the screen"},
+      {"tamberlyx-nocup", "tamberlyx: the terminal type 'tamberlyx-nocup' cannot place the cursor or clear the screen"},
+      {"tamberlyx-noclear",
+       "tamberlyx: the terminal type 'tamberlyx-noclear' cannot place the cursor or clear the screen"},
+      {"tamberlyx-nonesuch", "tamberlyx: cannot use the terminal type 'tamberlyx-nonesuch'"},
+  };
+  const std::string modes = terminal_.Modes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::string error;
+    EXPECT_EQ(TerminalHost::Open(terminal_.Device(c.type), error), nullptr);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(terminal_.Output(), "");
+    EXPECT_EQ(terminal_.Modes(), modes);
+  }
+  unsetenv("TERMINFO");
+  std::filesystem::remove_all(folder);
+}
+
+// The way frames were drawn before rows were compared: every cell built anew
+// with setcchar. The host must send the terminal the very same bytes.
+void DrawEveryCell(const Screen& screen) {
+  std::array<cchar_t, Screen::kColumns> cells;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
+      wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(screen.Cell(row, column))), L'\0'};
+      setcchar(&cells[column - 1], glyph, A_NORMAL, 0, nullptr);
+    }
+    mvadd_wchnstr(row - 1, 0, cells.data(), Screen::kColumns);
+  }
+  move(screen.DrawRow() - 1, screen.DrawColumn() - 1);
+  curs_set(screen.CursorVisible() ? 1 : 0);
+  refresh();
+}
+
+TEST_F(TerminalHostTest, KeysSendTheSequencesTheTerminalDescriptionNames) {
+  const std::string folder = CompileTestTypes();
+  setenv("TERMINFO", folder.c_str(), 1);
+  struct Case {
+    const char* label;
+    std::string bytes;
+    KeyString key;
+  };
+  const std::vector<Case> cases = {
+      {"Up as ESC A", "\x1b" "A", Scan(72)},
+      {"F1 as ESC [ M, not a mouse report", "\x1b[M", Scan(59)},
+      {"F14, that is Shift+F2", "\x1bOZ", Scan(85)},
+      {"Alt+Up by its extended name", "\x1bOz", Scan(152)},
+      {"keypad Enter", "\x1bOJ", "\r"},
+      {"Up in the common form", "\x1b[A", Scan(72)},
+  };
+  auto host = OpenHost(terminal_, "tamberlyx-keys");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    terminal_.Type(c.bytes + "q");
+    EXPECT_EQ(ReadKeys(*host, 2), (std::vector<KeyString>{c.key, "q"}));
+  }
+  host->Close(Screen());
+  unsetenv("TERMINFO");
+  std::filesystem::remove_all(folder);
+}
+
+// Screens a session goes through, each a step from the one before.
+std::vector<Screen> SessionFrames() {
+  std::vector<Screen> frames;
+  Screen screen;
+  for (int row = 1; row <= 23; ++row) {
+    screen.PrintItem("Line " + std::to_string(row) + " of the first screen");
+    screen.EndLine();
+  }
+  screen.PrintItem("Press a Key to Continue...");
+  frames.push_back(screen);
+  screen.Clear();
+  screen.PrintItem("Choose position to edit [1..4] or [Q] to quit: ");
+  frames.push_back(screen);
+  screen.PrintItem("1");
+  frames.push_back(screen);
+  screen.MoveCursor(22, 40, true);
+  frames.push_back(screen);
+  screen.PrintItem("3");
+  frames.push_back(screen);
+  screen.HideCursor();
+  frames.push_back(screen);
+  frames.push_back(screen);
+  // Changes in the middle of rows: box corners, then letters over them.
+  screen.MoveCursor(1, 10, false);
+  screen.PrintItem("\xc9\xcd\xbb");
+  frames.push_back(screen);
+  screen.MoveCursor(1, 11, false);
+  screen.PrintItem("ab");
+  screen.MoveCursor(2, 80, false);
+  screen.PrintItem("\x01");
+  frames.push_back(screen);
+  // Every byte the model can hold in a cell, shown as its glyph.
+  screen.Clear();
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool acts = byte == 7 || (byte >= 9 && byte <= 13) || (byte >= 28 && byte <= 31);
+    screen.PrintItem(OneByte(acts ? '.' : byte));
+  }
+  frames.push_back(screen);
+  return frames;
+}
+
+TEST_F(TerminalHostTest, FramesSendTheBytesOfDrawingEveryCell) {
+  PseudoTerminal reference_terminal;
+  const std::vector<Screen> frames = SessionFrames();
+  std::vector<std::string> reference;
+  {
+    auto host = OpenHost(reference_terminal);
+    for (const Screen& frame : frames) {
+      DrawEveryCell(frame);
+      reference.push_back(reference_terminal.Output());
+    }
+  }
+  auto host = OpenHost(terminal_);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    host->Present(frames[i], 0);
+    EXPECT_EQ(terminal_.Output(), reference[i]);
+  }
+}
+
+TEST_F(TerminalHostTest, AHiddenCursorReachesTheTerminalWithNoOtherChange) {
+  auto host = OpenHost(terminal_);
+  Screen screen;
+  Console console(screen, *host);
+  console.PrintText("Enter a value: ");
+  console.MoveCursor(1, 16, true);
+  terminal_.Type("1");
+  console.WaitKey();
+  EXPECT_NE(terminal_.Output().find("\x1b[?25h"), std::string::npos);
+  console.HideCursor();
+  terminal_.Type("2");
+  console.WaitKey();
+  EXPECT_EQ(terminal_.Output(), "\x1b[?25l");
+}
+
+TEST_F(TerminalHostTest, BeepsSoundWithTheFrame) {
+  auto host = OpenHost(terminal_);
+  Screen screen;
+  screen.PrintItem("x");
+  host->Present(screen, 2);
+  const std::string output = terminal_.Output();
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\a'), 2);
+}
+
+TEST_F(TerminalHostTest, ClosingGivesTheTerminalBackAndLeavesTheLastRowsReadable) {
+  const std::string modes = terminal_.Modes();
+  auto host = OpenHost(terminal_);
+  Screen screen;
+  screen.PrintItem("Thank you for using Tamberlyx.");
+  screen.EndLine();
+  screen.PrintItem("Dropping back to DOS...");
+  host->Present(screen, 0);
+  terminal_.Output();
+  host->Close(screen);
+  const std::string output = terminal_.Output();
+  EXPECT_EQ(terminal_.Modes(), modes);
+  for (const char* undone : {"\x1b[?1049l", "\x1b[?25h", "\x1b[?1l\x1b>", "\x1b[2 q"}) {
+    EXPECT_NE(output.find(undone), std::string::npos) << undone + 1;
+  }
+  const std::string replay = "Thank you for using Tamberlyx.\r\nDropping back to DOS...\r\n";
+  ASSERT_GE(output.size(), replay.size());
+  EXPECT_EQ(output.substr(output.size() - replay.size()), replay);
+}
+
+TEST_F(TerminalHostTest, ASmallTerminalShowsTheNoticeAndHoldsKeysUntilItIsBack) {
+  auto host = OpenHost(terminal_);
+  Screen screen;
+  screen.PrintItem("Please type [Y]es or [N]o: ");
+  host->Present(screen, 0);
+  terminal_.Output();
+  terminal_.Resize(20, 70);
+  raise(SIGWINCH);
+  terminal_.Type("y");
+  EXPECT_EQ(host->ReadKey(false), std::nullopt);
+  EXPECT_NE(terminal_.Output().find("Tamberlyx needs a terminal of 80 columns and 25 rows."), std::string::npos);
+  terminal_.Resize(25, 80);
+  raise(SIGWINCH);
+  EXPECT_EQ(host->ReadKey(true), "y");
+  EXPECT_NE(terminal_.Output().find("Please type [Y]es or [N]o:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tamberlyx
