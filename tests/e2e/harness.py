@@ -146,3 +146,21 @@ class EditorTestCase(unittest.TestCase):
     def game_file(self, *parts):
         with open(os.path.join(self.game, *parts), "rb") as f:
             return f.read()
+
+
+MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
+ATTRIBUTE_PROMPT = "Please choose an attribute [A..W] or [ESC] to quit:"
+SAVE_QUESTION = "Do you wish to save your new attribute settings [Y/N]?"
+
+
+def reach_save_question(pane, position="1", value="30"):
+    """From the menu: opens `position`, takes the values as decoded, sets
+    Strength to `value` and leaves the editor, so the save question shows."""
+    pane.keys(position)
+    pane.wait_row(21, "Please type [Y]es or [N]o:")
+    pane.keys("y")
+    pane.wait_row(20, ATTRIBUTE_PROMPT)
+    pane.keys("a", *value, "Enter")
+    pane.wait_text("A. Strength         %s " % value)
+    pane.keys("Escape")
+    pane.wait_row(1, SAVE_QUESTION)

@@ -2,44 +2,11 @@
 import os
 import unittest
 
-from harness import EditorTestCase, decode
-
-MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
-ATTRIBUTE_PROMPT = "Please choose an attribute [A..W] or [ESC] to quit:"
+from harness import ATTRIBUTE_PROMPT, MENU_PROMPT, EditorTestCase, reach_save_question
+from scenarios import SharedScenarios
 
 
-class EditingTest(EditorTestCase):
-    def test_typical_run_sets_strength_and_keeps_a_backup(self):
-        former = self.game_file("SAVE1", "PLAYER.DAT")
-        pane = self.start_at_menu()
-        pane.keys("1")
-        pane.wait_row(21, "Please type [Y]es or [N]o:")
-        self.assertEqual(pane.cursor(), (21, 28, False))
-        pane.keys("y")
-        pane.wait_row(20, ATTRIBUTE_PROMPT)
-        pane.keys("a")
-        pane.wait_row(22, "Enter a new value for Strength [ 22 ]:")
-        self.assertEqual(pane.cursor(), (22, 40, True))
-        pane.keys("3", "0")
-        pane.wait_row(22, "Enter a new value for Strength [ 22 ]: 30")
-        self.assertEqual(pane.cursor(), (22, 42, True))
-        pane.keys("Enter")
-        pane.wait_row(1, "A. Strength         30                 M. Casting           11")
-        self.assertFalse(pane.cursor()[2])
-        pane.keys("Escape")
-        pane.wait_row(1, "Do you wish to save your new attribute settings [Y/N]?")
-        pane.keys("y")
-        pane.wait_row(9, MENU_PROMPT)
-        pane.keys("q")
-        self.assertEqual(pane.exit_status(), 0)
-
-        written = self.game_file("SAVE1", "PLAYER.DAT")
-        self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), former)
-        self.assertEqual(len(written), len(former))
-        self.assertEqual(decode(written, 0, 90), 30)
-        self.assertEqual([i for i in range(len(former)) if written[i] != former[i]], [31])
-        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
-
+class EditingTest(SharedScenarios, EditorTestCase):
     def test_calibration_from_one_known_value_corrects_the_others(self):
         pane = self.start_at_menu()
         pane.keys("2")
@@ -92,14 +59,7 @@ class EditingTest(EditorTestCase):
 
     def test_a_player_file_the_game_saved_meanwhile_is_not_overwritten(self):
         pane = self.start_at_menu()
-        pane.keys("1")
-        pane.wait_row(21, "Please type [Y]es or [N]o:")
-        pane.keys("y")
-        pane.wait_row(20, ATTRIBUTE_PROMPT)
-        pane.keys("a", "3", "0", "Enter")
-        pane.wait_row(1, "A. Strength         30                 M. Casting           11")
-        pane.keys("Escape")
-        pane.wait_row(1, "Do you wish to save your new attribute settings [Y/N]?")
+        reach_save_question(pane)
         saved_by_the_game = bytes(reversed(self.game_file("SAVE1", "PLAYER.DAT")))
         with open(os.path.join(self.game, "SAVE1", "PLAYER.DAT"), "wb") as f:
             f.write(saved_by_the_game)

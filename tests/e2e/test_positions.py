@@ -4,9 +4,7 @@ import shutil
 import tempfile
 import unittest
 
-from harness import BINARY, EditorTestCase
-
-MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
+from harness import BINARY, MENU_PROMPT, EditorTestCase, reach_save_question
 
 
 class PositionTest(EditorTestCase):
@@ -19,32 +17,10 @@ class PositionTest(EditorTestCase):
         pane.wait_row(14, "*** Attention!!! ***")
         self.assertEqual(pane.row(1), "A. Strength         22                 M. Casting           11")
 
-    def test_the_two_error_dialogues(self):
-        pane = self.start_at_menu()
-        pane.keys("4")
-        pane.wait_row(11, "Save Position 4 is not in use.")
-        self.assertEqual(pane.row(9), MENU_PROMPT + " 4")
-        self.assertEqual(pane.row(12), "Press a Key to Continue...")
-        pane.keys("x")
-        pane.wait_row(10, "")
-        pane.keys("3")
-        pane.wait_row(11, "PLAYER.DAT does not exist or is corrupted for this save position.")
-        self.assertEqual(pane.row(10), "Reading PLAYER.DAT file...")
-        pane.keys("Enter")
-        pane.wait_row(11, "")
-        self.assertEqual(pane.row(9), MENU_PROMPT)
-
     def test_a_save_that_cannot_be_written_shows_the_failure_screen(self):
         former = self.game_file("SAVE1", "PLAYER.DAT")
         pane = self.start_at_menu(prelude="ulimit -f 0;")
-        pane.keys("1")
-        pane.wait_row(21, "Please type [Y]es or [N]o:")
-        pane.keys("y")
-        pane.wait_row(14, "Edit Attribute")
-        pane.keys("a", "3", "0", "Enter")
-        pane.wait_row(1, "A. Strength         30                 M. Casting           11")
-        pane.keys("Escape")
-        pane.wait_row(1, "Do you wish to save your new attribute settings [Y/N]?")
+        reach_save_question(pane)
         pane.keys("y")
         pane.wait_row(2, "An error occurred during the save.  Files may have been corrupted.")
         self.assertEqual(pane.row(3), "Press a Key to Continue...")

@@ -8,11 +8,8 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import ATTRIBUTE_OFFSET, EditorTestCase, TIME_LIMIT
+from harness import ATTRIBUTE_OFFSET, MENU_PROMPT, EditorTestCase, TIME_LIMIT, reach_save_question
 
-MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
-ATTRIBUTE_PROMPT = "Please choose an attribute [A..W] or [ESC] to quit:"
-SAVE_QUESTION = "Do you wish to save your new attribute settings [Y/N]?"
 FAILURE = "An error occurred during the save.  Files may have been corrupted."
 NAMES = ["SAVE1", "SAVE1/PLAYER.DAT", "SAVE1/PLAYER.OLD", "SAVE1/TAMBERLX.TMP"]
 
@@ -32,16 +29,6 @@ def need_root_tool(test, tool):
 
 
 class SaveFaultTest(EditorTestCase):
-    def reach_save_question(self, pane, value="30"):
-        pane.keys("1")
-        pane.wait_row(21, "Please type [Y]es or [N]o:")
-        pane.keys("y")
-        pane.wait_row(20, ATTRIBUTE_PROMPT)
-        pane.keys("a", *value, "Enter")
-        pane.wait_text("A. Strength         %s " % value)
-        pane.keys("Escape")
-        pane.wait_row(1, SAVE_QUESTION)
-
     def strace(self, pane, trace_file, *options):
         """strace attached to the program, limited to the save folder's names."""
         paths = []
@@ -71,7 +58,7 @@ class SaveFaultTest(EditorTestCase):
     def record_save_calls(self):
         """Every traced system call of one save, in order."""
         pane = self.start_at_menu()
-        self.reach_save_question(pane)
+        reach_save_question(pane)
         trace_file = os.path.join(self.game, "..", os.path.basename(self.game) + ".trace")
         tracer = self.strace(pane, trace_file)
         pane.keys("y")
@@ -102,7 +89,7 @@ class SaveFaultTest(EditorTestCase):
                 shutil.rmtree(self.game)
                 subprocess.run([os.environ["TAMBERLYX_SAMPLE"], self.game], check=True)
                 pane = self.start_at_menu()
-                self.reach_save_question(pane)
+                reach_save_question(pane)
                 tracer = self.strace(pane, os.devnull, "-e",
                                      "inject=%s:signal=SIGKILL:when=%d" % (call, number))
                 pane.keys("y")
@@ -116,7 +103,7 @@ class SaveFaultTest(EditorTestCase):
                 if "TAMBERLX.TMP" in left:
                     # The next save clears what the killed one left.
                     again = self.start_at_menu()
-                    self.reach_save_question(again, "31")
+                    reach_save_question(again, value="31")
                     again.keys("y")
                     again.wait_row(9, MENU_PROMPT)
                     self.assertEqual(sorted(self.player_files()), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
@@ -140,7 +127,7 @@ class SaveFaultTest(EditorTestCase):
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
         self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
         make_room()
-        self.reach_save_question(pane)
+        reach_save_question(pane)
         pane.keys("y")
         pane.wait_row(9, MENU_PROMPT)
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), with_strength(former, 30))
@@ -173,7 +160,7 @@ class SaveFaultTest(EditorTestCase):
             pass
         os.truncate(filler, max(0, os.path.getsize(filler) - 8192))
         pane = self.start_at_menu()
-        self.reach_save_question(pane)
+        reach_save_question(pane)
         self.expect_failure_then_retry(pane, former, lambda: os.remove(filler))
 
     def test_a_file_size_limit_fails_the_save_and_a_retry_without_it_succeeds(self):
@@ -181,7 +168,7 @@ class SaveFaultTest(EditorTestCase):
             self.skipTest("prlimit is not installed")
         former = self.lay_out_large_position()
         pane = self.start_at_menu(prelude="ulimit -S -f 16;")
-        self.reach_save_question(pane)
+        reach_save_question(pane)
         pid = pane.program_pid()
         self.expect_failure_then_retry(
             pane, former,

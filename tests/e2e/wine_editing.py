@@ -5,72 +5,22 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import decode
+from harness import ATTRIBUTE_PROMPT, MENU_PROMPT, reach_save_question
+from scenarios import SharedScenarios
 from wine_harness import EXE, WineTestCase
 
-MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
-ATTRIBUTE_PROMPT = "Please choose an attribute [A..W] or [ESC] to quit:"
 
-
-class WineEditingTest(WineTestCase):
-    def test_typical_run_sets_strength_and_keeps_a_backup(self):
-        former = self.game_file("SAVE1", "PLAYER.DAT")
-        pane = self.start_at_menu()
-        pane.keys("1")
-        pane.wait_row(21, "Please type [Y]es or [N]o:")
+class WineEditingTest(SharedScenarios, WineTestCase):
+    def expect_hidden_cursor(self, pane, row, column):
+        # wine reports a hidden cursor's place wrongly: only its state counts.
         self.assertFalse(pane.cursor()[2])
-        pane.keys("y")
-        pane.wait_row(20, ATTRIBUTE_PROMPT)
-        pane.keys("a")
-        pane.wait_row(22, "Enter a new value for Strength [ 22 ]:")
-        self.assertEqual(pane.cursor(), (22, 40, True))
-        pane.keys("3", "0")
-        pane.wait_row(22, "Enter a new value for Strength [ 22 ]: 30")
-        self.assertEqual(pane.cursor(), (22, 42, True))
-        pane.keys("Enter")
-        pane.wait_row(1, "A. Strength         30                 M. Casting           11")
-        self.assertFalse(pane.cursor()[2])
-        pane.keys("Escape")
-        pane.wait_row(1, "Do you wish to save your new attribute settings [Y/N]?")
-        pane.keys("y")
-        pane.wait_row(9, MENU_PROMPT)
-        pane.keys("q")
-        self.assertEqual(pane.exit_status(), 0)
-
-        written = self.game_file("SAVE1", "PLAYER.DAT")
-        self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), former)
-        self.assertEqual(len(written), len(former))
-        self.assertEqual(decode(written, 0, 90), 30)
-        self.assertEqual([i for i in range(len(former)) if written[i] != former[i]], [31])
-        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
-
-    def test_the_two_error_dialogues(self):
-        pane = self.start_at_menu()
-        pane.keys("4")
-        pane.wait_row(11, "Save Position 4 is not in use.")
-        self.assertEqual(pane.row(12), "Press a Key to Continue...")
-        pane.keys("x")
-        pane.wait_row(10, "")
-        pane.keys("3")
-        pane.wait_row(11, "PLAYER.DAT does not exist or is corrupted for this save position.")
-        self.assertEqual(pane.row(10), "Reading PLAYER.DAT file...")
-        pane.keys("Enter")
-        pane.wait_row(11, "")
-        self.assertEqual(pane.row(9), MENU_PROMPT)
 
     def test_a_save_that_fails_shows_the_failure_screen_and_keeps_the_former_file(self):
         # A folder standing at the backup's name stops the save.
         former = self.game_file("SAVE1", "PLAYER.DAT")
         os.mkdir(os.path.join(self.game, "SAVE1", "player.old"))
         pane = self.start_at_menu()
-        pane.keys("1")
-        pane.wait_row(21, "Please type [Y]es or [N]o:")
-        pane.keys("y")
-        pane.wait_row(20, ATTRIBUTE_PROMPT)
-        pane.keys("a", "3", "0", "Enter")
-        pane.wait_row(1, "A. Strength         30                 M. Casting           11")
-        pane.keys("Escape")
-        pane.wait_row(1, "Do you wish to save your new attribute settings [Y/N]?")
+        reach_save_question(pane)
         pane.keys("y")
         pane.wait_row(2, "An error occurred during the save.  Files may have been corrupted.")
         self.assertEqual(pane.row(3), "Press a Key to Continue...")

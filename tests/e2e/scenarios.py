@@ -1,0 +1,58 @@
+"""Scenarios that every build of the program runs alike, the native binary in
+a terminal and the Windows one in wine's console: a test case mixes them in
+and brings its own start_at_menu."""
+import os
+
+from harness import ATTRIBUTE_PROMPT, MENU_PROMPT, SAVE_QUESTION, decode
+
+
+class SharedScenarios:
+    def expect_hidden_cursor(self, pane, row, column):
+        """The cursor is hidden; where the console reports it truly, it stands at row, column."""
+        self.assertEqual(pane.cursor(), (row, column, False))
+
+    def test_typical_run_sets_strength_and_keeps_a_backup(self):
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        pane = self.start_at_menu()
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        self.expect_hidden_cursor(pane, 21, 28)
+        pane.keys("y")
+        pane.wait_row(20, ATTRIBUTE_PROMPT)
+        pane.keys("a")
+        pane.wait_row(22, "Enter a new value for Strength [ 22 ]:")
+        self.assertEqual(pane.cursor(), (22, 40, True))
+        pane.keys("3", "0")
+        pane.wait_row(22, "Enter a new value for Strength [ 22 ]: 30")
+        self.assertEqual(pane.cursor(), (22, 42, True))
+        pane.keys("Enter")
+        pane.wait_row(1, "A. Strength         30                 M. Casting           11")
+        self.assertFalse(pane.cursor()[2])
+        pane.keys("Escape")
+        pane.wait_row(1, SAVE_QUESTION)
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+
+        written = self.game_file("SAVE1", "PLAYER.DAT")
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), former)
+        self.assertEqual(len(written), len(former))
+        self.assertEqual(decode(written, 0, 90), 30)
+        self.assertEqual([i for i in range(len(former)) if written[i] != former[i]], [31])
+        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+
+    def test_the_two_error_dialogues(self):
+        pane = self.start_at_menu()
+        pane.keys("4")
+        pane.wait_row(11, "Save Position 4 is not in use.")
+        self.assertEqual(pane.row(9), MENU_PROMPT + " 4")
+        self.assertEqual(pane.row(12), "Press a Key to Continue...")
+        pane.keys("x")
+        pane.wait_row(10, "")
+        pane.keys("3")
+        pane.wait_row(11, "PLAYER.DAT does not exist or is corrupted for this save position.")
+        self.assertEqual(pane.row(10), "Reading PLAYER.DAT file...")
+        pane.keys("Enter")
+        pane.wait_row(11, "")
+        self.assertEqual(pane.row(9), MENU_PROMPT)
