@@ -5,6 +5,7 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 30
+FUZZ_TARGETS ?= key_table screen whole_file dialogue
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps test unit-test sanitize-test demo bench fuzz install package clean
@@ -37,10 +38,18 @@ bench: deps
 fuzz: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAMBERLYX_FUZZ=ON -DTAMBERLYX_E2E=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
-	@for target in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
-	  echo "== $$target for $(FUZZ_SECONDS) s"; \
-	  $$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 2>&1 | tail -n 12 || exit 1; \
-	done
+	@failed=""; for target in $(FUZZ_TARGETS); do \
+	  corpus=$(FUZZ_BUILD)/corpus/$$target; findings=$(FUZZ_BUILD)/findings/$$target; log=$(FUZZ_BUILD)/fuzz-$$target.log; \
+	  mkdir -p $$corpus $$findings; \
+	  echo "== $$target for $(FUZZ_SECONDS) s: new inputs in $$corpus, findings in $$findings"; \
+	  if $(FUZZ_BUILD)/fuzz/fuzz_$$target $$corpus fuzz/corpus/$$target -max_total_time=$(FUZZ_SECONDS) \
+	       -print_final_stats=1 -artifact_prefix=$$findings/ >$$log 2>&1; then \
+	    grep -E '^#[0-9]+.*DONE|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' $$log; \
+	  else \
+	    tail -n 40 $$log; echo "** $$target: finding kept in $$findings (log: $$log)"; failed="$$failed $$target"; \
+	  fi; \
+	done; \
+	if [ -n "$$failed" ]; then echo "fuzzing found faults in:$$failed"; exit 1; fi
 
 install: all
 	@cmake --install $(BUILD) --prefix $(PREFIX)

@@ -42,7 +42,11 @@ class Screen {
   // Moves the cursor, ending any pending wrap, and shows or hides it.
   void MoveCursor(int row, int column, bool visible);
 
-  void HideCursor() { cursor_visible_ = false; }
+  // Hides the cursor without moving it; a cursor that showed counts as a change.
+  void HideCursor() {
+    if (cursor_visible_) changed_ = true;
+    cursor_visible_ = false;
+  }
 
   // Row of the next character (1 to 24); in the pending wrap, the next row.
   int CursorRow() const;
