@@ -104,7 +104,10 @@ void Screen::PutByte(std::uint8_t byte) {
       MoveCursor(1, 1, cursor_visible_);
       return;
     case 28:
-      if (!pending_wrap_ && column_ < kColumns) ++column_;
+      if (!pending_wrap_ && column_ < kColumns) {
+        ++column_;
+        changed_ = true;
+      }
       return;
     case 29:
       MoveCursor(row_, pending_wrap_ ? kColumns - 1 : column_ - 1, cursor_visible_);
