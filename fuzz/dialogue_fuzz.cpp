@@ -14,13 +14,16 @@
 // created, and only in a position folder; every other file is as it was;
 // every player.dat and player.old is one of its folder's former images but
 // for the attribute bytes 31 to 53; a folder that held a character still
-// holds one whole; the short-lived file is left only after a fault.
+// holds one whole, under the name player.dat if it was there; the
+// short-lived file is left only after a fault; a player.dat the game wrote
+// during a save is kept by that save.
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,6 +153,8 @@ class GameFolder {
     std::vector<Entry> entries;
     Walk(disk.Root(), "", entries);
     std::map<const Node*, bool> whole;
+    std::map<const Node*, bool> whole_dat;
+    std::map<const Node*, std::vector<std::string>> held;  // the player files' bytes
     for (const Entry& entry : entries) {
       const auto was = before_.find(entry.path);
       if (!IsSaveName(entry.path)) {
@@ -162,9 +167,19 @@ class GameFolder {
         continue;
       }
       if (file->made_here && !IsPlayerFileName(entry.path)) Expect(LeftoverAllowed());
-      if (IsPlayerFileName(entry.path)) CheckPlayerFile(entry, *file, whole);
+      if (IsPlayerFileName(entry.path)) {
+        CheckPlayerFile(entry, *file, whole, whole_dat);
+        held[entry.folder].push_back(file->bytes);
+      }
     }
-    for (const auto& [folder, images] : characters_) Expect(whole[folder]);
+    // The save under way when the game wrote its file must keep it, as
+    // player.dat or player.old; a later save may drop it as an older backup.
+    for (const auto& [folder, images] : must_survive_) {
+      for (const std::string& image : images) Expect(Matches(image, held[folder]));
+    }
+    must_survive_.clear();
+    for (const Node* folder : required_) Expect(whole[folder]);
+    for (const Node* folder : dat_characters_) Expect(whole_dat[folder]);
     for (const auto& [path, what] : before_) {
       if (!IsSaveName(path)) Expect(disk.Find(path, false) != nullptr);
     }
@@ -174,11 +189,14 @@ class GameFolder {
   // Only a step that failed or a kill can leave the save's short-lived file behind.
   bool LeftoverAllowed() const { return fault == Fault::kFail || fault == Fault::kKill || killed; }
 
-  void CheckPlayerFile(const Entry& entry, const Node& file, std::map<const Node*, bool>& whole) {
+  void CheckPlayerFile(const Entry& entry, const Node& file, std::map<const Node*, bool>& whole,
+                       std::map<const Node*, bool>& whole_dat) {
     const auto images = images_.find(entry.folder);
     Expect(images != images_.end() && Matches(file.bytes, images->second));
     const auto characters = characters_.find(entry.folder);
-    if (characters != characters_.end() && Matches(file.bytes, characters->second)) whole[entry.folder] = true;
+    if (characters == characters_.end() || !Matches(file.bytes, characters->second)) return;
+    whole[entry.folder] = true;
+    if (Folded(NameOf(entry.path)) == "player.dat") whole_dat[entry.folder] = true;
   }
 
   void SetUpDisk(FuzzInput& input) {
@@ -211,6 +229,7 @@ class GameFolder {
       case Fault::kGameSaves:
         disk.before_call = [this, at, position, choice](int call) {
           if (call == at) GameSaves(position, choice);
+          if ((choice & 192) == 192 && call == at + 1 + (choice & 31)) GameStartsAnew(position, choice);
         };
         break;
       case Fault::kPlantedLink:
@@ -241,7 +260,8 @@ class GameFolder {
       if (entry.node->bytes.empty()) continue;
       if (choice & 128) {
         disk.Find(FolderOf(entry.path), false)->entries.erase(NameOf(entry.path));
-        characters_.erase(entry.folder);
+        required_.erase(entry.folder);
+        dat_characters_.erase(entry.folder);
         ++disk.changes;
         return;
       }
@@ -253,6 +273,25 @@ class GameFolder {
       ++disk.changes;
       return;
     }
+  }
+
+  // The game saves a new character where the user deleted player.dat. A
+  // first save must not replace it, except on a disk that can neither link
+  // nor refuse to replace, where only a check just before the rename stands guard.
+  void GameStartsAnew(int position, int choice) {
+    const NodePtr folder = FindPositionFolder(position);
+    if (!folder) return;
+    for (const auto& [name, node] : folder->entries) {
+      if (Folded(name) == "player.dat") return;
+    }
+    const std::string image = FilledBytes(400, "", static_cast<std::uint8_t>(choice));
+    if (!disk.AddFile(folder_paths_[position] + "/PLAYER.DAT", image)) return;
+    images_[folder.get()].push_back(image);
+    characters_[folder.get()].push_back(image);
+    required_.insert(folder.get());
+    dat_characters_.insert(folder.get());
+    if (!disk.refuse_links || !disk.refuse_no_replace) must_survive_[folder.get()].push_back(image);
+    ++disk.changes;
   }
 
   // A link to a file outside the game, put at a name the save will use.
@@ -355,7 +394,9 @@ class GameFolder {
     const NodePtr node = disk.Find(folder, true);
     if (!node) return;
     images_[node.get()].push_back(bytes);
-    if (bytes.size() >= kSmallestCharacter) characters_[node.get()].push_back(bytes);
+    if (bytes.size() < kSmallestCharacter) return;
+    characters_[node.get()].push_back(bytes);
+    required_.insert(node.get());
   }
 
   // A file, or something else, named `name`; `image` is what a file or a link to one holds.
@@ -392,6 +433,11 @@ class GameFolder {
     LayOutNamed(kKinds[kind % 9], folder, Spelt("player.dat", style), player_image_, digit);
     if (kind & 16) LayOutNamed(3, folder, Spelt("player.dat", (style + 1) % 3), "", digit);
     if (kind & 32) LayOutNamed(1, folder, Spelt("player.dat", (style + 2) % 3), Image(input), digit);
+    if (const NodePtr dat = disk.Find(folder + "/" + Spelt("player.dat", style), true)) {
+      if (dat->kind == NodeKind::kFile && dat->bytes.size() >= kSmallestCharacter) {
+        dat_characters_.insert(disk.Find(folder, true).get());
+      }
+    }
   }
 
   void LayOutBackup(FuzzInput& input, const std::string& folder, int style, const std::string& digit) {
@@ -418,6 +464,9 @@ class GameFolder {
   std::map<std::string, Described> before_;
   std::map<const Node*, std::vector<std::string>> images_;
   std::map<const Node*, std::vector<std::string>> characters_;
+  std::set<const Node*> required_;        // folders that must hold a whole character
+  std::set<const Node*> dat_characters_;  // folders whose player.dat held a character
+  std::map<const Node*, std::vector<std::string>> must_survive_;  // images the game wrote since the last check
   std::string folder_paths_[5];
   std::string player_image_;
   long checked_changes_ = -1;
