@@ -5,7 +5,6 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 30
-FUZZ_TARGETS ?= key_table screen whole_file dialogue
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all deps test unit-test sanitize-test demo bench fuzz install package clean
@@ -38,7 +37,7 @@ bench: deps
 fuzz: deps
 	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAMBERLYX_FUZZ=ON -DTAMBERLYX_E2E=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
-	@failed=""; for target in $(FUZZ_TARGETS); do \
+	@failed=""; for target in $${FUZZ_TARGETS:-key_table screen whole_file dialogue}; do \
 	  corpus=$(FUZZ_BUILD)/corpus/$$target; findings=$(FUZZ_BUILD)/findings/$$target; log=$(FUZZ_BUILD)/fuzz-$$target.log; \
 	  mkdir -p $$corpus $$findings; \
 	  echo "== $$target for $(FUZZ_SECONDS) s: new inputs in $$corpus, findings in $$findings"; \
