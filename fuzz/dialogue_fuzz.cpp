@@ -259,6 +259,7 @@ class GameFolder {
       if (entry.node->immutable || Folded(entry.path).find(std::to_string(position)) == std::string::npos) continue;
       if (entry.node->bytes.empty()) continue;
       if (choice & 128) {
+        listings_at_removal_ = disk.listings;
         disk.Find(FolderOf(entry.path), false)->entries.erase(NameOf(entry.path));
         required_.erase(entry.folder);
         dat_characters_.erase(entry.folder);
@@ -276,8 +277,10 @@ class GameFolder {
   }
 
   // The game saves a new character where the user deleted player.dat. A
-  // first save must not replace it, except on a disk that can neither link
-  // nor refuse to replace, where only a check just before the rename stands guard.
+  // save that found no player.dat (the folder was listed after the removal)
+  // must not replace it, except on a disk that can neither link nor refuse
+  // to replace, where only a check just before the rename stands guard. A
+  // save that found the former file and replaces it by a rename cannot tell.
   void GameStartsAnew(int position, int choice) {
     const NodePtr folder = FindPositionFolder(position);
     if (!folder) return;
@@ -290,7 +293,8 @@ class GameFolder {
     characters_[folder.get()].push_back(image);
     required_.insert(folder.get());
     dat_characters_.insert(folder.get());
-    if (!disk.refuse_links || !disk.refuse_no_replace) must_survive_[folder.get()].push_back(image);
+    const bool listed_since = disk.listings > listings_at_removal_;
+    if (listed_since && (!disk.refuse_links || !disk.refuse_no_replace)) must_survive_[folder.get()].push_back(image);
     ++disk.changes;
   }
 
@@ -469,6 +473,7 @@ class GameFolder {
   std::map<const Node*, std::vector<std::string>> must_survive_;  // images the game wrote since the last check
   std::string folder_paths_[5];
   std::string player_image_;
+  int listings_at_removal_ = 0;
   long checked_changes_ = -1;
 };
 

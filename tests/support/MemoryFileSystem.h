@@ -59,6 +59,7 @@ class MemoryFileSystem : public FileSystem {
   std::size_t capacity = 0;       // 0: unbounded
 
   int calls = 0;
+  int listings = 0;                  // folders listed
   std::vector<std::string> created;  // every name CreateNew, Link and the renames made
   long changes = 0;                  // counts every change to names or contents
 
@@ -96,6 +97,7 @@ class MemoryFileSystem : public FileSystem {
 
   std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) override {
     if (Fails()) return std::nullopt;
+    ++listings;
     Location at = Locate(folder);
     const NodePtr node = at.error != 0 ? nullptr : Follow(at.node);
     if (!node || node->kind != NodeKind::kFolder) return std::nullopt;
