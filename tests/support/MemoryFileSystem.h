@@ -93,7 +93,10 @@ class MemoryFileSystem : public FileSystem {
   void CloseAll() { handles_.clear(); }
 
   // What a power cut leaves: every file holds what was last synced of it.
-  void LoseUnsyncedData() { ForEachNode(root_, [](Node& node) { node.bytes = node.synced; }); }
+  void LoseUnsyncedData() {
+    ForEachNode(root_, [](Node& node) { node.bytes = node.synced; });
+    ++changes;
+  }
 
   std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) override {
     if (Fails()) return std::nullopt;
@@ -158,17 +161,20 @@ class MemoryFileSystem : public FileSystem {
     auto open = handles_.find(handle);
     if (open == handles_.end() || !open->second.writing) return -EBADF;
     if (longest_write != 0) size = std::min(size, longest_write);
+    // The count is kept across writes and taken afresh after any other change.
+    if (used_counted_at_ != changes) used_ = BytesUsed();
     if (capacity != 0) {
-      const std::size_t used = BytesUsed();
-      if (used >= capacity) return -ENOSPC;
-      size = std::min(size, capacity - used);
+      if (used_ >= capacity) return -ENOSPC;
+      size = std::min(size, capacity - used_);
     }
     Handle& h = open->second;
     std::string& bytes = h.node->bytes;
+    const std::size_t before = bytes.size();
     if (bytes.size() < h.position) bytes.resize(h.position);
     bytes.replace(h.position, std::min(size, bytes.size() - h.position), static_cast<const char*>(buffer), size);
     h.position += size;
-    ++changes;
+    used_ += bytes.size() - before;
+    used_counted_at_ = ++changes;
     return static_cast<long>(size);
   }
 
@@ -427,6 +433,8 @@ class MemoryFileSystem : public FileSystem {
 
   NodePtr root_;
   std::map<int, Handle> handles_;
+  std::size_t used_ = 0;        // bytes of all files, as of `used_counted_at_`
+  long used_counted_at_ = -1;
   int next_handle_ = 3;
 };
 
