@@ -46,10 +46,18 @@ fuzz:
 	@$(DEPS) build fuzz
 	@CXX=clang++ $(CONFIGURE) -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAMBERLYX_TESTS=OFF -DTAMBERLYX_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
-	@for target in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
-	  echo "== $$target for $(FUZZ_SECONDS) s"; \
-	  $$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 2>&1 | tail -n 12 || exit 1; \
-	done
+	@failed=""; for target in $${FUZZ_TARGETS:-key_decoder screen whole_file dialogue}; do \
+	  corpus=$(FUZZ_BUILD)/corpus/$$target; findings=$(FUZZ_BUILD)/findings/$$target; log=$(FUZZ_BUILD)/fuzz-$$target.log; \
+	  mkdir -p $$corpus $$findings; \
+	  echo "== $$target for $(FUZZ_SECONDS) s: new inputs in $$corpus, findings in $$findings"; \
+	  if $(FUZZ_BUILD)/fuzz/fuzz_$$target $$corpus fuzz/corpus/$$target -max_total_time=$(FUZZ_SECONDS) \
+	       -print_final_stats=1 -artifact_prefix=$$findings/ >$$log 2>&1; then \
+	    grep -E '^#[0-9]+.*DONE|^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' $$log; \
+	  else \
+	    tail -n 40 $$log; echo "** $$target: finding kept in $$findings (log: $$log)"; failed="$$failed $$target"; \
+	  fi; \
+	done; \
+	if [ -n "$$failed" ]; then echo "fuzzing found faults in:$$failed"; exit 1; fi
 
 install: all
 	@cmake --install $(BUILD) --prefix $(PREFIX)

@@ -90,13 +90,23 @@ SaveOutcome ExamineFormerFile(Replacement& save, const ByteString& loaded) {
   return save.mode < 0 ? SaveOutcome::kFailed : SaveOutcome::kSaved;
 }
 
+// Where the former file cannot be linked, its copy goes to player.old by way
+// of the short-lived file, so that a kill never leaves a partial player.old:
+// the new image there makes way, and is written again once the copy is in place.
+bool CopyFormerFile(Replacement& save, const std::string& backup, const ByteString& image) {
+  if (save.files.Remove(save.fresh) != 0) return false;
+  if (!WriteNewFile(save.files, save.fresh, save.former_bytes, save.mode)) return false;
+  if (save.files.Rename(save.fresh, backup) != 0) return false;
+  return WriteNewFile(save.files, save.fresh, image, save.mode);
+}
+
 // The older player.old goes; the former file becomes player.old as well as
 // player.dat; then the new file takes the name player.dat.
-bool ReplaceFormerFile(Replacement& save) {
+bool ReplaceFormerFile(Replacement& save, const ByteString& image) {
   if (!RemoveEveryCase(save, "player.old")) return false;
   const std::string backup = JoinPath(save.folder, MatchCase("player.old", NameOf(save.former)));
   const int linked = save.files.Link(save.former, backup);
-  const bool kept = LacksFeature(linked) ? WriteNewFile(save.files, backup, save.former_bytes, save.mode) : linked == 0;
+  const bool kept = LacksFeature(linked) ? CopyFormerFile(save, backup, image) : linked == 0;
   return kept && save.files.Rename(save.fresh, save.former) == 0;
 }
 
@@ -143,7 +153,7 @@ SaveOutcome ReplacePlayerFile(FileSystem& files, const ByteString& folder_dos_pa
   if (!RemoveEveryCase(save, kFreshFileName)) return SaveOutcome::kFailed;
   save.fresh = JoinPath(save.folder, InFolderCase(kFreshFileName, save.folder));
   if (!WriteNewFile(files, save.fresh, image, save.mode)) return SaveOutcome::kFailed;
-  const bool placed = save.former.empty() ? PlaceFirstFile(save) : ReplaceFormerFile(save);
+  const bool placed = save.former.empty() ? PlaceFirstFile(save) : ReplaceFormerFile(save, image);
   if (!placed) {
     files.Remove(save.fresh);
     return SaveOutcome::kFailed;

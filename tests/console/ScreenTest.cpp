@@ -1,5 +1,7 @@
 #include "console/Screen.h"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "console/Console.h"
@@ -287,6 +289,26 @@ TEST(ConsoleTest, OutputReachesTheHostOnlyAtAKeyWait) {
   s.console.WaitKey();  // nothing changed: no second frame
   ASSERT_EQ(s.host.frames.size(), 1u);
   EXPECT_EQ(s.host.frames[0].Line(1), "first");
+}
+
+TEST(ConsoleTest, ACursorThatOnlyHidesOrMovesIsShownAtTheNextKeyWait) {
+  const std::vector<std::pair<const char*, void (*)(Console&)>> cases = {
+      {"hidden", [](Console& console) { console.HideCursor(); }},
+      {"moved right by byte 28", [](Console& console) { console.PrintText("\x1c"); }},
+  };
+  for (const auto& [label, change] : cases) {
+    SCOPED_TRACE(label);
+    ScriptedConsole s;
+    s.console.MoveCursor(5, 10, true);
+    s.host.TypeEach("ab");
+    s.console.WaitKey();
+    change(s.console);
+    s.console.WaitKey();
+    ASSERT_EQ(s.host.frames.size(), 2u);
+    EXPECT_TRUE(s.host.frames[0].cursor_visible);
+    const testing::Frame& second = s.host.frames[1];
+    EXPECT_NE(std::make_tuple(second.cursor_visible, second.row, second.column), std::make_tuple(true, 5, 10));
+  }
 }
 
 }  // namespace

@@ -354,11 +354,13 @@ class SavesOnTheDisk:
 
     def assert_backup_route(self, calls):
         """The last calls of a save with a former file: the new file, the
-        backup (a second name, else a copy), the rename."""
+        backup (a second name, else a copy made under the new file's name and
+        renamed, after which the new file is written again), the rename."""
         made = [("openat", ["TAMBERLX.TMP"], 0, "O_CREAT"), ("fchmod", [], self.disk.set_mode, "")]
         backup = [("unlink", ["PLAYER.OLD"], 0, ""), ("linkat", ["PLAYER.DAT", "PLAYER.OLD"], self.disk.link, "")]
         if self.disk.link != 0:
-            backup += [("openat", ["PLAYER.OLD"], 0, "O_CREAT"), ("fchmod", [], self.disk.set_mode, "")]
+            backup += [("unlink", ["TAMBERLX.TMP"], 0, "")] + made
+            backup += [("rename", ["TAMBERLX.TMP", "PLAYER.OLD"], 0, "")] + made
         renamed = [("rename", ["TAMBERLX.TMP", "PLAYER.DAT"], 0, "")]
         expected = made + backup + renamed
         self.assertEqual(calls[-len(expected):], expected)
@@ -389,8 +391,10 @@ class SavesOnTheDisk:
         self.assert_disk_checks_clean()
 
     def test_a_disk_with_room_for_the_new_file_only(self):
-        # Where the backup is a copy, the copy fails part-way and goes; where
-        # it is a second name, the save needs no more room and succeeds.
+        # Where the backup is a copy, it is made in the new file's place, and
+        # writing the new file again then fails: player.old is the former file
+        # and the new file goes. Where the backup is a second name, the save
+        # needs no more room and succeeds.
         self.add_large_position()
         self.copy_game()
         original = self.game_file("SAVE4", "PLAYER.DAT")
@@ -400,7 +404,8 @@ class SavesOnTheDisk:
         if self.disk.link != 0:
             pane.wait_row(2, FAILURE)
             self.assertEqual(self.game_file("SAVE4", "PLAYER.DAT"), original)
-            self.assert_folder(4, ["DESC", "PLAYER.DAT"])
+            self.assertEqual(self.game_file("SAVE4", "PLAYER.OLD"), original)
+            self.assert_folder(4, ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
             pane.keys("x")
             pane.wait_row(9, MENU_PROMPT)
             os.remove(os.path.join(self.mount_point, "FILLER"))

@@ -193,17 +193,19 @@ TEST_F(SaveFileTest, NothingIsWrittenThroughALink) {
 
 TEST_F(SaveFileTest, ALinkPlantedDuringTheSaveIsNeverFollowed) {
   // Planted right before the create of the short-lived file, before the copy
-  // of the backup, and before the first save's rename.
+  // of the backup (the short-lived file's second create), and before the
+  // first save's rename.
   struct Case {
     const char* label;
     bool first_save;
     bool refuse_links;
     std::string plant_before;
     const char* link_name;
+    int occurrence = 1;  // of the call `plant_before`
   };
   const std::vector<Case> cases = {
       {"at the new file", false, false, "create SAVE2/TAMBERLX.TMP", "SAVE2/TAMBERLX.TMP"},
-      {"at the backup copy", false, true, "create SAVE2/PLAYER.OLD", "SAVE2/PLAYER.OLD"},
+      {"at the backup copy", false, true, "create SAVE2/TAMBERLX.TMP", "SAVE2/TAMBERLX.TMP", 2},
       {"at a first save's player.dat", true, false, "rename-noreplace", "SAVE2/PLAYER.DAT"},
       {"at player.dat where nothing refuses", true, true, "list SAVE2", "SAVE2/PLAYER.DAT"},
   };
@@ -216,10 +218,12 @@ TEST_F(SaveFileTest, ALinkPlantedDuringTheSaveIsNeverFollowed) {
     files.refuse_links = c.refuse_links;
     files.refuse_no_replace = c.refuse_links;
     int listings = 0;
+    int matches = 0;
     files.before_call = [&](const std::string& call) {
       // The first save's last check lists the folder a second time.
       if (call.rfind("list SAVE2", 0) == 0 && ++listings < 2) return;
-      if (call.rfind(c.plant_before, 0) == 0 && !std::filesystem::is_symlink(c.link_name)) {
+      if (call.rfind(c.plant_before, 0) == 0 && ++matches == c.occurrence &&
+          !std::filesystem::is_symlink(c.link_name)) {
         symlink("../victim", c.link_name);
       }
     };
@@ -377,6 +381,9 @@ TEST_F(SaveWalk, AKillAtEveryStepLeavesPlayerFileWholeAndTheNextSaveCleansUp) {
         const auto dat = ReadBytes("SAVE2/PLAYER.DAT");
         const std::string before = start.player_file ? former_ : "";
         EXPECT_TRUE(dat.value_or("") == before || dat == image_);
+        // So is a backup, where there is one: never a partial copy.
+        const auto old = ReadBytes("SAVE2/PLAYER.OLD");
+        EXPECT_TRUE(!old || *old == older_ || *old == former_);
         if (!start.player_file && !dat) continue;
         // The next save starts from what the killed one left.
         state_.LoadedImage = *dat;
