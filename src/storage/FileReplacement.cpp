@@ -13,14 +13,16 @@ namespace {
 
 constexpr int kNoMode = -1;
 
-// One save in progress: host paths of the folder, the former player.dat
-// ("" on a first save) and the short-lived file.
+// One save in progress: the images, and the host paths of the folder, the
+// former player.dat ("" on a first save) and the short-lived file. Once the
+// former file is found unchanged, `loaded` is its content.
 struct Replacement {
   FileSystem& files;
+  const ByteString& loaded;
+  const ByteString& image;
   std::string folder;
   std::vector<FolderEntry> entries;
   std::string former;
-  ByteString former_bytes;
   int mode = kNoMode;
   std::string fresh;
 };
@@ -78,14 +80,13 @@ bool RemoveEveryCase(Replacement& save, const std::string& name) {
 }
 
 // Finds the former player.dat and checks that it is still what was loaded.
-SaveOutcome ExamineFormerFile(Replacement& save, const ByteString& loaded) {
+SaveOutcome ExamineFormerFile(Replacement& save) {
   const std::optional<std::string> name = FindEntry(save.entries, "player.dat", EntryKind::kFile);
   if (!name) return SaveOutcome::kSaved;
   save.former = JoinPath(save.folder, *name);
-  FileContents now = ReadFileAt(save.files, save.former);
+  const FileContents now = ReadFileAt(save.files, save.former);
   if (now.outcome == ReadOutcome::kFailed) return SaveOutcome::kFailed;
-  if (now.outcome == ReadOutcome::kTooLong || now.bytes != loaded) return SaveOutcome::kChangedOnDisk;
-  save.former_bytes = std::move(now.bytes);
+  if (now.outcome == ReadOutcome::kTooLong || now.bytes != save.loaded) return SaveOutcome::kChangedOnDisk;
   save.mode = save.files.ModeOf(save.former);
   return save.mode < 0 ? SaveOutcome::kFailed : SaveOutcome::kSaved;
 }
@@ -93,20 +94,20 @@ SaveOutcome ExamineFormerFile(Replacement& save, const ByteString& loaded) {
 // Where the former file cannot be linked, its copy goes to player.old by way
 // of the short-lived file, so that a kill never leaves a partial player.old:
 // the new image there makes way, and is written again once the copy is in place.
-bool CopyFormerFile(Replacement& save, const std::string& backup, const ByteString& image) {
+bool CopyFormerFile(Replacement& save, const std::string& backup) {
   if (save.files.Remove(save.fresh) != 0) return false;
-  if (!WriteNewFile(save.files, save.fresh, save.former_bytes, save.mode)) return false;
+  if (!WriteNewFile(save.files, save.fresh, save.loaded, save.mode)) return false;
   if (save.files.Rename(save.fresh, backup) != 0) return false;
-  return WriteNewFile(save.files, save.fresh, image, save.mode);
+  return WriteNewFile(save.files, save.fresh, save.image, save.mode);
 }
 
 // The older player.old goes; the former file becomes player.old as well as
 // player.dat; then the new file takes the name player.dat.
-bool ReplaceFormerFile(Replacement& save, const ByteString& image) {
+bool ReplaceFormerFile(Replacement& save) {
   if (!RemoveEveryCase(save, "player.old")) return false;
   const std::string backup = JoinPath(save.folder, MatchCase("player.old", NameOf(save.former)));
   const int linked = save.files.Link(save.former, backup);
-  const bool kept = LacksFeature(linked) ? CopyFormerFile(save, backup, image) : linked == 0;
+  const bool kept = LacksFeature(linked) ? CopyFormerFile(save, backup) : linked == 0;
   return kept && save.files.Rename(save.fresh, save.former) == 0;
 }
 
@@ -147,13 +148,13 @@ SaveOutcome ReplacePlayerFile(FileSystem& files, const ByteString& folder_dos_pa
   if (!folder) return SaveOutcome::kFailed;
   std::optional<std::vector<FolderEntry>> entries = files.ListFolder(*folder);
   if (!entries) return SaveOutcome::kFailed;
-  Replacement save{files, *folder, std::move(*entries), {}, {}, kNoMode, {}};
-  const SaveOutcome examined = ExamineFormerFile(save, loaded);
+  Replacement save{files, loaded, image, *folder, std::move(*entries), {}, kNoMode, {}};
+  const SaveOutcome examined = ExamineFormerFile(save);
   if (examined != SaveOutcome::kSaved) return examined;
   if (!RemoveEveryCase(save, kFreshFileName)) return SaveOutcome::kFailed;
   save.fresh = JoinPath(save.folder, InFolderCase(kFreshFileName, save.folder));
   if (!WriteNewFile(files, save.fresh, image, save.mode)) return SaveOutcome::kFailed;
-  const bool placed = save.former.empty() ? PlaceFirstFile(save) : ReplaceFormerFile(save, image);
+  const bool placed = save.former.empty() ? PlaceFirstFile(save) : ReplaceFormerFile(save);
   if (!placed) {
     files.Remove(save.fresh);
     return SaveOutcome::kFailed;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "state/EditorState.h"
 #include "storage/NameLookup.h"
 #include "storage/SavePaths.h"
 
@@ -23,8 +24,10 @@ std::string CurrentFolderName() {
 }
 
 bool HoldsSaveFolders(FileSystem& files) {
-  for (int position = 1; position <= 4; ++position) {
-    if (ResolvePath(files, PositionPath("", position, ""), EntryKind::kFolder)) return true;
+  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder("");
+  if (!entries) return false;
+  for (int position = 1; position <= kPositionCount; ++position) {
+    if (FindEntry(*entries, PositionPath("", position, ""), EntryKind::kFolder)) return true;
   }
   return false;
 }
