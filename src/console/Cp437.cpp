@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "console/Utf16.h"
+
 namespace tamberlyx {
 
 namespace {
@@ -53,18 +55,8 @@ std::optional<std::uint8_t> Cp437Byte(char32_t glyph) {
 }
 
 std::string Cp437Utf8(std::uint8_t byte) {
-  const char32_t c = kGlyphs[byte];
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  AppendUtf8(out, kGlyphs[byte]);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/KeyCodes.h"
+#include "console/Utf16.h"
 
 namespace tamberlyx {
 
@@ -238,15 +239,9 @@ void KeyDecoder::TakeCharacter(unsigned char byte, std::deque<KeyString>& keys) 
     sequence_.assign(1, static_cast<char>(kEsc));
   } else if (byte < 0x80 || !utf8_) {
     EmitCharacter(byte, keys);
-  } else if (byte >= 0xC2 && byte <= 0xDF) {
-    utf8_needed_ = 1;
-    utf8_code_ = byte & 0x1F;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    utf8_needed_ = 2;
-    utf8_code_ = byte & 0x0F;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    utf8_needed_ = 3;
-    utf8_code_ = byte & 0x07;
+  } else if (const std::optional<Utf8Lead> lead = ReadUtf8Lead(byte)) {
+    utf8_needed_ = lead->continuations;
+    utf8_code_ = lead->bits;
   } else {
     alt_ = false;
   }

@@ -9,6 +9,45 @@ constexpr char32_t kReplacement = 0xFFFD;
 bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+void AppendUtf16(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out += static_cast<char16_t>(c);
+    return;
+  }
+  c -= 0x10000;
+  out += static_cast<char16_t>(0xD800 + (c >> 10));
+  out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+}
+
+// Decodes the sequence at `text[at]`, advancing `at`; kReplacement for a
+// byte that starts no valid sequence (overlong forms included).
+char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
+  const std::optional<Utf8Lead> lead = ReadUtf8Lead(static_cast<unsigned char>(text[at++]));
+  if (!lead) return kReplacement;
+  const int length = lead->continuations;
+  char32_t c = lead->bits;
+  if (at + length > text.size()) return kReplacement;
+  for (int i = 0; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return kReplacement;
+    c = (c << 6) | (next & 0x3F);
+  }
+  const char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
+  if (c < smallest[length] || c > 0x10FFFF) return kReplacement;
+  at += length;
+  return c;
+}
+
+}  // namespace
+
+std::optional<Utf8Lead> ReadUtf8Lead(unsigned char byte) {
+  if (byte < 0x80) return Utf8Lead{0, byte};
+  if (byte >= 0xC2 && byte <= 0xDF) return Utf8Lead{1, static_cast<char32_t>(byte & 0x1F)};
+  if (byte >= 0xE0 && byte <= 0xEF) return Utf8Lead{2, static_cast<char32_t>(byte & 0x0F)};
+  if (byte >= 0xF0 && byte <= 0xF4) return Utf8Lead{3, static_cast<char32_t>(byte & 0x07)};
+  return std::nullopt;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -26,49 +65,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
-
-void AppendUtf16(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
-    return;
-  }
-  c -= 0x10000;
-  out += static_cast<char16_t>(0xD800 + (c >> 10));
-  out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-}
-
-// Decodes the sequence at `text[at]`, advancing `at`; kReplacement for a
-// byte that starts no valid sequence (overlong forms included).
-char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at++]);
-  if (lead < 0x80) return lead;
-  int length = 0;
-  char32_t c = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 1;
-    c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 2;
-    c = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 3;
-    c = lead & 0x07;
-  } else {
-    return kReplacement;
-  }
-  if (at + length > text.size()) return kReplacement;
-  for (int i = 0; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return kReplacement;
-    c = (c << 6) | (next & 0x3F);
-  }
-  const char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-  if (c < smallest[length] || c > 0x10FFFF) return kReplacement;
-  at += length;
-  return c;
-}
-
-}  // namespace
 
 std::string Utf8FromUtf16(std::u16string_view text) {
   std::string out;

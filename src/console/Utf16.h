@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,20 @@ namespace tamberlyx {
 // the program's host paths and messages are in. Unpaired surrogates, which
 // Windows allows in names, become three-byte sequences of their own, so that
 // every name read from the disk is found again under the same spelling.
+
+// How a UTF-8 sequence begins: the continuation bytes its lead byte announces
+// and the bits of the character that the lead byte carries.
+struct Utf8Lead {
+  int continuations;
+  char32_t bits;
+};
+
+// The lead that `byte` is (0 continuations for ASCII), or nullopt for a byte
+// that begins no sequence.
+std::optional<Utf8Lead> ReadUtf8Lead(unsigned char byte);
+
+// Appends the character `c` to `out` in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
 
 // `text` in UTF-8 (unpaired surrogates kept as above).
 std::string Utf8FromUtf16(std::u16string_view text);
