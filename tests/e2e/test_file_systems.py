@@ -247,6 +247,14 @@ class SavesOnTheDisk:
         names that differ only in case."""
         self.assertEqual(sorted(os.listdir(os.path.join(self.game, folder or "SAVE%d" % position))), names)
 
+    def assert_saved_over(self, position, original):
+        """The save is in place: player.dat has Strength 30, player.old is
+        `original`, and nothing else is left in the folder."""
+        folder = "SAVE%d" % position
+        self.assertEqual(self.game_file(folder, "PLAYER.DAT"), encode(original, 0, 30))
+        self.assertEqual(self.game_file(folder, "PLAYER.OLD"), original)
+        self.assert_folder(position, ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+
     def fill_disk(self, room=ROOM_LEFT):
         """Fills the disk with a file until only `room` bytes are free. The
         drivers' own count of free room is not to be trusted (fusefat gives 0
@@ -384,9 +392,7 @@ class SavesOnTheDisk:
         os.remove(os.path.join(self.mount_point, "FILLER"))
         self.set_strength(pane, 4, 30)
         pane.wait_row(9, MENU_PROMPT)
-        self.assertEqual(self.game_file("SAVE4", "PLAYER.DAT"), encode(original, 0, 30))
-        self.assertEqual(self.game_file("SAVE4", "PLAYER.OLD"), original)
-        self.assert_folder(4, ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+        self.assert_saved_over(4, original)
         self.quit(pane)
         self.assert_disk_checks_clean()
 
@@ -411,9 +417,7 @@ class SavesOnTheDisk:
             os.remove(os.path.join(self.mount_point, "FILLER"))
             self.set_strength(pane, 4, 30)
         pane.wait_row(9, MENU_PROMPT)
-        self.assertEqual(self.game_file("SAVE4", "PLAYER.DAT"), encode(original, 0, 30))
-        self.assertEqual(self.game_file("SAVE4", "PLAYER.OLD"), original)
-        self.assert_folder(4, ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+        self.assert_saved_over(4, original)
         self.quit(pane)
         self.assert_disk_checks_clean()
 
