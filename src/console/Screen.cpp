@@ -85,6 +85,18 @@ std::string Screen::Row(int row) const {
   return std::string(cells.begin(), cells.end());
 }
 
+std::vector<std::string> Screen::ShownLines() const {
+  int rows = kRows;
+  while (rows > 0 && Row(rows).find_first_not_of(' ') == std::string::npos) --rows;
+  std::vector<std::string> lines;
+  for (int row = 1; row <= rows; ++row) {
+    std::string line = Row(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 int Screen::TakeBeeps() { return std::exchange(pending_beeps_, 0); }
 
 bool Screen::TakeChanged() { return std::exchange(changed_, false); }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "console/ByteString.h"
 
@@ -59,6 +60,10 @@ class Screen {
 
   // The 80 bytes of `row` (1 to 25); blanks are 32, never 0.
   std::string Row(int row) const;
+
+  // The rows up to the last one that holds anything, each without its
+  // trailing blanks: what stays readable once the program has ended.
+  std::vector<std::string> ShownLines() const;
 
   // The 80 bytes of `row` (1 to 25) as the model holds them.
   const std::array<std::uint8_t, kColumns>& RowCells(int row) const { return cells_[row - 1]; }

@@ -85,12 +85,8 @@ void TerminalFrames::DrawNotice() {
 }
 
 std::string ReplayText(const Screen& screen, bool utf8) {
-  int rows = Screen::kRows;
-  while (rows > 0 && screen.Row(rows).find_first_not_of(' ') == std::string::npos) --rows;
   std::string text;
-  for (int row = 1; row <= rows; ++row) {
-    std::string line = screen.Row(row);
-    line.erase(line.find_last_not_of(' ') + 1);
+  for (const std::string& line : screen.ShownLines()) {
     for (char byte : line) {
       const auto value = static_cast<std::uint8_t>(byte);
       text += utf8 ? Cp437Utf8(value) : std::string(1, AsciiStandIn(value));

@@ -57,12 +57,8 @@ void ShowCursor(HANDLE buffer, bool visible) {
 // The rows `last` showed, blanks at the ends dropped, as code page 437 glyphs
 // in UTF-16 with CR LF line ends.
 std::wstring LastRowsText(const Screen& last) {
-  int rows = Screen::kRows;
-  while (rows > 0 && last.Row(rows).find_first_not_of(' ') == std::string::npos) --rows;
   std::wstring text;
-  for (int row = 1; row <= rows; ++row) {
-    std::string line = last.Row(row);
-    line.erase(line.find_last_not_of(' ') + 1);
+  for (const std::string& line : last.ShownLines()) {
     for (char byte : line) text += static_cast<wchar_t>(Cp437Glyph(static_cast<std::uint8_t>(byte)));
     text += L"\r\n";
   }
@@ -141,14 +137,13 @@ void WindowsConsoleHost::Draw() {
   if (notice_shown_ || window->left != left_ || window->top != top_) {
     BlankBuffer(own_buffer_, attributes_);
     notice_shown_ = false;
-    drawn_valid_ = false;
+    drawn_.Forget();
     left_ = window->left;
     top_ = window->top;
   }
   for (int row = 1; row <= Screen::kRows; ++row) {
-    if (!drawn_valid_ || drawn_[row - 1] != shown_.Row(row)) DrawRow(row);
+    if (!drawn_.TakeChanged(shown_, row).Empty()) DrawRow(row);
   }
-  drawn_valid_ = true;
   PlaceCursor();
 }
 
@@ -161,7 +156,6 @@ void WindowsConsoleHost::DrawRow(int row) {
   const SHORT y = static_cast<SHORT>(top_ + row - 1);
   SMALL_RECT area{static_cast<SHORT>(left_), y, static_cast<SHORT>(left_ + Screen::kColumns - 1), y};
   WriteConsoleOutputW(own_buffer_, cells.data(), {Screen::kColumns, 1}, {0, 0}, &area);
-  drawn_[row - 1] = shown_.Row(row);
 }
 
 void WindowsConsoleHost::PlaceCursor() {
@@ -180,7 +174,7 @@ void WindowsConsoleHost::DrawNotice() {
     WriteConsoleOutputCharacterW(own_buffer_, kSizeNotice.data(), length, origin, &written);
   }
   notice_shown_ = true;
-  drawn_valid_ = false;
+  drawn_.Forget();
 }
 
 std::optional<KeyString> WindowsConsoleHost::ReadKey(bool wait) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <array>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "console/ConsoleHost.h"
+#include "console/FrameDiff.h"
 #include "console/Screen.h"
 
 namespace tamberlyx {
@@ -51,8 +51,7 @@ class WindowsConsoleHost : public ConsoleHost {
   int left_ = 0;
   int top_ = 0;
   Screen shown_;
-  std::array<std::string, Screen::kRows> drawn_;
-  bool drawn_valid_ = false;
+  FrameDiff drawn_;
   bool notice_shown_ = false;
   bool closed_ = false;
   std::deque<KeyString> held_;
