@@ -15,6 +15,7 @@
 #include "console/Console.h"
 #include "console/Cp437.h"
 #include "console/TerminalHost.h"
+#include "support/EveryCellDrawing.h"
 
 namespace tamberlyx {
 namespace {
@@ -121,23 +122,6 @@ void BM_TerminalFrameUnchanged(benchmark::State& bench) {
 }
 BENCHMARK(BM_TerminalFrameUnchanged);
 
-// For comparison, the way frames were drawn before: every cell built anew
-// with setcchar, whatever changed. Kept out of line so that a profiler can
-// count frames.
-[[gnu::noinline]] void DrawEveryCell(const Screen& screen) {
-  std::array<cchar_t, Screen::kColumns> cells;
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    for (int column = 1; column <= Screen::kColumns; ++column) {
-      wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(screen.Cell(row, column))), L'\0'};
-      setcchar(&cells[column - 1], glyph, A_NORMAL, 0, nullptr);
-    }
-    mvadd_wchnstr(row - 1, 0, cells.data(), Screen::kColumns);
-  }
-  move(screen.DrawRow() - 1, screen.DrawColumn() - 1);
-  curs_set(screen.CursorVisible() ? 1 : 0);
-  refresh();
-}
-
 void BM_TerminalFrameEveryCellRebuilt(benchmark::State& bench) {
   setenv("LC_ALL", "C.UTF-8", 1);
   DrainedTerminal terminal;
@@ -150,7 +134,7 @@ void BM_TerminalFrameEveryCellRebuilt(benchmark::State& bench) {
   const Screen screens[2] = {EditorScreen("3"), EditorScreen("30")};
   bool turn = false;
   for (auto _ : bench) {
-    DrawEveryCell(screens[turn]);
+    testing::DrawEveryCell(screens[turn]);
     turn = !turn;
   }
   host->Close(Screen());

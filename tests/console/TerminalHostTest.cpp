@@ -16,6 +16,7 @@
 #include "console/Console.h"
 #include "console/Cp437.h"
 #include "console/PseudoTerminal.h"
+#include "support/EveryCellDrawing.h"
 
 // ncurses keeps its terminfo tables until the process ends.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libncursesw.so\nleak:libtinfo.so\n"; }
@@ -23,6 +24,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libncursesw.
 namespace tamberlyx {
 namespace {
 
+using testing::DrawEveryCell;
 using testing::PseudoTerminal;
 
 constexpr const char* kType = "xterm-256color";
@@ -185,22 +187,6 @@ TEST_F(TerminalHostTest, ATerminalThatCannotPlaceTheCursorOrClearIsRefusedBefore
   }
   unsetenv("TERMINFO");
   std::filesystem::remove_all(folder);
-}
-
-// The way frames were drawn before rows were compared: every cell built anew
-// with setcchar. The host must send the terminal the very same bytes.
-void DrawEveryCell(const Screen& screen) {
-  std::array<cchar_t, Screen::kColumns> cells;
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    for (int column = 1; column <= Screen::kColumns; ++column) {
-      wchar_t glyph[2] = {static_cast<wchar_t>(Cp437Glyph(screen.Cell(row, column))), L'\0'};
-      setcchar(&cells[column - 1], glyph, A_NORMAL, 0, nullptr);
-    }
-    mvadd_wchnstr(row - 1, 0, cells.data(), Screen::kColumns);
-  }
-  move(screen.DrawRow() - 1, screen.DrawColumn() - 1);
-  curs_set(screen.CursorVisible() ? 1 : 0);
-  refresh();
 }
 
 TEST_F(TerminalHostTest, KeysSendTheSequencesTheTerminalDescriptionNames) {
