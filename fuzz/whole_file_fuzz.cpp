@@ -56,6 +56,10 @@ class RootedFileSystem : public tamberlyx::FileSystem {
     return real_.RenameNoReplace(In(from), In(to));
   }
   int SyncFolder(const std::string& folder) override { return real_.SyncFolder(In(folder)); }
+  int CreateFolder(const std::string& path) override { return real_.CreateFolder(In(path)); }
+  // No history: what is under test is the game folder alone.
+  std::string StateFolder() override { return ""; }
+  std::string CurrentFolder() override { return root_; }
 
  private:
   std::string In(const std::string& path) const { return path.empty() ? root_ : root_ + "/" + path; }

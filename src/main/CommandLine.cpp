@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "main/CommandArguments.h"
+#include "main/Commands.h"
 #include "storage/GameFolder.h"
 
 namespace tamberlyx {
@@ -11,20 +13,34 @@ namespace {
 
 constexpr const char* kHelpText =
     "Usage: tamberlyx [GAMEDIR]\n"
+    "  or:  tamberlyx [-C GAMEDIR] COMMAND [ARGUMENTS]\n"
     "  or:  tamberlyx --help | --version\n"
     "\n"
     "Edits the character of a saved game of UnderWorld (F1.50S) on an 80x25\n"
     "terminal. GAMEDIR is the game's folder, the one that holds the save folders\n"
     "save1 to save4 in any letter case; without it, the current folder.\n"
-    "Quit the game first and keep a copy of the save folders: each save replaces\n"
-    "the position's player.dat and keeps the former one as player.old.\n"
+    "Quit the game first. Each save replaces the position's player.dat, keeps the\n"
+    "former one as player.old and in the history of saves (see restore).\n"
+    "\n"
+    "Commands, without the screens (POSITION is 1 to 4):\n"
+    "  show [POSITION...] [--json | --csv]   the description and the 23 values\n"
+    "  set POSITION NAME=VALUE... [--dry-run]\n"
+    "                       NAME: a letter A..W, a name (Strength ... Swimming),\n"
+    "                       skills (Attack to Swimming) or all; VALUE: 0 to 255\n"
+    "  restore POSITION [WHEN]   PLAYER.OLD, or the copy kept at WHEN, becomes\n"
+    "                       PLAYER.DAT; the replaced one becomes PLAYER.OLD\n"
+    "  history [POSITION...]     the kept copies, newest first, and how they differ\n"
+    "  -C GAMEDIR           the game folder, for any command\n"
+    "  --known NAME=VALUE   decode with the key that gives NAME its known value\n"
+    "  --key K              decode with the key K (0 to 255)\n"
+    "A folder named like a command is given as ./NAME, or after --.\n"
     "\n"
     "      --help     show this help and exit\n"
     "      --version  show the version and the licence and exit\n"
     "\n"
-    "Exit status: 0 after quitting, 1 when the game folder, the terminal or the\n"
-    "output cannot be used, 2 for a bad option. The keys and files are described\n"
-    "in tamberlyx(6).\n"
+    "Exit status: 0 done, 1 when the game folder, a position, a file, the terminal\n"
+    "or the output cannot be used, 2 for a bad option or argument. The keys,\n"
+    "commands and files are described in tamberlyx(6).\n"
     "\n"
     "Report problems at: " TAMBERLYX_ISSUES_URL "\n";
 
@@ -87,6 +103,20 @@ int PrintOrComplain(const char* text, std::FILE* out, std::FILE* err) {
 
 StartDecision EndWith(int status) { return {false, status}; }
 
+// How many arguments the leading "-C GAMEDIR" ("-CGAMEDIR") options take.
+std::size_t FolderOptionsLength(const std::vector<std::string>& arguments) {
+  std::size_t length = 0;
+  for (;;) {
+    if (length + 1 < arguments.size() && arguments[length] == "-C") {
+      length += 2;
+    } else if (length < arguments.size() && arguments[length].size() > 2 && arguments[length].starts_with("-C")) {
+      length += 1;
+    } else {
+      return length;
+    }
+  }
+}
+
 StartDecision EnterAndCheck(const std::string& folder, FileSystem& files, std::FILE* err) {
   if (!folder.empty()) {
     if (const std::error_code error = EnterGameFolder(folder)) {
@@ -103,10 +133,40 @@ StartDecision EnterAndCheck(const std::string& folder, FileSystem& files, std::F
   return {true, 0};
 }
 
+// A command: every argument checked, then the game folder entered, then the command run.
+int RunCommandLine(const std::vector<std::string>& arguments, FileSystem& files, std::FILE* out, std::FILE* err) {
+  std::string error;
+  const std::optional<CommandRequest> request = ParseCommand(arguments, error);
+  if (!request) {
+    std::fprintf(err, "tamberlyx: %s\n%s", error.c_str(), kTryHelp);
+    return 2;
+  }
+  const StartDecision entered = EnterAndCheck(request->game_folder, files, err);
+  if (!entered.run_editor) return entered.exit_status;
+  CommandContext context{files, out, err};
+  return RunCommand(*request, context);
+}
+
 }  // namespace
 
 StartDecision ReadCommandLine(const std::vector<std::string>& arguments, FileSystem& files,
                               std::FILE* out, std::FILE* err) {
+  const std::size_t folder_options = FolderOptionsLength(arguments);
+  if (folder_options < arguments.size() && CommandNamed(arguments[folder_options])) {
+    return EndWith(RunCommandLine(arguments, files, out, err));
+  }
+  if (folder_options > 0) {
+    // Without a command, -C names the folder that a GAMEDIR, or the screens, start from.
+    const std::vector<std::string> options(arguments.begin(), arguments.begin() + static_cast<long>(folder_options));
+    for (std::size_t at = 0; at < options.size(); ++at) {
+      const std::string folder = options[at] == "-C" ? options[++at] : options[at].substr(2);
+      if (const std::error_code failed = EnterGameFolder(folder)) {
+        std::fprintf(err, "tamberlyx: cannot enter the folder '%s': %s\n", folder.c_str(), failed.message().c_str());
+        return EndWith(1);
+      }
+    }
+    return ReadCommandLine({arguments.begin() + static_cast<long>(folder_options), arguments.end()}, files, out, err);
+  }
   const Parsed parsed = ParseArguments(arguments);
   switch (parsed.request) {
     case Request::kHelp:

@@ -33,14 +33,14 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   const tamberlyx::WindowsStart windows_start(argc, argv);
 #endif
-  PlatformFileSystem files;
-  const tamberlyx::StartDecision start =
-      tamberlyx::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), files, stdout, stderr);
-  if (!start.run_editor) return start.exit_status;
 #ifndef _WIN32
   // A file size limit makes a save fail with an error, not end the program.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+  PlatformFileSystem files;
+  const tamberlyx::StartDecision start =
+      tamberlyx::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), files, stdout, stderr);
+  if (!start.run_editor) return start.exit_status;
 
   std::string error;
   std::unique_ptr<PlatformHost> host = PlatformHost::Open(error);

@@ -68,6 +68,16 @@ class FileSystem {
 
   // Forces the folder's entries to the disk; 0 or -errno.
   virtual int SyncFolder(const std::string& folder) = 0;
+
+  // Creates the folder `path`; 0 or -errno (-EEXIST when the name is taken).
+  virtual int CreateFolder(const std::string& path) = 0;
+
+  // The folder that keeps this user's state of the program (the history of
+  // saves), as a host path; "" when the environment names none.
+  virtual std::string StateFolder() = 0;
+
+  // The current folder as an absolute host path; "" when it cannot be told.
+  virtual std::string CurrentFolder() = 0;
 };
 
 }  // namespace tamberlyx

@@ -21,6 +21,9 @@ class PosixFileSystem : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int SyncFolder(const std::string& folder) override;
+  int CreateFolder(const std::string& path) override;
+  std::string StateFolder() override;
+  std::string CurrentFolder() override;
 };
 
 }  // namespace tamberlyx

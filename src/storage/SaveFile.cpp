@@ -1,6 +1,7 @@
 #include "storage/SaveFile.h"
 
 #include "state/ProgramTexts.h"
+#include "storage/SaveHistory.h"
 #include "storage/SavePaths.h"
 
 namespace tamberlyx {
@@ -25,13 +26,15 @@ SaveOutcome SaveFileImage(EditorState& state, Console& console, FileSystem& file
   const SaveOutcome outcome = ReplacePlayerFile(files, folder, state.LoadedImage, state.FileImage);
   switch (outcome) {
     case SaveOutcome::kSaved:
+      // A history that cannot keep the replaced file leaves the save as it is, and the screens silent.
+      KeepReplacedFile(files, state.CurrentPosition, state.LoadedImage);
       state.LoadedImage = state.FileImage;
       break;
     case SaveOutcome::kFailed:
-      ShowSaveNotice(console, "An error occurred during the save.  Files may have been corrupted.");
+      ShowSaveNotice(console, kSaveFailedText);
       break;
     case SaveOutcome::kChangedOnDisk:
-      ShowSaveNotice(console, "PLAYER.DAT has changed since it was loaded.  Nothing was saved.");
+      ShowSaveNotice(console, kChangedOnDiskText);
       break;
   }
   return outcome;

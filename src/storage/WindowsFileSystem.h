@@ -30,6 +30,9 @@ class WindowsFileSystem : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int SyncFolder(const std::string& folder) override;
+  int CreateFolder(const std::string& path) override;
+  std::string StateFolder() override;
+  std::string CurrentFolder() override;
 
  private:
   int Keep(void* handle);

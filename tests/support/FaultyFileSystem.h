@@ -84,6 +84,11 @@ class FaultyFileSystem : public FileSystem {
   int SyncFolder(const std::string& folder) override {
     return Fails("fsync-folder " + folder) ? -error : real_.SyncFolder(folder);
   }
+  int CreateFolder(const std::string& path) override {
+    return Fails("mkdir " + path) ? -error : real_.CreateFolder(path);
+  }
+  std::string StateFolder() override { return real_.StateFolder(); }
+  std::string CurrentFolder() override { return real_.CurrentFolder(); }
 
   // Closes what a stopped run left open, as the end of a killed process would.
   void CloseLeftovers() {

@@ -57,6 +57,8 @@ class MemoryFileSystem : public FileSystem {
   bool list_reversed = false;
   std::size_t longest_write = 0;  // 0: writes are whole
   std::size_t capacity = 0;       // 0: unbounded
+  std::string state_folder = "state";  // what StateFolder and CurrentFolder answer
+  std::string current_folder = "/games/UW1";
 
   int calls = 0;
   int listings = 0;                  // folders listed
@@ -251,6 +253,22 @@ class MemoryFileSystem : public FileSystem {
     if (!node) return -unresolved;
     return node->kind == NodeKind::kFolder ? 0 : -ENOTDIR;
   }
+
+  int CreateFolder(const std::string& path) override {
+    if (Fails()) return -error;
+    Location at = Locate(path);
+    if (at.error != 0) return -at.error;
+    if (at.node) return -EEXIST;
+    if (at.folder->read_only) return -EACCES;
+    NodePtr node = std::make_shared<Node>();
+    node->kind = NodeKind::kFolder;
+    at.folder->entries[at.name] = node;
+    Changed(path);
+    return 0;
+  }
+
+  std::string StateFolder() override { return state_folder; }
+  std::string CurrentFolder() override { return current_folder; }
 
  private:
   static constexpr int kLinkDepth = 8;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "console/ByteString.h"
+
+namespace tamberlyx {
+
+// `text` from outside (an argument, a name on the disk) fit for a message: in
+// single quotes, with control bytes and invalid UTF-8 written as \xNN.
+std::string Quoted(const std::string& text);
+
+// Bytes of the game's code page 437 in UTF-8, each byte as the glyph the
+// screens show for it, so no byte can act on a terminal.
+std::string Cp437Text(const ByteString& bytes);
+
+// `text` (UTF-8) as a JSON string, quotes included.
+std::string JsonString(const std::string& text);
+
+// `text` as one field of a CSV record (RFC 4180): quoted when it holds a
+// comma, a quote or a line end, quotes doubled.
+std::string CsvField(const std::string& text);
+
+// Writes `text` to `out` and flushes it; false, after saying why on `err`,
+// when it could not be written whole.
+bool WriteOutput(const std::string& text, std::FILE* out, std::FILE* err);
+
+}  // namespace tamberlyx
