@@ -3,14 +3,20 @@ BUILD         ?= build
 SAN_BUILD     ?= build-sanitize
 BENCH_BUILD   ?= build-bench
 FUZZ_BUILD    ?= build-fuzz
+PORTABLE_BUILD ?= build-portable
 PACKAGE_BUILD ?= build-package
 PREFIX        ?= /usr/local
 FUZZ_SECONDS  ?= 30
 JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 DEPS          := tools/check-deps.sh
 CONFIGURE     := cmake -G Ninja -S .
+# Developer and CI builds treat warnings as errors; a user's plain make does not.
+DEV           := -DTAMBERLYX_WERROR=ON
+# A test that hangs fails after this many seconds, not at ctest's default of 1,500.
+TEST_TIMEOUT  ?= 300
+CTEST         := ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
 
-.PHONY: all test demo bench fuzz install package package-test clean
+.PHONY: all test portable-test demo bench fuzz install package package-test clean
 
 # The program alone: needs only the compiler, CMake, Ninja and ncursesw.
 all:
@@ -20,16 +26,24 @@ all:
 
 test:
 	@$(DEPS) build test package windows
-	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLYX_TESTS=ON >/dev/null
+	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLYX_TESTS=ON $(DEV) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
-	@$(CONFIGURE) -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAMBERLYX_SANITIZE=ON -DTAMBERLYX_E2E=OFF >/dev/null
+	@$(CONFIGURE) -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAMBERLYX_SANITIZE=ON -DTAMBERLYX_E2E=OFF $(DEV) >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@echo "== unit and dialogue tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST)
 	@echo "== unit, dialogue and end-to-end tests of the release build"
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && $(CTEST)
+	@$(MAKE) --no-print-directory portable-test
 	@$(MAKE) --no-print-directory package-test
 	@$(MAKE) --no-print-directory windows-test
+
+# The POSIX way for every call that only Linux has, as macOS and the BSDs would build.
+portable-test:
+	@$(CONFIGURE) -B $(PORTABLE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLYX_TESTS=ON -DTAMBERLYX_PORTABLE=ON $(DEV) >/dev/null
+	@cmake --build $(PORTABLE_BUILD) -j $(JOBS)
+	@echo "== unit, dialogue and end-to-end tests of the portable build"
+	@cd $(PORTABLE_BUILD) && $(CTEST)
 
 demo: all
 	@rm -rf $(BUILD)/demo-game
@@ -74,7 +88,7 @@ package-test: package
 	@tools/check-package.sh $(PACKAGE_BUILD)
 
 clean:
-	@rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
+	@rm -rf $(BUILD) $(SAN_BUILD) $(PORTABLE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
 
 # Windows: the cross-built console program and its zip (make windows), and its
 # tests under wine with a prefix of the build tree's own (make windows-test).
@@ -95,7 +109,7 @@ windows-test:
 	@$(DEPS) build test windows
 	@test -f $(BUILD)/build.ninja || $(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLYX_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target make_sample_game
-	@$(WINDOWS_CONFIGURE) -DTAMBERLYX_TESTS=ON -DTAMBERLYX_SAMPLE_TOOL=$(abspath $(BUILD))/make_sample_game >/dev/null
+	@$(WINDOWS_CONFIGURE) -DTAMBERLYX_TESTS=ON $(DEV) -DTAMBERLYX_SAMPLE_TOOL=$(abspath $(BUILD))/make_sample_game >/dev/null
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 	@echo "== the Windows build's unit, file system and end-to-end tests under wine"
-	@cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@cd $(WIN_BUILD) && $(CTEST)

@@ -14,7 +14,7 @@
 #include "NullHost.h"
 #include "console/Console.h"
 #include "console/Cp437.h"
-#include "console/TerminalHost.h"
+#include "platform/posix/TerminalHost.h"
 #include "support/EveryCellDrawing.h"
 
 namespace tamberlyx {

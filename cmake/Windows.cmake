@@ -1,20 +1,22 @@
-# The Windows build: one static console program that needs no DLL beyond
-# Windows' own, its zip, and the tests that run it under wine.
+# The Windows platform: the console host and the Windows file system, one
+# static console program that needs no DLL beyond Windows' own, its zip, and
+# the tests that run it under wine.
 
-get_target_property(tamberlyx_core_sources tamberlyx_core SOURCES)
-list(REMOVE_ITEM tamberlyx_core_sources src/storage/PosixFileSystem.cpp)
-set_target_properties(tamberlyx_core PROPERTIES SOURCES "${tamberlyx_core_sources}")
-target_sources(tamberlyx_core PRIVATE src/storage/WindowsFileSystem.cpp)
 add_link_options(-static)
 
-add_library(tamberlyx_windows_console STATIC
-  src/console/WindowsConsoleHost.cpp
-  src/console/WindowsConsoleStop.cpp
+add_library(tamberlyx_platform STATIC
+  src/platform/windows/Utf16.cpp
+  src/platform/windows/WindowsConsoleHost.cpp
+  src/platform/windows/WindowsConsoleStop.cpp
+  src/platform/windows/WindowsFileSystem.cpp
+  src/platform/windows/WindowsKeys.cpp
+  src/platform/windows/WindowsStart.cpp
 )
-target_link_libraries(tamberlyx_windows_console PUBLIC tamberlyx_core)
+target_include_directories(tamberlyx_platform PUBLIC src src/platform/windows)
+target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
 
-add_executable(tamberlyx src/main/main.cpp src/main/WindowsStart.cpp)
-target_link_libraries(tamberlyx PRIVATE tamberlyx_windows_console)
+add_executable(tamberlyx src/main/main.cpp)
+target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
 
 # The zip: the program stripped, the guide with Windows line ends, the licence.
 set(TAMBERLYX_ZIP_NAME tamberlyx-${PROJECT_VERSION}-windows-x64)
@@ -50,33 +52,22 @@ foreach(gtest_target gtest gtest_main gmock gmock_main)
   set_target_properties(${gtest_target} PROPERTIES COMPILE_OPTIONS "")
 endforeach()
 
-set(TAMBERLYX_PORTABLE_TESTS
-  tests/console/ScreenTest.cpp
-  tests/console/NumberFieldTest.cpp
-  tests/console/KeyCodesTest.cpp
-  tests/console/KeyDecoderTest.cpp
-  tests/console/Cp437Test.cpp
-  tests/console/FrameDiffTest.cpp
-  tests/console/Utf16Test.cpp
-  tests/console/WindowsKeysTest.cpp
-  tests/storage/PositionMenuTest.cpp
-  tests/attributes/AttributeCodecTest.cpp
-  tests/attributes/AttributeTableTest.cpp
-  tests/attributes/AttributeDialogueTest.cpp
-  tests/main/RunEditorTest.cpp
+include(tests/PortableTests.cmake)
+add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS}
+  tests/platform/windows/Utf16Test.cpp
+  tests/platform/windows/WindowsKeysTest.cpp
 )
-add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS})
 target_include_directories(tamberlyx_tests PRIVATE tests)
-target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_core gtest gmock gtest_main)
+target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_platform gtest gtest_main)
 
-add_executable(tamberlyx_windows_tests tests/storage/WindowsFileSystemTest.cpp src/main/WindowsStart.cpp)
+add_executable(tamberlyx_windows_tests tests/platform/windows/WindowsFileSystemTest.cpp)
 target_include_directories(tamberlyx_windows_tests PRIVATE tests)
-target_link_libraries(tamberlyx_windows_tests PRIVATE tamberlyx_windows_console gtest gtest_main)
+target_link_libraries(tamberlyx_windows_tests PRIVATE tamberlyx_platform gtest gtest_main)
 
 # The console host's own tests need a console: they run in a tmux pane.
-add_executable(tamberlyx_console_tests tests/console/WindowsConsoleHostTest.cpp)
+add_executable(tamberlyx_console_tests tests/platform/windows/WindowsConsoleHostTest.cpp)
 target_include_directories(tamberlyx_console_tests PRIVATE tests)
-target_link_libraries(tamberlyx_console_tests PRIVATE tamberlyx_windows_console gtest gtest_main)
+target_link_libraries(tamberlyx_console_tests PRIVATE tamberlyx_platform gtest gtest_main)
 
 enable_testing()
 find_program(WINE wine REQUIRED)

@@ -94,14 +94,6 @@ struct ReferenceScreen {
     row = std::clamp(to_row, 1, kTextRows);
     column = std::clamp(to_column, 1, kColumns);
   }
-  void PlaceStart(int to_row, int to_column) {
-    row = std::clamp(to_row, 1, 25);
-    column = std::clamp(to_column, 1, kColumns);
-    if (row == 25) {
-      Scroll();
-      row = kTextRows;
-    }
-  }
   int NextRow() const { return column == kPendingWrap ? std::min(row + 1, kTextRows) : row; }
   int NextColumn() const { return column == kPendingWrap ? 1 : column; }
   int DrawColumn() const { return std::min(column, kColumns); }
@@ -143,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string last_seen;
   bool first_frame = true;
   while (!input.Empty()) {
-    switch (input.Below(10)) {
+    switch (input.Below(9)) {
       case 0:
       case 1: {
         const std::string item = input.Bytes(input.Byte());
@@ -182,13 +174,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         screen.Beep();
         ++reference.beeps;
         break;
-      case 8: {
-        const int row = input.Below(27);
-        const int column = input.Below(83);
-        screen.PlaceStartCursor(row, column);
-        reference.PlaceStart(row, column);
-        break;
-      }
       default: {
         // A frame: the bells since the last one, and a change seen is a change reported.
         Expect(screen.TakeBeeps() == reference.beeps);

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "storage/PosixFileSystem.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "storage/WholeFile.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "console/Utf16.h"
+#include "console/Utf8.h"
 
 namespace tamberlyx {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/KeyCodes.h"
-#include "console/Utf16.h"
+#include "console/Utf8.h"
 
 namespace tamberlyx {
 

@@ -1,6 +1,7 @@
 #include "console/Screen.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace tamberlyx {
@@ -12,17 +13,6 @@ constexpr std::uint8_t kBlank = ' ';
 }  // namespace
 
 Screen::Screen() { BlankRows(1, kRows); }
-
-void Screen::PlaceStartCursor(int row, int column) {
-  row_ = std::clamp(row, 1, kRows);
-  column_ = std::clamp(column, 1, kColumns);
-  pending_wrap_ = false;
-  if (row_ == kRows) {
-    ScrollTextArea();
-    row_ = kTextRows;
-  }
-  changed_ = true;
-}
 
 void Screen::PrintItem(const ByteString& item) {
   const std::size_t used = pending_wrap_ ? kColumns : column_ - 1;

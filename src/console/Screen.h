@@ -21,10 +21,6 @@ class Screen {
   // A blank screen with a hidden cursor at row 1, column 1.
   Screen();
 
-  // Puts the cursor where the program finds it at start; on row 25 the text
-  // area scrolls once and the cursor goes to row 24 of the same column.
-  void PlaceStartCursor(int row, int column);
-
   // Prints one text item: the fit test, then every byte by the teletype rules.
   void PrintItem(const ByteString& item);
 

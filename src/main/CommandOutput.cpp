@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "console/Cp437.h"
-#include "console/Utf16.h"
+#include "console/Utf8.h"
 
 namespace tamberlyx {
 

@@ -5,7 +5,7 @@
 #include "attributes/AttributeCodec.h"
 #include "main/CommandOutput.h"
 #include "state/ProgramTexts.h"
-#include "storage/FileReplacement.h"
+#include "storage/SaveProcedure.h"
 #include "storage/SaveHistory.h"
 #include "storage/SavePaths.h"
 

@@ -1,49 +1,24 @@
-#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Platform.h"
 #include "console/Console.h"
 #include "console/Screen.h"
 #include "main/CommandLine.h"
 #include "main/RunEditor.h"
-#ifdef _WIN32
-#include "console/WindowsConsoleHost.h"
-#include "console/WindowsConsoleStop.h"
-#include "main/WindowsStart.h"
-#include "storage/WindowsFileSystem.h"
-#else
-#include "console/TerminalHost.h"
-#include "storage/PosixFileSystem.h"
-#endif
-
-namespace {
-
-#ifdef _WIN32
-using PlatformHost = tamberlyx::WindowsConsoleHost;
-using PlatformFileSystem = tamberlyx::WindowsFileSystem;
-#else
-using PlatformHost = tamberlyx::TerminalHost;
-using PlatformFileSystem = tamberlyx::PosixFileSystem;
-#endif
-
-}  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  const tamberlyx::WindowsStart windows_start(argc, argv);
-#endif
-#ifndef _WIN32
-  // A file size limit makes a save fail with an error, not end the program.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
-  PlatformFileSystem files;
-  const tamberlyx::StartDecision start =
+  const tamberlyx::platform::Start start(argc, argv);
+  tamberlyx::platform::Files files;
+  tamberlyx::platform::PrepareForSaves();
+  const tamberlyx::StartDecision decision =
       tamberlyx::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), files, stdout, stderr);
-  if (!start.run_editor) return start.exit_status;
+  if (!decision.run_editor) return decision.exit_status;
 
   std::string error;
-  std::unique_ptr<PlatformHost> host = PlatformHost::Open(error);
+  std::unique_ptr<tamberlyx::platform::Host> host = tamberlyx::platform::Host::Open(error);
   if (!host) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
@@ -58,10 +33,6 @@ int main(int argc, char** argv) {
     stop_signal = closed.signal;
   }
   host->Close(screen);
-#ifdef _WIN32
-  if (stop_signal != 0) return tamberlyx::kStoppedExitStatus;
-#else
-  if (stop_signal != 0) std::raise(stop_signal);
-#endif
+  if (stop_signal != 0) return tamberlyx::platform::EndByStopSignal(stop_signal);
   return status;
 }

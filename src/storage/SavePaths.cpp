@@ -1,5 +1,7 @@
 #include "storage/SavePaths.h"
 
+#include <cstddef>
+#include <utility>
 
 namespace tamberlyx {
 
@@ -45,11 +47,6 @@ std::string MatchCase(const std::string& name, const std::string& model) {
     if (IsLower(model[i]) && IsUpper(result[i])) result[i] = static_cast<char>(result[i] + 32);
   }
   return result;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 std::string NameOf(const std::string& path) {

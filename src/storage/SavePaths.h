@@ -21,8 +21,7 @@ bool SameIgnoringCase(const std::string& a, const std::string& b);
 // `model` ("player.old" after "PLAYER.DAT" gives "PLAYER.OLD").
 std::string MatchCase(const std::string& name, const std::string& model);
 
-// The folder part of a host path ("" for a bare name) and its last part.
-std::string FolderOf(const std::string& path);
+// The last part of a host path (all of a bare name).
 std::string NameOf(const std::string& path);
 
 // `name` in `folder`, as a host path.

@@ -105,12 +105,6 @@ TEST(ScreenTest, EmptyLineFromColumnOneLeavesAnEmptyRow) {
 }
 
 TEST(ScreenTest, EndingALineOnRow24ScrollsTheTextAreaAndKeepsRow25) {
-  // Row 25 is outside the text area; only a start position can reach it.
-  Screen with_status;
-  with_status.PlaceStartCursor(25, 5);
-  EXPECT_EQ(with_status.CursorRow(), 24);
-  EXPECT_EQ(with_status.CursorColumn(), 5);
-
   ScriptedConsole s;
   for (int i = 1; i <= 24; ++i) s.console.PrintLine("line " + std::to_string(i));
   EXPECT_EQ(s.Line(1), "line 2");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/PosixFileSystem.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "support/TempFolder.h"
 
 namespace tamberlyx {

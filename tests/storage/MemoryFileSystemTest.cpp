@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "storage/PosixFileSystem.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "support/TempFolder.h"
 
 namespace tamberlyx {

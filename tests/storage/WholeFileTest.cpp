@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "storage/PosixFileSystem.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TempFolder.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/PosixFileSystem.h"
+#include "platform/posix/PosixFileSystem.h"
 
 namespace tamberlyx::testing {
 

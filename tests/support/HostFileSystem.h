@@ -1,18 +1,10 @@
 #pragma once
 
-#ifdef _WIN32
-#include "storage/WindowsFileSystem.h"
-#else
-#include "storage/PosixFileSystem.h"
-#endif
+#include "Platform.h"
 
 namespace tamberlyx::testing {
 
 // The real disk of the platform the tests run on.
-#ifdef _WIN32
-using HostFileSystem = WindowsFileSystem;
-#else
-using HostFileSystem = PosixFileSystem;
-#endif
+using HostFileSystem = platform::Files;
 
 }  // namespace tamberlyx::testing

@@ -1,4 +1,4 @@
-#include "console/WindowsKeys.h"
+#include "platform/windows/WindowsKeys.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "console/KeyWait.h"
+#include "platform/posix/KeyWait.h"
 
 #include <poll.h>
 #include <unistd.h>

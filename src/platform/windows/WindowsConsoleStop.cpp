@@ -1,4 +1,4 @@
-#include "console/WindowsConsoleStop.h"
+#include "platform/windows/WindowsConsoleStop.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "storage/SaveFile.h"
+#include "storage/SaveNotices.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "storage/PosixFileSystem.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "support/FaultyFileSystem.h"
 #include "support/SampleGame.h"
 #include "support/ScriptedHost.h"

@@ -1,4 +1,4 @@
-#include "console/Utf16.h"
+#include "platform/windows/Utf16.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/TerminalSignals.h"
+#include "platform/posix/TerminalSignals.h"
 
 #include <curses.h>
 #include <fcntl.h>

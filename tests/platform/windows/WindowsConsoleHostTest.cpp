@@ -1,4 +1,4 @@
-#include "console/WindowsConsoleHost.h"
+#include "platform/windows/WindowsConsoleHost.h"
 
 #include <windows.h>
 
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/WindowsConsoleStop.h"
+#include "platform/windows/WindowsConsoleStop.h"
 
 // Runs on a real console (a tmux pane under wine): input events are put into
 // the console's input buffer with WriteConsoleInputW and read back through the

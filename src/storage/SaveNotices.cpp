@@ -1,4 +1,4 @@
-#include "storage/SaveFile.h"
+#include "storage/SaveNotices.h"
 
 #include "state/ProgramTexts.h"
 #include "storage/SaveHistory.h"

@@ -1,12 +1,12 @@
-#include "console/WindowsConsoleHost.h"
+#include "platform/windows/WindowsConsoleHost.h"
 
 #include <windows.h>
 
 #include <string_view>
 
 #include "console/Cp437.h"
-#include "console/WindowsConsoleStop.h"
-#include "console/WindowsKeys.h"
+#include "platform/windows/WindowsConsoleStop.h"
+#include "platform/windows/WindowsKeys.h"
 
 namespace tamberlyx {
 

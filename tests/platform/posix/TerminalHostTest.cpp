@@ -1,6 +1,6 @@
 #define NCURSES_WIDECHAR 1
 
-#include "console/TerminalHost.h"
+#include "platform/posix/TerminalHost.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 
 #include "console/Console.h"
 #include "console/Cp437.h"
-#include "console/PseudoTerminal.h"
+#include "platform/posix/PseudoTerminal.h"
 #include "support/EveryCellDrawing.h"
 
 // ncurses keeps its terminfo tables until the process ends.

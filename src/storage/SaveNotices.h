@@ -2,7 +2,7 @@
 
 #include "console/Console.h"
 #include "state/EditorState.h"
-#include "storage/FileReplacement.h"
+#include "storage/SaveProcedure.h"
 #include "storage/FileSystem.h"
 
 namespace tamberlyx {

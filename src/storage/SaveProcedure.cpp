@@ -1,4 +1,4 @@
-#include "storage/FileReplacement.h"
+#include "storage/SaveProcedure.h"
 
 #include <cerrno>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "storage/WindowsFileSystem.h"
+#include "platform/windows/WindowsFileSystem.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <cerrno>
 
-#include "console/Utf16.h"
+#include "platform/windows/Utf16.h"
 
 namespace tamberlyx {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/TerminalHost.h"
+#include "platform/posix/TerminalHost.h"
 
 namespace tamberlyx::testing {
 

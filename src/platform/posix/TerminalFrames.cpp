@@ -1,6 +1,6 @@
 #define NCURSES_WIDECHAR 1
 
-#include "console/TerminalFrames.h"
+#include "platform/posix/TerminalFrames.h"
 
 #include <curses.h>
 

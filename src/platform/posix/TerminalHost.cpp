@@ -1,6 +1,6 @@
 #define NCURSES_WIDECHAR 1
 
-#include "console/TerminalHost.h"
+#include "platform/posix/TerminalHost.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -13,9 +13,9 @@
 
 #include <term.h>
 
-#include "console/KeyWait.h"
-#include "console/TerminalSignals.h"
-#include "console/TerminfoKeys.h"
+#include "platform/posix/KeyWait.h"
+#include "platform/posix/TerminalSignals.h"
+#include "platform/posix/TerminfoKeys.h"
 
 namespace tamberlyx {
 

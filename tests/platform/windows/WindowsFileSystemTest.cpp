@@ -1,4 +1,4 @@
-#include "storage/WindowsFileSystem.h"
+#include "platform/windows/WindowsFileSystem.h"
 
 #include <windows.h>
 
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "main/WindowsStart.h"
-#include "storage/FileReplacement.h"
+#include "platform/windows/WindowsStart.h"
+#include "storage/SaveProcedure.h"
 #include "storage/NameLookup.h"
 #include "storage/WholeFile.h"
 #include "support/SampleGame.h"

@@ -10,7 +10,7 @@
 #include "console/ConsoleHost.h"
 #include "console/KeyDecoder.h"
 #include "console/Screen.h"
-#include "console/TerminalFrames.h"
+#include "platform/posix/TerminalFrames.h"
 
 namespace tamberlyx {
 

@@ -1,4 +1,4 @@
-#include "console/TerminfoKeys.h"
+#include "platform/posix/TerminfoKeys.h"
 
 #include <curses.h>
 

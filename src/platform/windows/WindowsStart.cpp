@@ -1,13 +1,13 @@
-#include "main/WindowsStart.h"
+#include "platform/windows/WindowsStart.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
 
-#include "console/Utf16.h"
-#include "console/WindowsConsoleHost.h"
-#include "console/WindowsKeys.h"
+#include "platform/windows/Utf16.h"
+#include "platform/windows/WindowsConsoleHost.h"
+#include "platform/windows/WindowsKeys.h"
 #include "state/ProgramTexts.h"
 
 // The C runtime's own parser of the command line into wide arguments.

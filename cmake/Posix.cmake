@@ -1,0 +1,108 @@
+# The POSIX platform: the terminal host over ncursesw and the POSIX file
+# system, the program, its tests, and its packaging.
+#
+# Calls that only some systems have are used where a check here finds them
+# (a HAVE_* definition); elsewhere the code takes the POSIX way. With
+# TAMBERLYX_PORTABLE every check is skipped, so this machine builds and tests
+# what macOS or a BSD would get.
+
+include(CheckSymbolExists)
+include(CheckLinkerFlag)
+
+set(CURSES_NEED_NCURSES TRUE)
+set(CURSES_NEED_WIDE TRUE)
+find_package(Curses REQUIRED)
+
+# Hardening as Debian builds its packages; fortify needs the optimiser.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(CheckPIESupported)
+check_pie_supported()
+add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security
+                    "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+
+# tamberlyx_check(NAME HEADER SYMBOL): defines NAME when HEADER declares SYMBOL.
+function(tamberlyx_check name header symbol)
+  if(TAMBERLYX_PORTABLE)
+    return()
+  endif()
+  set(CMAKE_REQUIRED_DEFINITIONS -D_GNU_SOURCE)
+  check_symbol_exists(${symbol} "${header}" ${name})
+  if(${name})
+    add_compile_definitions(${name})
+  endif()
+endfunction()
+tamberlyx_check(HAVE_PIPE2 "unistd.h;fcntl.h" pipe2)
+tamberlyx_check(HAVE_SIGPWR signal.h SIGPWR)
+tamberlyx_check(HAVE_SIGRTMIN signal.h SIGRTMIN)
+tamberlyx_check(HAVE_RENAMEAT2 "stdio.h;fcntl.h" RENAME_NOREPLACE)
+tamberlyx_check(HAVE_RENAME_EXCHANGE "stdio.h;fcntl.h" RENAME_EXCHANGE)
+tamberlyx_check(HAVE_OFD_LOCKS fcntl.h F_OFD_SETLK)
+
+if(NOT TAMBERLYX_PORTABLE)
+  check_linker_flag(CXX "-Wl,-z,relro,-z,now" TAMBERLYX_LINKER_RELRO)
+  if(TAMBERLYX_LINKER_RELRO)
+    add_link_options(-Wl,-z,relro -Wl,-z,now)
+  endif()
+endif()
+
+add_library(tamberlyx_platform STATIC
+  src/platform/posix/KeyWait.cpp
+  src/platform/posix/PosixFileSystem.cpp
+  src/platform/posix/TerminalFrames.cpp
+  src/platform/posix/TerminalHost.cpp
+  src/platform/posix/TerminalSignals.cpp
+  src/platform/posix/TerminfoKeys.cpp
+)
+target_include_directories(tamberlyx_platform PUBLIC src src/platform/posix PRIVATE ${CURSES_INCLUDE_DIRS})
+target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core ${CURSES_LIBRARIES})
+
+add_executable(tamberlyx src/main/main.cpp)
+target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
+
+include(cmake/Packaging.cmake)
+
+if(NOT TAMBERLYX_TESTS)
+  return()
+endif()
+
+enable_testing()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+include(tests/PortableTests.cmake)
+
+# The portable tests, and those whose fixtures make POSIX calls of their own.
+add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS}
+  tests/main/CommandLineTest.cpp
+  tests/storage/MemoryFileSystemTest.cpp
+  tests/storage/SaveProcedureTest.cpp
+  tests/storage/WholeFileTest.cpp
+)
+target_include_directories(tamberlyx_tests PRIVATE tests)
+# Fixtures call POSIX functions for their effect alone; fortify's demand that
+# every result be used is for the program, not for them.
+target_compile_options(tamberlyx_tests PRIVATE -Wno-unused-result)
+target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_platform GTest::gtest GTest::gtest_main)
+# Saves keep the replaced file in the user's state folder: the tests' own here.
+gtest_discover_tests(tamberlyx_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60
+  ENVIRONMENT "XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state")
+
+# The terminal host on a pseudo-terminal.
+add_executable(tamberlyx_terminal_tests tests/platform/posix/TerminalHostTest.cpp)
+target_include_directories(tamberlyx_terminal_tests PRIVATE tests ${CURSES_INCLUDE_DIRS})
+target_link_libraries(tamberlyx_terminal_tests PRIVATE tamberlyx_platform GTest::gtest GTest::gtest_main)
+gtest_discover_tests(tamberlyx_terminal_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
+
+# The built program in tmux, on real disks.
+if(TAMBERLYX_E2E)
+  find_program(PYTHON3 python3 REQUIRED)
+  file(GLOB E2E_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/test_*.py)
+  foreach(test_file ${E2E_TESTS})
+    get_filename_component(test_name ${test_file} NAME_WE)
+    add_test(NAME e2e.${test_name}
+      COMMAND ${PYTHON3} -m unittest -v ${test_name}
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/e2e)
+    set_tests_properties(e2e.${test_name} PROPERTIES
+      ENVIRONMENT "TAMBERLYX_BIN=$<TARGET_FILE:tamberlyx>;TAMBERLYX_SAMPLE=$<TARGET_FILE:make_sample_game>"
+      TIMEOUT 300)
+  endforeach()
+endif()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <csignal>
+
+#include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/TerminalHost.h"
+
+namespace tamberlyx::platform {
+
+// What main needs of a POSIX system: the terminal host, the file system, and
+// how the process starts and ends.
+using Host = TerminalHost;
+using Files = PosixFileSystem;
+
+// Readies the process before the command line is read; a POSIX system needs
+// nothing, its command line is already in the locale's bytes.
+class Start {
+ public:
+  Start(int& /*argc*/, char**& /*argv*/) {}
+};
+
+// Readies the process for the saves of the screens and the commands: a file
+// size limit makes a save fail with an error instead of ending the program.
+inline void PrepareForSaves() { std::signal(SIGXFSZ, SIG_IGN); }
+
+// Ends the process by `stop_signal`, as the signal would have ended it
+// without the program's handler; returns an exit status in case it survives.
+inline int EndByStopSignal(int stop_signal) {
+  std::raise(stop_signal);
+  return 128 + stop_signal;
+}
+
+}  // namespace tamberlyx::platform

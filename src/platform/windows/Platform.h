@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/windows/WindowsConsoleHost.h"
+#include "platform/windows/WindowsConsoleStop.h"
+#include "platform/windows/WindowsFileSystem.h"
+#include "platform/windows/WindowsStart.h"
+
+namespace tamberlyx::platform {
+
+// What main needs of Windows: the console host, the file system, and how the
+// process starts and ends.
+using Host = WindowsConsoleHost;
+using Files = WindowsFileSystem;
+using Start = WindowsStart;
+
+// Readies the process for saving; Windows has no file size limit signal.
+inline void PrepareForSaves() {}
+
+// The exit status of a program that Ctrl+C, Ctrl+Break or closing the
+// console ended, as Windows gives it.
+inline int EndByStopSignal(int /*stop_signal*/) { return kStoppedExitStatus; }
+
+}  // namespace tamberlyx::platform
