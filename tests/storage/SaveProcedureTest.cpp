@@ -338,6 +338,11 @@ TEST_F(SaveWalk, EveryFailingStepLeavesPlayerFileWhole) {
       ExpectAfterSave(start, SaveOutcome::kSaved, false);
       int first_create = 0;
       while (counting.log[first_create].rfind("create", 0) != 0) ++first_create;
+      // Once the save is done, the history keeps the former file; its steps come last.
+      int history_start = 0;
+      while (history_start < counting.calls && counting.log[history_start].find(counting.StateFolder()) == std::string::npos) {
+        ++history_start;
+      }
       for (int error : {EIO, ENOSPC, EACCES}) {
         for (int fail_at = 1; fail_at <= counting.calls; ++fail_at) {
           const std::string step = counting.log[fail_at - 1];
@@ -349,10 +354,11 @@ TEST_F(SaveWalk, EveryFailingStepLeavesPlayerFileWhole) {
           files.error = error;
           const SaveOutcome outcome = Save(files);
           // The folder's sync comes after the rename: the new file is in place.
-          const bool renamed = step.rfind("fsync-folder", 0) == 0;
+          const bool renamed = step.rfind("fsync-folder", 0) == 0 && fail_at <= history_start;
           // Closing the former file after reading it is the one step whose
           // failure changes nothing.
-          const bool harmless = step == "close" && fail_at <= first_create;
+          // A history that cannot be written leaves the save done and the screens silent.
+          const bool harmless = (step == "close" && fail_at <= first_create) || fail_at > history_start;
           EXPECT_EQ(outcome, harmless ? SaveOutcome::kSaved : SaveOutcome::kFailed);
           ExpectAfterSave(start, outcome, renamed);
           EXPECT_EQ(shown_.size(), harmless ? 0u : 1u);

@@ -57,7 +57,8 @@ class MemoryFileSystem : public FileSystem {
   bool list_reversed = false;
   std::size_t longest_write = 0;  // 0: writes are whole
   std::size_t capacity = 0;       // 0: unbounded
-  std::string state_folder = "state";  // what StateFolder and CurrentFolder answer
+  // What StateFolder and CurrentFolder answer; no history unless a test names its folder.
+  std::string state_folder;
   std::string current_folder = "/games/UW1";
 
   int calls = 0;
