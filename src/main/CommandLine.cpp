@@ -134,7 +134,8 @@ StartDecision EnterAndCheck(const std::string& folder, FileSystem& files, std::F
 }
 
 // A command: every argument checked, then the game folder entered, then the command run.
-int RunCommandLine(const std::vector<std::string>& arguments, FileSystem& files, std::FILE* out, std::FILE* err) {
+int RunCommandLine(const std::vector<std::string>& arguments, FileSystem& files, std::FILE* out, std::FILE* err,
+                   ConsoleWriter console) {
   std::string error;
   const std::optional<CommandRequest> request = ParseCommand(arguments, error);
   if (!request) {
@@ -143,17 +144,17 @@ int RunCommandLine(const std::vector<std::string>& arguments, FileSystem& files,
   }
   const StartDecision entered = EnterAndCheck(request->game_folder, files, err);
   if (!entered.run_editor) return entered.exit_status;
-  CommandContext context{files, out, err};
+  CommandContext context{files, out, err, console};
   return RunCommand(*request, context);
 }
 
 }  // namespace
 
 StartDecision ReadCommandLine(const std::vector<std::string>& arguments, FileSystem& files,
-                              std::FILE* out, std::FILE* err) {
+                              std::FILE* out, std::FILE* err, ConsoleWriter console) {
   const std::size_t folder_options = FolderOptionsLength(arguments);
   if (folder_options < arguments.size() && CommandNamed(arguments[folder_options])) {
-    return EndWith(RunCommandLine(arguments, files, out, err));
+    return EndWith(RunCommandLine(arguments, files, out, err, console));
   }
   if (folder_options > 0) {
     // Without a command, -C names the folder that a GAMEDIR, or the screens, start from.
@@ -165,7 +166,8 @@ StartDecision ReadCommandLine(const std::vector<std::string>& arguments, FileSys
         return EndWith(1);
       }
     }
-    return ReadCommandLine({arguments.begin() + static_cast<long>(folder_options), arguments.end()}, files, out, err);
+    return ReadCommandLine({arguments.begin() + static_cast<long>(folder_options), arguments.end()}, files, out, err,
+                           console);
   }
   const Parsed parsed = ParseArguments(arguments);
   switch (parsed.request) {

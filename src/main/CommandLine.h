@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "main/CommandOutput.h"
 #include "storage/FileSystem.h"
 
 namespace tamberlyx {
@@ -17,7 +18,8 @@ struct StartDecision {
 // Acts on the arguments that follow the program's name: prints the help or the
 // version to `out`, a refusal to `err`, or enters GAMEDIR (when given) and
 // checks that the game folder holds a save folder.
+// A command's data reaches a console through `console` where one is given.
 StartDecision ReadCommandLine(const std::vector<std::string>& arguments, FileSystem& files,
-                              std::FILE* out, std::FILE* err);
+                              std::FILE* out, std::FILE* err, ConsoleWriter console = nullptr);
 
 }  // namespace tamberlyx

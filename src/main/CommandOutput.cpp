@@ -92,8 +92,13 @@ std::string CsvField(const std::string& text) {
   return out + "\"";
 }
 
-bool WriteOutput(const std::string& text, std::FILE* out, std::FILE* err) {
+bool WriteOutput(const std::string& text, std::FILE* out, std::FILE* err, ConsoleWriter console) {
   errno = 0;
+  const std::optional<bool> shown = console != nullptr ? console(out, text) : std::nullopt;
+  if (shown) {
+    if (!*shown) std::fprintf(err, "tamberlyx: write error: the console refused the text\n");
+    return *shown;
+  }
   const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   const bool flushed = std::fflush(out) == 0;
   if (written && flushed && !std::ferror(out)) return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "console/ByteString.h"
@@ -22,8 +23,13 @@ std::string JsonString(const std::string& text);
 // comma, a quote or a line end, quotes doubled.
 std::string CsvField(const std::string& text);
 
-// Writes `text` to `out` and flushes it; false, after saying why on `err`,
-// when it could not be written whole.
-bool WriteOutput(const std::string& text, std::FILE* out, std::FILE* err);
+// Writes UTF-8 `text` to `stream` as characters when it is a console where
+// bytes would not show so; nullopt when it is no such console, else whether
+// it was written whole.
+using ConsoleWriter = std::optional<bool> (*)(std::FILE* stream, const std::string& text);
+
+// Writes `text` to `out` (through `console` where it takes it) and flushes
+// it; false, after saying why on `err`, when it could not be written whole.
+bool WriteOutput(const std::string& text, std::FILE* out, std::FILE* err, ConsoleWriter console = nullptr);
 
 }  // namespace tamberlyx

@@ -5,6 +5,7 @@
 
 #include "console/ByteString.h"
 #include "main/CommandArguments.h"
+#include "main/CommandOutput.h"
 #include "main/PositionReading.h"
 #include "storage/FileSystem.h"
 
@@ -16,6 +17,7 @@ struct CommandContext {
   FileSystem& files;
   std::FILE* out;
   std::FILE* err;
+  ConsoleWriter console = nullptr;  // how data reaches a console that takes characters
 };
 
 // Runs the checked command `request` in the current folder, the game folder;

@@ -49,7 +49,7 @@ int RunHistory(const CommandRequest& request, CommandContext& context) {
               Differences(kept.bytes, current) + "\n";
     }
   }
-  return WriteOutput(text, context.out, context.err) ? 0 : 1;
+  return WriteOutput(text, context.out, context.err, context.console) ? 0 : 1;
 }
 
 }  // namespace tamberlyx

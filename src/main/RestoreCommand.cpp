@@ -49,7 +49,7 @@ int RunRestore(const CommandRequest& request, CommandContext& context) {
     const KeyChoice own_key;
     const std::string changes = ChangeLines(DecodedValues(current, KeyFor(current, own_key)),
                                             DecodedValues(earlier, KeyFor(earlier, own_key)));
-    if (!WriteOutput(changes.empty() ? "The values are the same.\n" : changes, context.out, context.err)) return 1;
+    if (!WriteOutput(changes.empty() ? "The values are the same.\n" : changes, context.out, context.err, context.console)) return 1;
   }
   return SaveAndKeep(context, position, current, earlier);
 }

@@ -18,7 +18,7 @@ int RunSet(const CommandRequest& request, CommandContext& context) {
     return 0;
   }
   // What is about to change reaches the user before anything is written, or nothing is.
-  if (!WriteOutput(changes, context.out, context.err)) return 1;
+  if (!WriteOutput(changes, context.out, context.err, context.console)) return 1;
   if (request.dry_run) return 0;
   EditorState state;
   state.FileImage = reading.image;

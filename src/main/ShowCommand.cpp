@@ -75,7 +75,7 @@ int RunShow(const CommandRequest& request, CommandContext& context) {
     first = false;
   }
   if (request.format == OutputFormat::kJson) text += first ? "]\n" : "\n]\n";
-  return WriteOutput(text, context.out, context.err) ? status : 1;
+  return WriteOutput(text, context.out, context.err, context.console) ? status : 1;
 }
 
 }  // namespace tamberlyx

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
 
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/TerminalHost.h"
@@ -18,6 +21,9 @@ class Start {
  public:
   Start(int& /*argc*/, char**& /*argv*/) {}
 };
+
+// A terminal takes the commands' UTF-8 as it is: nothing is written here.
+inline std::optional<bool> WriteToConsole(std::FILE* /*stream*/, const std::string& /*text*/) { return std::nullopt; }
 
 // Readies the process for the saves of the screens and the commands: a file
 // size limit makes a save fail with an error instead of ending the program.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/windows/ConsoleText.h"
 #include "platform/windows/WindowsConsoleHost.h"
 #include "platform/windows/WindowsConsoleStop.h"
 #include "platform/windows/WindowsFileSystem.h"
@@ -12,6 +13,9 @@ namespace tamberlyx::platform {
 using Host = WindowsConsoleHost;
 using Files = WindowsFileSystem;
 using Start = WindowsStart;
+
+// The commands' text on a console: as characters, whatever its code page.
+using tamberlyx::WriteToConsole;
 
 // Readies the process for saving; Windows has no file size limit signal.
 inline void PrepareForSaves() {}
