@@ -1,8 +1,5 @@
 #include "main/CommandLine.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "main/CommandArguments.h"
 #include "main/Commands.h"
 #include "storage/GameFolder.h"
@@ -92,14 +89,7 @@ Parsed ParseArguments(const std::vector<std::string>& arguments) {
 }
 
 // Writes `text` to `out`; exit status 0, or 1 after saying why it could not.
-int PrintOrComplain(const char* text, std::FILE* out, std::FILE* err) {
-  errno = 0;
-  const bool written = std::fputs(text, out) >= 0;
-  const bool flushed = std::fflush(out) == 0;
-  if (written && flushed && !std::ferror(out)) return 0;
-  std::fprintf(err, "tamberlyx: write error: %s\n", std::strerror(errno != 0 ? errno : EIO));
-  return 1;
-}
+int PrintOrComplain(const char* text, std::FILE* out, std::FILE* err) { return WriteOutput(text, out, err) ? 0 : 1; }
 
 StartDecision EndWith(int status) { return {false, status}; }
 
