@@ -19,8 +19,9 @@ std::string Differences(const ByteString& kept, const PositionReading& current) 
   std::string text;
   for (int i = 0; i < kAttributeCount; ++i) {
     if (values[i] == current.values[i]) continue;
-    text += (text.empty() ? "  " : ", ") + std::string(AttributeNameTable[i]) + " " + std::to_string(values[i]) +
-            " (now " + std::to_string(current.values[i]) + ")";
+    text += text.empty() ? "  " : ", ";
+    text += std::string(AttributeNameTable[i]) + " " + std::to_string(values[i]) + " (now " +
+            std::to_string(current.values[i]) + ")";
   }
   return text.empty() ? "  the same values as now" : text;
 }

@@ -63,10 +63,12 @@ int RunShow(const CommandRequest& request, CommandContext& context) {
     }
     switch (request.format) {
       case OutputFormat::kTable:
-        text += (first ? "" : "\n") + TableText(reading);
+        if (!first) text += "\n";
+        text += TableText(reading);
         break;
       case OutputFormat::kJson:
-        text += (first ? "" : ",\n") + JsonText(reading);
+        if (!first) text += ",\n";
+        text += JsonText(reading);
         break;
       case OutputFormat::kCsv:
         text += CsvText(reading);
