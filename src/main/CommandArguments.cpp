@@ -165,62 +165,71 @@ bool Allows(CommandName command, const std::string& option) {
   return option == "-C";
 }
 
+// The command's name, or an operand once the name is known.
+bool ReadWord(const std::string& word, bool& have_command, CommandRequest& request, Options& options,
+              std::string& error) {
+  if (have_command) {
+    options.operands.push_back(word);
+    return true;
+  }
+  const std::optional<CommandName> command = CommandNamed(word);
+  if (!command) {
+    error = Quoted(word) + " is no command: the commands are show, set, restore and history";
+    return false;
+  }
+  request.command = *command;
+  have_command = true;
+  return true;
+}
+
+std::string UnknownOption(const std::string& argument, bool have_command, CommandName command) {
+  return "unknown option " + Quoted(argument) + (have_command ? std::string(" for ") + WordOf(command) : "");
+}
+
+// The option at `at`, and its value when it takes one (`at` then moves past it).
+bool ReadOption(const std::vector<std::string>& arguments, std::size_t& at, bool have_command,
+                CommandRequest& request, Options& options, std::string& error) {
+  const std::string& argument = arguments[at];
+  std::string name = argument.substr(0, argument.find('='));
+  if (name.starts_with("-C")) name = "-C";
+  const bool known = name == "-C" || name == "--known" || name == "--key" || argument == "--json" ||
+                     argument == "--csv" || argument == "--dry-run";
+  if (!known || (have_command && !Allows(request.command, name))) {
+    error = UnknownOption(argument, have_command, request.command);
+    return false;
+  }
+  if (argument == "--json") options.json = true;
+  if (argument == "--csv") options.csv = true;
+  if (argument == "--dry-run") request.dry_run = true;
+  if (argument == "--json" || argument == "--csv" || argument == "--dry-run") return true;
+  const std::optional<std::string> value = OptionValue(arguments, at, name, error);
+  if (!value) {
+    if (error.empty()) error = UnknownOption(argument, have_command, request.command);
+    return false;
+  }
+  if (name == "-C") {
+    request.game_folder = *value;
+    return true;
+  }
+  if (options.key_given) {
+    error = "--known and --key decide the key once";
+    return false;
+  }
+  options.key_given = true;
+  return name == "--known" ? ParseKnown(*value, request.key, error) : ParseKey(*value, request.key, error);
+}
+
 bool ReadOptions(const std::vector<std::string>& arguments, CommandRequest& request, Options& options,
                  std::string& error) {
   bool options_end = false;
   bool have_command = false;
   for (std::size_t at = 0; at < arguments.size(); ++at) {
     const std::string& argument = arguments[at];
-    if (options_end || argument.size() < 2 || argument[0] != '-') {
-      if (!have_command) {
-        const std::optional<CommandName> command = CommandNamed(argument);
-        if (!command) {
-          error = Quoted(argument) + " is no command: the commands are show, set, restore and history";
-          return false;
-        }
-        request.command = *command;
-        have_command = true;
-      } else {
-        options.operands.push_back(argument);
-      }
-      continue;
-    }
-    if (argument == "--") {
+    const bool word = options_end || argument.size() < 2 || argument[0] != '-';
+    if (!options_end && argument == "--") {
       options_end = true;
-      continue;
-    }
-    std::string name = argument.substr(0, argument.find('='));
-    if (name.compare(0, 2, "-C") == 0) name = "-C";
-    if (have_command && !Allows(request.command, name)) {
-      error = "unknown option " + Quoted(argument) + " for " + WordOf(request.command);
-      return false;
-    }
-    if (name == "-C" || name == "--known" || name == "--key") {
-      const std::optional<std::string> value = OptionValue(arguments, at, name, error);
-      if (!value) {
-        if (error.empty()) error = "unknown option " + Quoted(argument);
-        return false;
-      }
-      if (name == "-C") {
-        request.game_folder = *value;
-        continue;
-      }
-      if (options.key_given) {
-        error = "--known and --key decide the key once";
-        return false;
-      }
-      options.key_given = true;
-      if (!(name == "--known" ? ParseKnown(*value, request.key, error) : ParseKey(*value, request.key, error))) {
-        return false;
-      }
-    } else if (argument == "--json") {
-      options.json = true;
-    } else if (argument == "--csv") {
-      options.csv = true;
-    } else if (argument == "--dry-run") {
-      request.dry_run = true;
-    } else {
-      error = "unknown option " + Quoted(argument) + (have_command ? std::string(" for ") + WordOf(request.command) : "");
+    } else if (word ? !ReadWord(argument, have_command, request, options, error)
+                    : !ReadOption(arguments, at, have_command, request, options, error)) {
       return false;
     }
   }

@@ -4,6 +4,10 @@
 
 #include "attributes/AttributeCodec.h"
 #include "main/CommandOutput.h"
+#include "main/HistoryCommand.h"
+#include "main/RestoreCommand.h"
+#include "main/SetCommand.h"
+#include "main/ShowCommand.h"
 #include "state/ProgramTexts.h"
 #include "storage/SaveProcedure.h"
 #include "storage/SaveHistory.h"

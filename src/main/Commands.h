@@ -24,11 +24,6 @@ struct CommandContext {
 // returns the exit status: 0 done, 1 a position or file problem.
 int RunCommand(const CommandRequest& request, CommandContext& context);
 
-int RunShow(const CommandRequest& request, CommandContext& context);
-int RunSet(const CommandRequest& request, CommandContext& context);
-int RunRestore(const CommandRequest& request, CommandContext& context);
-int RunHistory(const CommandRequest& request, CommandContext& context);
-
 // Prints "tamberlyx: position N: " and `message` on `err`; returns 1, the status of a position problem.
 int PositionProblem(CommandContext& context, int position, const std::string& message);
 

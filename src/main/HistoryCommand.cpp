@@ -1,6 +1,8 @@
+#include "main/HistoryCommand.h"
+
+#include "attributes/AttributeCodec.h"
 #include "main/CommandOutput.h"
 #include "main/Commands.h"
-#include "attributes/AttributeCodec.h"
 #include "storage/PositionMenu.h"
 #include "storage/SaveHistory.h"
 #include "storage/WholeFile.h"
@@ -9,7 +11,8 @@ namespace tamberlyx {
 
 namespace {
 
-// How a kept copy differs from the current PLAYER.DAT, each decoded with its own key byte moved as `current_key` moves the current file's.
+// How a kept copy differs from the current PLAYER.DAT: each decoded with its
+// own key byte, moved as the key chosen moves the current file's.
 std::string Differences(const ByteString& kept, const PositionReading& current) {
   if (current.state != PositionReading::State::kReadable || kept.size() < kMinimumImageSize) return "";
   if (kept == current.image) return "  the same as now";

@@ -1,3 +1,5 @@
+#include "main/RestoreCommand.h"
+
 #include "main/CommandOutput.h"
 #include "main/Commands.h"
 #include "storage/PositionMenu.h"

@@ -1,3 +1,5 @@
+#include "main/ShowCommand.h"
+
 #include "attributes/AttributeCodec.h"
 #include "main/CommandOutput.h"
 #include "main/Commands.h"
