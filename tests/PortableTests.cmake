@@ -10,6 +10,7 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/console/KeyDecoderTest.cpp
   tests/console/NumberFieldTest.cpp
   tests/console/ScreenTest.cpp
+  tests/main/CommandOutputTest.cpp
   tests/main/RunEditorTest.cpp
   tests/storage/PositionMenuTest.cpp
   tests/storage/SaveHistoryTest.cpp
