@@ -11,8 +11,10 @@ namespace tamberlyx {
 
 namespace {
 
-// The kept copy whose time is `when` or begins with it, when exactly one does.
-std::optional<KeptCopy> FindKeptCopy(CommandContext& context, int position, const std::string& when) {
+// The kept copy whose time is `when` or begins with it, when exactly one does;
+// the file's name, taken from the history's folder, names it as well.
+std::optional<KeptCopy> FindKeptCopy(CommandContext& context, int position, std::string when) {
+  if (when.size() > 4 && UpperCase(when.substr(when.size() - 4)) == ".DAT") when.resize(when.size() - 4);
   std::vector<KeptCopy> matches;
   for (const KeptCopy& copy : KeptCopies(context.files, position)) {
     if (copy.when == when) return copy;

@@ -247,7 +247,7 @@ class CommandsTest(EditorTestCase):
         stamps = [os.path.basename(path)[:-len(".dat")] for path in reversed(self.history_files(1))]
         self.assertEqual(lines[1:], ["  %s  311 bytes  Strength 30 (now 40)" % stamps[0],
                                      "  %s  311 bytes  Strength 22 (now 40)" % stamps[1], ""])
-        self.assertEqual(self.tamberlyx("restore", "1", stamps[1]), (0, "Strength 40 -> 22\n", ""))
+        self.assertEqual(self.tamberlyx("restore", "1", stamps[1] + ".dat"), (0, "Strength 40 -> 22\n", ""))
         self.assertEqual(self.player(1), original)
         # The restore kept what it replaced too, as the newest copy.
         self.assertEqual(len(self.history_files(1)), 3)
