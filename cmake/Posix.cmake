@@ -82,9 +82,7 @@ target_include_directories(tamberlyx_tests PRIVATE tests)
 # every result be used is for the program, not for them.
 target_compile_options(tamberlyx_tests PRIVATE -Wno-unused-result)
 target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_platform GTest::gtest GTest::gtest_main)
-# Saves keep the replaced file in the user's state folder: the tests' own here.
-gtest_discover_tests(tamberlyx_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60
-  ENVIRONMENT "XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state")
+gtest_discover_tests(tamberlyx_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
 
 # The terminal host on a pseudo-terminal.
 add_executable(tamberlyx_terminal_tests tests/platform/posix/TerminalHostTest.cpp)

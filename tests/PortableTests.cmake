@@ -14,4 +14,5 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/main/RunEditorTest.cpp
   tests/storage/PositionMenuTest.cpp
   tests/storage/SaveHistoryTest.cpp
+  tests/support/PrivateStateFolder.cpp
 )

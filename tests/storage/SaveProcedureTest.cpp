@@ -302,6 +302,7 @@ class SaveWalk : public SaveFileTest {
 
   testing::FaultyFileSystem On(const Disk& disk) {
     testing::FaultyFileSystem files;
+    files.state_folder = "state";
     files.refuse_links = disk.refuse_links;
     files.refuse_no_replace = disk.refuse_no_replace;
     files.refuse_modes = disk.refuse_modes;
@@ -340,7 +341,7 @@ TEST_F(SaveWalk, EveryFailingStepLeavesPlayerFileWhole) {
       while (counting.log[first_create].rfind("create", 0) != 0) ++first_create;
       // Once the save is done, the history keeps the former file; its steps come last.
       int history_start = 0;
-      while (history_start < counting.calls && counting.log[history_start].find(counting.StateFolder()) == std::string::npos) {
+      while (history_start < counting.calls && counting.log[history_start].find(" state/") == std::string::npos) {
         ++history_start;
       }
       for (int error : {EIO, ENOSPC, EACCES}) {

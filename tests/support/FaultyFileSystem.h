@@ -16,7 +16,8 @@ namespace tamberlyx::testing {
 //   process had been killed there (0: never);
 // - `refuse_links`, `refuse_no_replace` and `refuse_modes` make it a disk
 //   without hard links, no-replace renames or permission bits (FAT, exFAT);
-// - `longest_write` cuts writes short.
+// - `longest_write` cuts writes short;
+// - `state_folder` is where saves keep their history (none by default).
 class FaultyFileSystem : public FileSystem {
  public:
   int fail_at = 0;
@@ -26,6 +27,7 @@ class FaultyFileSystem : public FileSystem {
   bool refuse_no_replace = false;
   bool refuse_modes = false;
   std::size_t longest_write = 0;  // 0: writes are whole
+  std::string state_folder;       // where the history goes; "" for none
 
   int calls = 0;
   std::vector<std::string> log;
@@ -87,7 +89,7 @@ class FaultyFileSystem : public FileSystem {
   int CreateFolder(const std::string& path) override {
     return Fails("mkdir " + path) ? -error : real_.CreateFolder(path);
   }
-  std::string StateFolder() override { return real_.StateFolder(); }
+  std::string StateFolder() override { return state_folder; }
   std::string CurrentFolder() override { return real_.CurrentFolder(); }
 
   // Closes what a stopped run left open, as the end of a killed process would.
