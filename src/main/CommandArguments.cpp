@@ -241,6 +241,8 @@ bool ReadPositions(const std::vector<std::string>& operands, CommandRequest& req
     const std::optional<int> position = ParsePosition(operand);
     if (!position) {
       error = Quoted(operand) + " is no position: the positions are 1, 2, 3 and 4";
+      // What stands where a position goes is most often the game folder.
+      if (operand.size() > 1) error += "; a game folder is given as -C GAMEDIR";
       return false;
     }
     request.positions.push_back(*position);

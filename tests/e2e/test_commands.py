@@ -143,6 +143,9 @@ class CommandsTest(EditorTestCase):
              "Nothing was restored.\n"),
             ("restore: a time with no kept copy", ["restore", "1", "2001"], 1, "",
              "tamberlyx: position 1: no kept copy is from '2001' ('tamberlyx history 1' lists them)\n"),
+            ("show: a folder where a position goes", ["show", "SAVE1"], 2, "",
+             "tamberlyx: 'SAVE1' is no position: the positions are 1, 2, 3 and 4; a game folder is given as "
+             "-C GAMEDIR\n" + TRY_HELP),
             ("history: position 0", ["history", "0"], 2, "",
              "tamberlyx: '0' is no position: the positions are 1, 2, 3 and 4\n" + TRY_HELP),
             ("an unknown command is a folder name", ["shwo"], 1, "",
