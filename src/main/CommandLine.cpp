@@ -107,14 +107,16 @@ std::size_t FolderOptionsLength(const std::vector<std::string>& arguments) {
   }
 }
 
+// Makes `folder` the current folder; false after saying why it cannot.
+bool EnterFolder(const std::string& folder, std::FILE* err) {
+  const std::error_code error = EnterGameFolder(folder);
+  if (!error) return true;
+  std::fprintf(err, "tamberlyx: cannot enter the folder '%s': %s\n", folder.c_str(), error.message().c_str());
+  return false;
+}
+
 StartDecision EnterAndCheck(const std::string& folder, FileSystem& files, std::FILE* err) {
-  if (!folder.empty()) {
-    if (const std::error_code error = EnterGameFolder(folder)) {
-      std::fprintf(err, "tamberlyx: cannot enter the folder '%s': %s\n", folder.c_str(),
-                   error.message().c_str());
-      return EndWith(1);
-    }
-  }
+  if (!folder.empty() && !EnterFolder(folder, err)) return EndWith(1);
   if (!HoldsSaveFolders(files)) {
     std::fprintf(err, "tamberlyx: %s is not the game's folder: it holds none of save1 ... save4\n",
                  CurrentFolderName().c_str());
@@ -151,10 +153,7 @@ StartDecision ReadCommandLine(const std::vector<std::string>& arguments, FileSys
     const std::vector<std::string> options(arguments.begin(), arguments.begin() + static_cast<long>(folder_options));
     for (std::size_t at = 0; at < options.size(); ++at) {
       const std::string folder = options[at] == "-C" ? options[++at] : options[at].substr(2);
-      if (const std::error_code failed = EnterGameFolder(folder)) {
-        std::fprintf(err, "tamberlyx: cannot enter the folder '%s': %s\n", folder.c_str(), failed.message().c_str());
-        return EndWith(1);
-      }
+      if (!EnterFolder(folder, err)) return EndWith(1);
     }
     return ReadCommandLine({arguments.begin() + static_cast<long>(folder_options), arguments.end()}, files, out, err,
                            console);
