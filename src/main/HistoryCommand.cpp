@@ -49,6 +49,10 @@ int RunHistory(const CommandRequest& request, CommandContext& context) {
     if (copies.empty()) text += "  no kept copies\n";
     for (const KeptCopy& copy : copies) {
       const FileContents kept = ReadFileAt(context.files, copy.path);
+      if (kept.outcome != ReadOutcome::kRead) {
+        text += "  " + copy.when + "  cannot be read\n";
+        continue;
+      }
       text += "  " + copy.when + "  " + std::to_string(kept.bytes.size()) + " bytes" +
               Differences(kept.bytes, current) + "\n";
     }
