@@ -12,4 +12,5 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/console/ScreenTest.cpp
   tests/main/RunEditorTest.cpp
   tests/storage/PositionMenuTest.cpp
+  tests/storage/SaveRulesTest.cpp
 )

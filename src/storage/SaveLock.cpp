@@ -95,12 +95,19 @@ int SaveLock::TakeLockFile(bool last_try) {
   return -EAGAIN;
 }
 
-SaveLock::~SaveLock() {
+void SaveLock::Release() {
   if (handle_ >= 0) files_.Close(handle_);
+  handle_ = -1;
   if (lock_file_.empty()) return;
-  // Only a lock file that still names this save is removed.
-  const FileContents held = ReadFileAt(files_, lock_file_);
-  if (held.outcome == ReadOutcome::kRead && held.bytes == holder_) files_.Remove(lock_file_);
+  // A lock file that names another save is that save's, taken over from this one.
+  const std::string path = std::move(lock_file_);
+  lock_file_.clear();
+  const FileContents held = ReadFileAt(files_, path);
+  if (held.outcome != ReadOutcome::kRead || held.bytes == holder_) files_.Remove(path);
+}
+
+SaveLock::~SaveLock() {
+  if (handle_ >= 0 || !lock_file_.empty()) Release();
 }
 
 }  // namespace tamberlyx

@@ -12,7 +12,7 @@ inline constexpr std::chrono::milliseconds kLockWait{2000};
 
 // How old a lock file must be before a save takes it over: far longer than
 // any save takes, so only a save that died leaves one this old.
-inline constexpr std::chrono::seconds kLockFileLifetime{60};
+inline constexpr std::chrono::seconds kLockFileLifetime{15};
 
 // The lock of one save folder, held while the object lives: the disk's own
 // lock where it has one, else a lock file that names its holder.
@@ -23,6 +23,9 @@ class SaveLock {
   ~SaveLock();
   SaveLock(const SaveLock&) = delete;
   SaveLock& operator=(const SaveLock&) = delete;
+
+  // Lets go of the lock; the destructor does so if this was not called.
+  void Release();
 
   // 0 when the lock is held; else -errno (-EAGAIN: another save kept it).
   int error() const { return error_; }

@@ -197,6 +197,7 @@ bool KeepDisplacedOrUndo(Replacement& save) {
   const int undone = save.files.Exchange(save.fresh, save.former);
   if (undone != 0 && save.files.Rename(save.fresh, save.former) != 0) return save.Fail(SaveStep::kReplace, undone);
   save.fresh_is_ours = undone == 0;
+  if (displaced.outcome == ReadOutcome::kFailed) return save.Fail(SaveStep::kReplace, displaced.error);
   return save.Changed();
 }
 
@@ -254,6 +255,25 @@ SaveResult Failed(SaveStep step, int error) {
   return result;
 }
 
+// A save folder that cannot be found: a change when it held the loaded
+// player.dat and the folder around it lists without it, else a failure.
+SaveResult FolderMissing(FileSystem& files, const ByteString& folder_dos_path, const ByteString& loaded) {
+  std::vector<std::string> parts = SplitPath(folder_dos_path);
+  if (parts.empty()) return Failed(SaveStep::kFindFolder, ENOENT);
+  const std::string name = parts.back();
+  parts.pop_back();
+  ByteString parent_dos_path;
+  for (const std::string& part : parts) parent_dos_path += part + "\\";
+  const std::optional<std::string> parent =
+      parts.empty() ? std::optional<std::string>("") : ResolvePath(files, parent_dos_path, EntryKind::kFolder);
+  const std::optional<std::vector<FolderEntry>> around = parent ? files.ListFolder(*parent) : std::nullopt;
+  if (!around || FindEntry(*around, name, EntryKind::kFolder)) return Failed(SaveStep::kFindFolder, EIO);
+  if (loaded.empty()) return Failed(SaveStep::kFindFolder, ENOENT);
+  SaveResult changed;
+  changed.outcome = SaveOutcome::kChangedOnDisk;
+  return changed;
+}
+
 // The save once the lock is held.
 SaveResult ReplaceLocked(FileSystem& files, const std::string& folder, const ByteString& loaded,
                          const ByteString& image) {
@@ -293,16 +313,12 @@ bool IsShortLivedName(const std::string& name) {
 SaveResult ReplacePlayerFile(FileSystem& files, const ByteString& folder_dos_path, const ByteString& loaded,
                              const ByteString& image) {
   const std::optional<std::string> folder = ResolvePath(files, folder_dos_path, EntryKind::kFolder);
-  if (!folder) {
-    // A folder that held the loaded player.dat and is gone is a change too.
-    if (loaded.empty()) return Failed(SaveStep::kFindFolder, ENOENT);
-    SaveResult changed;
-    changed.outcome = SaveOutcome::kChangedOnDisk;
-    return changed;
-  }
-  const SaveLock lock(files, *folder, kLockWait);
+  if (!folder) return FolderMissing(files, folder_dos_path, loaded);
+  SaveLock lock(files, *folder, kLockWait);
   if (lock.error() != 0) return Failed(SaveStep::kLock, -lock.error());
-  return ReplaceLocked(files, *folder, loaded, image);
+  const SaveResult result = ReplaceLocked(files, *folder, loaded, image);
+  lock.Release();
+  return result;
 }
 
 }  // namespace tamberlyx

@@ -20,7 +20,8 @@ struct Killed {};
 // with faults and the limits of other disks on demand. Every call counts,
 // from 1:
 // - call `fail_at` fails with `error` and does nothing (0: none fails);
-// - call `kill_at` throws Killed before doing anything (0: never);
+// - call `kill_at` throws Killed before doing anything (0: never), and
+//   every later call does nothing and fails, until `dead` is cleared;
 // - `before_call` runs before each call, with the call's number;
 // - `refuse_links`, `refuse_no_replace` and `refuse_modes` make it a disk
 //   without hard links, no-replace renames or permission bits (FAT, exFAT);
@@ -53,6 +54,7 @@ class MemoryFileSystem : public FileSystem {
   int fail_at = 0;
   int error = EIO;
   int kill_at = 0;
+  bool dead = false;
   std::function<void(int call)> before_call;
   bool refuse_links = false;
   bool refuse_no_replace = false;
@@ -216,6 +218,7 @@ class MemoryFileSystem : public FileSystem {
 
   int Close(int handle) override {
     ++calls;
+    if (dead) return -EIO;
     BeforeCall();
     // A failing close still closes, as close(2) does.
     if (handles_.erase(handle) == 0) return -EBADF;
@@ -501,11 +504,15 @@ class MemoryFileSystem : public FileSystem {
 
   void BeforeCall() {
     if (before_call) before_call(calls);
-    if (calls == kill_at) throw Killed{};
+    if (calls == kill_at) {
+      dead = true;
+      throw Killed{};
+    }
   }
 
   bool Fails() {
     ++calls;
+    if (dead) return true;
     BeforeCall();
     return calls == fail_at;
   }
