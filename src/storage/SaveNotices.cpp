@@ -10,7 +10,9 @@ namespace tamberlyx {
 
 namespace {
 
-constexpr std::size_t kLongestReason = 40;
+// The longest line the notices print: one short of the screen's width, so
+// that the line never wraps.
+constexpr std::size_t kLongestLine = 79;
 
 const char* StepText(SaveStep step) {
   switch (step) {
@@ -18,7 +20,7 @@ const char* StepText(SaveStep step) {
     case SaveStep::kFindFolder: return "finding the save folder";
     case SaveStep::kLock: return "locking the save folder";
     case SaveStep::kReadFormer: return "reading PLAYER.DAT";
-    case SaveStep::kCleanUp: return "removing a file a stopped save left";
+    case SaveStep::kCleanUp: return "removing a stopped save's file";
     case SaveStep::kWriteNew: return "writing the new file";
     case SaveStep::kRemoveBackup: return "deleting the older PLAYER.OLD";
     case SaveStep::kMakeBackup: return "making PLAYER.OLD";
@@ -28,11 +30,11 @@ const char* StepText(SaveStep step) {
   return "saving";
 }
 
-// The system's words for `error`, as plain printable ASCII of one short line.
-std::string ReasonText(int error) {
+// The system's words for `error`, as plain printable ASCII of at most `room` characters.
+std::string ReasonText(int error, std::size_t room) {
   const char* system = std::strerror(error);
   std::string reason;
-  for (const char* c = system; c != nullptr && *c != '\0' && reason.size() < kLongestReason; ++c) {
+  for (const char* c = system; c != nullptr && *c != '\0' && reason.size() < room; ++c) {
     reason += *c >= 0x20 && *c < 0x7F ? *c : '?';
   }
   if (reason.empty()) reason = "error " + std::to_string(error);
@@ -43,7 +45,8 @@ std::string CauseLine(const SaveResult& result) {
   if (result.step == SaveStep::kLock && result.error == EAGAIN) {
     return "Cause: another save of this position did not end.";
   }
-  return std::string("Cause: ") + StepText(result.step) + ": " + ReasonText(result.error) + ".";
+  const std::string start = std::string("Cause: ") + StepText(result.step) + ": ";
+  return start + ReasonText(result.error, kLongestLine - start.size() - 1) + ".";
 }
 
 std::string OnDiskLine(const SaveResult& result) {

@@ -144,8 +144,8 @@ TEST_F(SaveFileTest, AFolderInThePlaceOfAFileStopsTheSaveAndKeepsEverything) {
   };
   const std::vector<Case> cases = {
       {"player.old/kept", "PLAYER.DAT", "Cause: deleting the older PLAYER.OLD: Is a directory."},
-      {"Tamberlx.Tmp/kept", "PLAYER.DAT", "Cause: removing a file a stopped save left: Is a directory."},
-      {"TLX0A1B2.TMP/kept", "PLAYER.DAT", "Cause: removing a file a stopped save left: Is a directory."},
+      {"Tamberlx.Tmp/kept", "PLAYER.DAT", "Cause: removing a stopped save's file: Is a directory."},
+      {"TLX0A1B2.TMP/kept", "PLAYER.DAT", "Cause: removing a stopped save's file: Is a directory."},
       {"player.dat/kept", nullptr, "Cause: replacing PLAYER.DAT: File exists."},
   };
   for (const Case& c : cases) {
