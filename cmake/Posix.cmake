@@ -74,10 +74,12 @@ include(tests/PortableTests.cmake)
 add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS}
   tests/main/CommandLineTest.cpp
   tests/storage/MemoryFileSystemTest.cpp
+  tests/storage/SaveDocumentsTest.cpp
   tests/storage/SaveProcedureTest.cpp
   tests/storage/WholeFileTest.cpp
 )
 target_include_directories(tamberlyx_tests PRIVATE tests)
+target_compile_definitions(tamberlyx_tests PRIVATE TAMBERLYX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # Fixtures call POSIX functions for their effect alone; fortify's demand that
 # every result be used is for the program, not for them.
 target_compile_options(tamberlyx_tests PRIVATE -Wno-unused-result)
