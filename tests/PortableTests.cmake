@@ -14,4 +14,5 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/storage/PositionMenuTest.cpp
   tests/storage/SaveNoticesTest.cpp
   tests/storage/SaveRulesTest.cpp
+  tests/storage/SaveWalkTest.cpp
 )

@@ -134,9 +134,9 @@ EXFAT = Disk("exFAT", ["mkfs.exfat"], ["mount.exfat-fuse"], ["fsck.exfat", "-n"]
 NTFS = Disk("NTFS", ["mkntfs", "-F", "-f", "-q"], ["ntfs-3g"], ["ntfsfix", "-n"])
 
 
-class SavesOnTheDisk:
-    """The tests for one disk; each mounts a fresh one. Mixed into a
-    unittest.TestCase with `disk` set."""
+class MountedDisk:
+    """A fresh disk of the kind `disk` mounted for each test, with the sample
+    game laid out beside it. Mixed into a unittest.TestCase with `disk` set."""
 
     def setUp(self):
         if not BINARY or not SAMPLE:
@@ -203,6 +203,10 @@ class SavesOnTheDisk:
     def read_work_file(self, name):
         with open(os.path.join(self.work, name)) as f:
             return f.read()
+
+
+class SavesOnTheDisk(MountedDisk):
+    """The tests for one disk; each mounts a fresh one."""
 
     # The game on the disk.
 
@@ -361,17 +365,25 @@ class SavesOnTheDisk:
         self.assert_disk_checks_clean()
 
     def assert_backup_route(self, calls):
-        """The last calls of a save with a former file: the new file, the
+        """The changes of the last save with a former file: the new file, the
         backup (a second name, else a copy made under the new file's name and
-        renamed, after which the new file is written again), the rename."""
-        made = [("openat", ["TAMBERLX.TMP"], 0, "O_CREAT"), ("fchmod", [], self.disk.set_mode, "")]
+        renamed, after which the new file is written again), then the new file
+        in place: the disks here swap no names, so by a rename. Reads are
+        left out, and the short-lived file's own name is written NEW."""
+        changes = []
+        for call, names, result, flags in calls:
+            if call == "openat" and flags != "O_CREAT":
+                continue
+            names = ["NEW" if re.match(r"^TLX[0-9A-Z]{5}\.TMP$", name) else name for name in names]
+            changes.append((call, names, result, flags))
+        made = [("openat", ["NEW"], 0, "O_CREAT"), ("fchmod", [], self.disk.set_mode, "")]
         backup = [("unlink", ["PLAYER.OLD"], 0, ""), ("linkat", ["PLAYER.DAT", "PLAYER.OLD"], self.disk.link, "")]
         if self.disk.link != 0:
-            backup += [("unlink", ["TAMBERLX.TMP"], 0, "")] + made
-            backup += [("rename", ["TAMBERLX.TMP", "PLAYER.OLD"], 0, "")] + made
-        renamed = [("rename", ["TAMBERLX.TMP", "PLAYER.DAT"], 0, "")]
+            backup += [("unlink", ["NEW"], 0, "")] + made
+            backup += [("rename", ["NEW", "PLAYER.OLD"], 0, "")] + made
+        renamed = [("renameat2", ["NEW", "PLAYER.DAT"], "EINVAL", ""), ("rename", ["NEW", "PLAYER.DAT"], 0, "")]
         expected = made + backup + renamed
-        self.assertEqual(calls[-len(expected):], expected)
+        self.assertEqual(changes[-len(expected):], expected)
 
     def test_a_save_that_fills_the_disk_fails_and_a_retry_with_room_succeeds(self):
         self.add_large_position()
@@ -435,11 +447,10 @@ class SavesOnTheDisk:
         self.quit(pane)
         self.assert_disk_checks_clean()
 
-    def test_a_player_file_gone_while_editing_is_written_anew(self):
-        # The first save of a position: nothing to back up, and a rename that
-        # must not replace a player.dat appearing meanwhile.
+    def test_a_player_file_gone_while_editing_is_a_change(self):
+        # The file that was loaded is gone: nothing is written, and the notice
+        # says what to do.
         self.copy_game()
-        original = self.game_file("SAVE1", "PLAYER.DAT")
         pane = self.start()
         pane.keys("1")
         pane.wait_row(21, "Please type [Y]es or [N]o:")
@@ -447,17 +458,12 @@ class SavesOnTheDisk:
         pane.keys("y", "a", "3", "0", "Enter", "Escape")
         pane.wait_row(1, SAVE_QUESTION)
         pane.keys("y")
+        pane.wait_row(2, "PLAYER.DAT has changed since it was loaded.  Nothing was saved.")
+        self.assertEqual(pane.row(3), "Quit the game (and DOSBox), then open the position again.")
+        pane.keys("x")
         pane.wait_row(9, MENU_PROMPT)
-        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), encode(original, 0, 30))
-        self.assert_folder(1, ["DESC", "PLAYER.DAT"])
+        self.assert_folder(1, ["DESC"])
         self.quit(pane)
-        placed = [("renameat2", ["TAMBERLX.TMP", "PLAYER.DAT"], "EINVAL", ""),
-                  ("linkat", ["TAMBERLX.TMP", "PLAYER.DAT"], self.disk.link, "")]
-        if self.disk.link == 0:
-            placed.append(("unlink", ["TAMBERLX.TMP"], 0, ""))
-        else:
-            placed.append(("rename", ["TAMBERLX.TMP", "PLAYER.DAT"], 0, ""))
-        self.assertEqual(self.route(1)[-len(placed):], placed)
         self.assert_disk_checks_clean()
 
 

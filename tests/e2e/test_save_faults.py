@@ -11,7 +11,8 @@ import unittest
 from harness import ATTRIBUTE_OFFSET, MENU_PROMPT, EditorTestCase, TIME_LIMIT, reach_save_question
 
 FAILURE = "An error occurred during the save.  Files may have been corrupted."
-NAMES = ["SAVE1", "SAVE1/PLAYER.DAT", "SAVE1/PLAYER.OLD", "SAVE1/TAMBERLX.TMP"]
+AS_IT_WAS = "PLAYER.DAT is as it was; nothing was saved."
+SHORT_LIVED = re.compile(r"^TLX[0-9A-Z]{5}\.TMP$")
 
 
 def with_strength(image, value):
@@ -30,13 +31,11 @@ def need_root_tool(test, tool):
 
 class SaveFaultTest(EditorTestCase):
     def strace(self, pane, trace_file, *options):
-        """strace attached to the program, limited to the save folder's names."""
-        paths = []
-        for name in NAMES:
-            paths += ["-P", name, "-P", os.path.join(self.game, name)]
+        """strace attached to the program: every call on files and descriptors
+        (the save's short-lived file has a name of its own each time)."""
         tracer = subprocess.Popen(
             ["strace", "-f", "-qq", "-p", str(pane.program_pid()), "-e", "trace=%file,%desc",
-             "-o", trace_file] + list(options) + paths,
+             "-o", trace_file] + list(options),
             cwd=self.game, stderr=subprocess.DEVNULL)
         pid = pane.program_pid()
         pane.wait_for(lambda: self.traced(pid), "strace to attach")
@@ -97,10 +96,11 @@ class SaveFaultTest(EditorTestCase):
                 tracer.wait(TIME_LIMIT)
                 left = self.player_files()
                 self.assertIn(left.get("PLAYER.DAT"), (former, image))
-                self.assertLessEqual(set(left), {"DESC", "PLAYER.DAT", "PLAYER.OLD", "TAMBERLX.TMP"})
+                leftovers = [name for name in left if SHORT_LIVED.match(name)]
+                self.assertLessEqual(set(left) - set(leftovers), {"DESC", "PLAYER.DAT", "PLAYER.OLD"})
                 if "PLAYER.OLD" in left:
                     self.assertEqual(left["PLAYER.OLD"], former)
-                if "TAMBERLX.TMP" in left:
+                if leftovers:
                     # The next save clears what the killed one left.
                     again = self.start_at_menu()
                     reach_save_question(again, value="31")
@@ -121,7 +121,9 @@ class SaveFaultTest(EditorTestCase):
     def expect_failure_then_retry(self, pane, former, make_room):
         pane.keys("y")
         pane.wait_row(2, FAILURE)
-        self.assertEqual(pane.row(3), "Press a Key to Continue...")
+        self.assertEqual(pane.row(3), AS_IT_WAS)
+        self.assertRegex(pane.row(4), r"^Cause: writing the new file: (No space left on device|File too large)\.$")
+        self.assertEqual(pane.row(5), "Press a Key to Continue...")
         pane.keys("x")
         pane.wait_row(9, MENU_PROMPT)
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
