@@ -110,6 +110,26 @@ class SaveFaultTest(EditorTestCase):
                     self.assertEqual(self.player_files()["PLAYER.DAT"], with_strength(left["PLAYER.DAT"], 31))
         print("\n%d kills, at %s" % (len(kills), dict(collections.Counter(calls))))
 
+    def test_a_save_as_root_keeps_the_owner_of_the_files(self):
+        # As when a player runs the program with sudo in their own game folder.
+        if os.geteuid() != 0:
+            self.skipTest("needs root")
+        folder = os.path.join(self.game, "SAVE1")
+        for name in os.listdir(folder):
+            os.chown(os.path.join(folder, name), 65534, 65533)
+        for links in (True, False):
+            with self.subTest(player_old="a second name" if links else "a copy"):
+                pane = self.start_at_menu(runner="" if links else
+                                          "strace -f -o /dev/null -e trace=linkat -e inject=linkat:error=EXDEV")
+                reach_save_question(pane, value="3%d" % links)
+                pane.keys("y")
+                pane.wait_row(9, MENU_PROMPT)
+                for name in ("PLAYER.DAT", "PLAYER.OLD"):
+                    status = os.stat(os.path.join(folder, name))
+                    self.assertEqual((name, status.st_uid, status.st_gid), (name, 65534, 65533))
+                pane.keys("q")
+                self.assertEqual(pane.exit_status(), 0)
+
     def lay_out_large_position(self):
         """Position 1 with a player.dat of 32,767 bytes: the largest the program reads."""
         large = bytearray(self.game_file("SAVE1", "PLAYER.DAT"))

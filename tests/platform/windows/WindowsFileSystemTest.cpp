@@ -124,7 +124,9 @@ TEST_F(WindowsSaveTest, APlayerFileTheGameHoldsOpenIsNotReplaced) {
   EXPECT_EQ(Save("save2"), SaveOutcome::kFailed);
   CloseHandle(held);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
-  EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT");
+  // The backup was made before the replacement was refused; no file of the save is left.
+  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), former_);
+  EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
 }
 
 TEST_F(WindowsSaveTest, TheLockIsAFileNoOtherHandleMayOpenAndGoesWithItsHandle) {
