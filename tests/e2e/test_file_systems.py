@@ -116,8 +116,9 @@ class Disk:
     what the probe finds it refuses: link and fchmod results, 0 or an error."""
 
     def __init__(self, label, make, mount, check, size=IMAGE_SIZE, on_loop_device=False, link=0, set_mode=0,
-                 ignores_case=False):
+                 ignores_case=False, full="No space left on device"):
         self.label, self.make, self.mount, self.check = label, make, mount, check
+        self.full = full  # the driver's words for a full disk
         self.size, self.on_loop_device = size, on_loop_device
         self.link, self.set_mode, self.ignores_case = link, set_mode, ignores_case
 
@@ -126,8 +127,9 @@ class Disk:
             ["losetup"] if self.on_loop_device else [])
 
 
+# fusefat reports a full disk as EPERM.
 FAT = Disk("FAT", ["mkfs.vfat", "-F", "32"], ["fusefat", "-o", "rw+"], ["fsck.fat", "-n"], size=FAT32_IMAGE_SIZE,
-           link="EPERM", set_mode="ENOSYS", ignores_case=True)
+           link="EPERM", set_mode="ENOSYS", ignores_case=True, full="Operation not permitted")
 EXFAT = Disk("exFAT", ["mkfs.exfat"], ["mount.exfat-fuse"], ["fsck.exfat", "-n"], on_loop_device=True,
              link="EPERM", ignores_case=True)
 # ntfsfix checks the boot sectors and the MFT's mirror; Debian has no fuller NTFS checker.
@@ -395,7 +397,7 @@ class SavesOnTheDisk(MountedDisk):
         pane.wait_row(2, FAILURE)
         self.assertEqual(pane.row(1), SAVE_QUESTION)
         self.assertEqual(pane.row(3), "PLAYER.DAT is as it was; nothing was saved.")
-        self.assertEqual(pane.row(4), "Cause: writing the new file: No space left on device.")
+        self.assertEqual(pane.row(4), "Cause: writing the new file: %s." % self.disk.full)
         self.assertEqual(pane.row(5), "Press a Key to Continue...")
         self.assertEqual(pane.show("#{window_bell_flag}"), "1")
         self.assertEqual(self.game_file("SAVE4", "PLAYER.DAT"), original)
@@ -424,7 +426,7 @@ class SavesOnTheDisk(MountedDisk):
         if self.disk.link != 0:
             pane.wait_row(2, FAILURE)
             self.assertEqual(pane.row(3), "PLAYER.DAT is as it was, and PLAYER.OLD is a copy of it.")
-            self.assertEqual(pane.row(4), "Cause: writing the new file: No space left on device.")
+            self.assertEqual(pane.row(4), "Cause: writing the new file: %s." % self.disk.full)
             self.assertEqual(self.game_file("SAVE4", "PLAYER.DAT"), original)
             self.assertEqual(self.game_file("SAVE4", "PLAYER.OLD"), original)
             self.assert_folder(4, ["DESC", "PLAYER.DAT", "PLAYER.OLD"])

@@ -76,7 +76,11 @@ class SaveFaultTest(EditorTestCase):
         former = self.game_file("SAVE1", "PLAYER.DAT")
         image = with_strength(former, 30)
         calls = self.record_save_calls()
-        self.assertIn("rename", calls)
+        # The save's own calls: to the folder's sync and the two closes after
+        # it (the folder's, the lock's); the screen is drawn after them.
+        self.assertIn("renameat2", calls)
+        last_sync = len(calls) - 1 - calls[::-1].index("fsync")
+        calls = calls[:last_sync + 3]
         self.assertEqual(self.player_files()["PLAYER.DAT"], image)
         seen = collections.Counter()
         kills = []
@@ -109,6 +113,49 @@ class SaveFaultTest(EditorTestCase):
                     self.assertEqual(sorted(self.player_files()), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
                     self.assertEqual(self.player_files()["PLAYER.DAT"], with_strength(left["PLAYER.DAT"], 31))
         print("\n%d kills, at %s" % (len(kills), dict(collections.Counter(calls))))
+
+    def test_faults_the_system_gives_are_each_handled(self):
+        # (what, the call, strace's injection, the names it is limited to, the
+        # lines the save shows: none when it must succeed).
+        rows = [
+            ("EINTR in every other read", "read", "error=EINTR:when=1+2", ["SAVE1/PLAYER.DAT"], None),
+            ("a folder that cannot be synced", "fsync", "error=EINVAL", ["SAVE1"], None),
+            ("a folder sync that fails", "fsync", "error=EIO", ["SAVE1"],
+             ["PLAYER.DAT is the new file, but the disk did not confirm it.",
+              "Cause: forcing the folder to the disk: Input/output error."]),
+            ("no links: EOPNOTSUPP", "linkat", "error=EOPNOTSUPP", ["SAVE1/PLAYER.DAT"], None),
+            ("no links: ENOSYS", "linkat", "error=ENOSYS", ["SAVE1/PLAYER.DAT"], None),
+            ("no links: EMLINK", "linkat", "error=EMLINK", ["SAVE1/PLAYER.DAT"], None),
+            ("no links: EXDEV", "linkat", "error=EXDEV", ["SAVE1/PLAYER.DAT"], None),
+            ("no locks", "flock", "error=ENOLCK", ["SAVE1"], None),
+            ("no exchange", "renameat2", "error=EINVAL", ["SAVE1/PLAYER.DAT"], None),
+        ]
+        need_root_tool(self, "strace")
+        for what, call, injection, names, lines in rows:
+            with self.subTest(what):
+                shutil.rmtree(self.game)
+                subprocess.run([os.environ["TAMBERLYX_SAMPLE"], self.game], check=True)
+                former = self.game_file("SAVE1", "PLAYER.DAT")
+                paths = []
+                for name in names:
+                    paths += ["-P", name, "-P", os.path.join(self.game, name)]
+                runner = " ".join(["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call,
+                                   "-e", "inject=%s:%s" % (call, injection)] + paths)
+                pane = self.start_at_menu(runner=runner)
+                reach_save_question(pane)
+                pane.keys("y")
+                if lines is None:
+                    pane.wait_row(9, MENU_PROMPT)
+                else:
+                    pane.wait_row(2, FAILURE)
+                    self.assertEqual([pane.row(3), pane.row(4)], lines)
+                    pane.keys("x")
+                    pane.wait_row(9, MENU_PROMPT)
+                self.assertEqual(self.player_files(), {"DESC": self.game_file("SAVE1", "DESC"),
+                                                       "PLAYER.DAT": with_strength(former, 30),
+                                                       "PLAYER.OLD": former})
+                pane.keys("q")
+                self.assertEqual(pane.exit_status(), 0)
 
     def test_a_save_as_root_keeps_the_owner_of_the_files(self):
         # As when a player runs the program with sudo in their own game folder.
