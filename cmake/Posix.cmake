@@ -36,7 +36,6 @@ tamberlyx_check(HAVE_SIGPWR signal.h SIGPWR)
 tamberlyx_check(HAVE_SIGRTMIN signal.h SIGRTMIN)
 tamberlyx_check(HAVE_RENAMEAT2 "stdio.h;fcntl.h" RENAME_NOREPLACE)
 tamberlyx_check(HAVE_RENAME_EXCHANGE "stdio.h;fcntl.h" RENAME_EXCHANGE)
-tamberlyx_check(HAVE_OFD_LOCKS fcntl.h F_OFD_SETLK)
 
 if(NOT TAMBERLYX_PORTABLE)
   check_linker_flag(CXX "-Wl,-z,relro,-z,now" TAMBERLYX_LINKER_RELRO)

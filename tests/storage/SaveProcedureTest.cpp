@@ -486,6 +486,9 @@ class GameWriteTest : public SaveFileTest {
 };
 
 TEST_F(GameWriteTest, TheGamesSaveIsNeverLostWhereTheDiskCanExchange) {
+  WriteBytes("one", "1");
+  WriteBytes("two", "2");
+  if (PosixFileSystem().Exchange("one", "two") != 0) GTEST_SKIP() << "this build or disk swaps no names";
   for (bool links : {true, false}) {
     LayOut(true);
     testing::FaultyFileSystem counting;
