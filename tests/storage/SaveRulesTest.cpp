@@ -10,7 +10,7 @@
 #include "storage/SaveLock.h"
 #include "storage/SaveProcedure.h"
 #include "support/MemoryFileSystem.h"
-#include "support/SampleGame.h"
+#include "support/SaveDisks.h"
 
 // The rules a save keeps, written as rules and checked on a disk in memory
 // that knows what a power cut would leave: what was synced of each file and
@@ -22,43 +22,14 @@ namespace {
 
 using testing::MemoryFileSystem;
 
-// The disks a save must work on, by what they lack.
-struct Disk {
-  const char* label;
-  bool links;
-  bool no_replace;
-  bool exchange;
-  bool modes;
-  bool locks;
-};
-const std::vector<Disk> kDisks = {
-    {"ext4, tmpfs: everything", true, true, true, true, true},
-    {"NTFS through ntfs-3g: no exchange", true, false, false, true, true},
-    {"exFAT: no links, no exchange", false, false, false, true, true},
-    {"FAT: nothing", false, false, false, false, true},
-    {"no locks", true, true, true, true, false},
-    {"FAT without locks", false, false, false, false, false},
-};
-
-// Where a save starts: an older backup or none, or the first save of a position.
-struct Start {
-  const char* label;
-  bool player_file;
-  bool backup;
-};
-const std::vector<Start> kStarts = {
-    {"with a backup", true, true}, {"no backup yet", true, false}, {"a first save", false, true}};
+using testing::DiskKind;
+using testing::kDiskKinds;
+using testing::kSaveStarts;
+using testing::SaveStart;
 
 class SaveRules : public ::testing::Test {
  protected:
-  SaveRules()
-      : former_(testing::PlayerImage(400, 90, 90, testing::kSampleValues)),
-        older_(testing::PlayerImage(400, 90, 90, {})),
-        image_(former_) {
-    image_[31] = static_cast<char>(image_[31] ^ 0x55);
-  }
-
-  void LayOut(const Disk& disk, const Start& start) {
+  void LayOut(const DiskKind& disk, const SaveStart& start) {
     disk_ = std::make_unique<MemoryFileSystem>();
     disk_->refuse_links = !disk.links;
     disk_->refuse_no_replace = !disk.no_replace;
@@ -117,8 +88,8 @@ class SaveRules : public ::testing::Test {
   // Runs `check` before every call of a save and once after it, on every disk from every start.
   template <typename Check>
   void AtEveryInstant(Check check) {
-    for (const Disk& disk : kDisks) {
-      for (const Start& start : kStarts) {
+    for (const DiskKind& disk : kDiskKinds) {
+      for (const SaveStart& start : kSaveStarts) {
         SCOPED_TRACE(std::string(disk.label) + ", " + start.label);
         LayOut(disk, start);
         disk_->before_call = [&](int call) { check("before call " + std::to_string(call)); };
@@ -131,8 +102,11 @@ class SaveRules : public ::testing::Test {
     }
   }
 
-  std::string former_, older_, image_;
-  Start start_{};
+  testing::SaveImages images_;
+  std::string& former_ = images_.former;
+  const std::string& older_ = images_.older;
+  const std::string& image_ = images_.image;
+  SaveStart start_{};
   std::unique_ptr<MemoryFileSystem> disk_;
 };
 
@@ -156,8 +130,8 @@ TEST_F(SaveRules, TheNewFileIsSyncedBeforeItTakesTheNamePlayerFile) {
 }
 
 TEST_F(SaveRules, TheFolderIsSyncedAfterTheNewFileTakesItsName) {
-  for (const Disk& disk : kDisks) {
-    for (const Start& start : kStarts) {
+  for (const DiskKind& disk : kDiskKinds) {
+    for (const SaveStart& start : kSaveStarts) {
       SCOPED_TRACE(std::string(disk.label) + ", " + start.label);
       LayOut(disk, start);
       ASSERT_EQ(Save()->outcome, SaveOutcome::kSaved);
@@ -188,8 +162,8 @@ TEST_F(SaveRules, EveryChangeIsMadeUnderTheLock) {
 }
 
 TEST_F(SaveRules, AKillOrPowerCutAtAnyCallLeavesWholeFilesAndTheNextSaveCleansUp) {
-  for (const Disk& disk : kDisks) {
-    for (const Start& start : kStarts) {
+  for (const DiskKind& disk : kDiskKinds) {
+    for (const SaveStart& start : kSaveStarts) {
       LayOut(disk, start);
       ASSERT_TRUE(Save());
       const int calls = disk_->calls;
@@ -215,7 +189,7 @@ TEST_F(SaveRules, AKillOrPowerCutAtAnyCallLeavesWholeFilesAndTheNextSaveCleansUp
           EXPECT_EQ(next->outcome, SaveOutcome::kSaved);
           EXPECT_EQ(Bytes("PLAYER.DAT"), image_);
           EXPECT_EQ(Names(), dat || start.backup ? "PLAYER.DAT PLAYER.OLD" : "PLAYER.DAT");
-          former_ = testing::PlayerImage(400, 90, 90, testing::kSampleValues);
+          former_ = testing::SaveImages().former;
         }
       }
     }
@@ -223,8 +197,8 @@ TEST_F(SaveRules, AKillOrPowerCutAtAnyCallLeavesWholeFilesAndTheNextSaveCleansUp
 }
 
 TEST_F(SaveRules, AFailureAtAnyCallLeavesTheFormerFileAndNoFileOfTheSave) {
-  for (const Disk& disk : kDisks) {
-    for (const Start& start : kStarts) {
+  for (const DiskKind& disk : kDiskKinds) {
+    for (const SaveStart& start : kSaveStarts) {
       LayOut(disk, start);
       ASSERT_TRUE(Save());
       const int calls = disk_->calls;

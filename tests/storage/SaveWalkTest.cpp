@@ -6,7 +6,7 @@
 
 #include "storage/SaveProcedure.h"
 #include "support/FaultyFileSystem.h"
-#include "support/SampleGame.h"
+#include "support/SaveDisks.h"
 #include "support/TempFolder.h"
 
 // Every call of a save on the platform's own disk fails in turn, or the
@@ -20,43 +20,14 @@ using testing::Listing;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-// The disks a save must work on, by what they refuse.
-struct Disk {
-  const char* label;
-  bool refuse_links;
-  bool refuse_no_replace;
-  bool refuse_modes;
-  bool refuse_exchange;
-  bool refuse_locks;
-};
-const std::vector<Disk> kDisks = {
-    {"everything works", false, false, false, false, false},
-    {"no links", true, false, false, false, false},
-    {"no exchange", false, false, false, true, false},
-    {"no no-replace rename", false, true, false, true, false},
-    {"no locks", false, false, false, false, true},
-    {"FAT: nothing", true, true, true, true, true},
-};
-
-// Where a save starts: an older backup or none, or the first save of a position.
-struct Start {
-  const char* label;
-  bool player_file;
-  bool backup;
-};
-const std::vector<Start> kStarts = {
-    {"with a backup", true, true}, {"no backup yet", true, false}, {"a first save", false, true}};
+using testing::DiskKind;
+using testing::kDiskKinds;
+using testing::kSaveStarts;
+using testing::SaveStart;
 
 class SaveWalk : public ::testing::Test {
  protected:
-  SaveWalk()
-      : former_(testing::PlayerImage(400, 90, 90, testing::kSampleValues)),
-        older_(testing::PlayerImage(400, 90, 90, {})),
-        image_(former_) {
-    image_[31] = static_cast<char>(image_[31] ^ 0x55);
-  }
-
-  void LayOut(const Start& start) {
+  void LayOut(const SaveStart& start) {
     std::filesystem::remove_all("SAVE2");
     std::filesystem::create_directory("SAVE2");
     if (start.player_file) WriteBytes("SAVE2/PLAYER.DAT", former_);
@@ -64,29 +35,32 @@ class SaveWalk : public ::testing::Test {
   }
 
   // Makes `files` a disk that refuses what `disk` does.
-  static void Refuse(testing::FaultyFileSystem& files, const Disk& disk) {
-    files.refuse_links = disk.refuse_links;
-    files.refuse_no_replace = disk.refuse_no_replace;
-    files.refuse_modes = disk.refuse_modes;
-    files.refuse_exchange = disk.refuse_exchange;
-    files.refuse_locks = disk.refuse_locks;
+  static void Refuse(testing::FaultyFileSystem& files, const DiskKind& disk) {
+    files.refuse_links = !disk.links;
+    files.refuse_no_replace = !disk.no_replace;
+    files.refuse_modes = !disk.modes;
+    files.refuse_exchange = !disk.exchange;
+    files.refuse_locks = !disk.locks;
   }
 
-  SaveResult Save(FileSystem& files, const Start& start) {
+  SaveResult Save(FileSystem& files, const SaveStart& start) {
     return ReplacePlayerFile(files, "save2", start.player_file ? former_ : "", image_);
   }
 
-  std::string Saved(const Start& start) const {
+  std::string Saved(const SaveStart& start) const {
     return start.player_file || start.backup ? "PLAYER.DAT PLAYER.OLD" : "PLAYER.DAT";
   }
 
   testing::TempFolder folder_;
-  std::string former_, older_, image_;
+  const testing::SaveImages images_;
+  const std::string& former_ = images_.former;
+  const std::string& older_ = images_.older;
+  const std::string& image_ = images_.image;
 };
 
 TEST_F(SaveWalk, EveryFailingCallLeavesPlayerFileWholeAndNoFileOfTheSave) {
-  for (const Disk& disk : kDisks) {
-    for (const Start& start : kStarts) {
+  for (const DiskKind& disk : kDiskKinds) {
+    for (const SaveStart& start : kSaveStarts) {
       LayOut(start);
       testing::FaultyFileSystem counting;
       Refuse(counting, disk);
@@ -133,8 +107,8 @@ TEST_F(SaveWalk, EveryFailingCallLeavesPlayerFileWholeAndNoFileOfTheSave) {
 }
 
 TEST_F(SaveWalk, AStopAtEveryCallLeavesPlayerFileWholeAndTheNextSaveCleansUp) {
-  for (const Disk& disk : kDisks) {
-    for (const Start& start : kStarts) {
+  for (const DiskKind& disk : kDiskKinds) {
+    for (const SaveStart& start : kSaveStarts) {
       LayOut(start);
       testing::FaultyFileSystem counting;
       Refuse(counting, disk);
