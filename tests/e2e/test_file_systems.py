@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from harness import BINARY, SAMPLE, TIME_LIMIT, Pane
+from harness import BINARY, PORTABLE, SAMPLE, TIME_LIMIT, Pane
 
 MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
 ATTRIBUTE_PROMPT = "Please choose an attribute [A..W] or [ESC] to quit:"
@@ -383,7 +383,8 @@ class SavesOnTheDisk(MountedDisk):
         if self.disk.link != 0:
             backup += [("unlink", ["NEW"], 0, "")] + made
             backup += [("rename", ["NEW", "PLAYER.OLD"], 0, "")] + made
-        renamed = [("renameat2", ["NEW", "PLAYER.DAT"], "EINVAL", ""), ("rename", ["NEW", "PLAYER.DAT"], 0, "")]
+        exchange = [] if PORTABLE else [("renameat2", ["NEW", "PLAYER.DAT"], "EINVAL", "")]
+        renamed = exchange + [("rename", ["NEW", "PLAYER.DAT"], 0, "")]
         expected = made + backup + renamed
         self.assertEqual(changes[-len(expected):], expected)
 

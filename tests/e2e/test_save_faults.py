@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import ATTRIBUTE_OFFSET, MENU_PROMPT, EditorTestCase, TIME_LIMIT, reach_save_question
+from harness import ATTRIBUTE_OFFSET, MENU_PROMPT, PORTABLE, EditorTestCase, TIME_LIMIT, reach_save_question
 
 FAILURE = "An error occurred during the save.  Files may have been corrupted."
 AS_IT_WAS = "PLAYER.DAT is as it was; nothing was saved."
@@ -78,7 +78,7 @@ class SaveFaultTest(EditorTestCase):
         calls = self.record_save_calls()
         # The save's own calls: to the folder's sync and the two closes after
         # it (the folder's, the lock's); the screen is drawn after them.
-        self.assertIn("renameat2", calls)
+        self.assertIn("rename" if PORTABLE else "renameat2", calls)
         last_sync = len(calls) - 1 - calls[::-1].index("fsync")
         calls = calls[:last_sync + 3]
         self.assertEqual(self.player_files()["PLAYER.DAT"], image)

@@ -12,7 +12,7 @@ import time
 import unittest
 
 import test_file_systems as disks
-from harness import ATTRIBUTE_OFFSET, BINARY, MENU_PROMPT, SAMPLE, Pane, reach_save_question
+from harness import ATTRIBUTE_OFFSET, BINARY, MENU_PROMPT, PORTABLE, SAMPLE, Pane, reach_save_question
 
 FAILURE = "An error occurred during the save.  Files may have been corrupted."
 CHANGED = "PLAYER.DAT has changed since it was loaded.  Nothing was saved."
@@ -27,11 +27,12 @@ def with_strength(image, value):
 
 
 # The calls a save can be held at: the new file's sync (before the backup is
-# made), and the call that puts the new file in place (an exchange where the
-# disk has one, else the rename), limited to those naming PLAYER.DAT.
+# made), and every rename (an exchange where the disk has one, and the
+# renames: of a copied backup into place, where there is one, and of the new
+# file over PLAYER.DAT).
 HOLDS = {
-    "new file synced": (["fsync"], "when=1", False),
-    "new file put in place": (["renameat2", "rename"], "when=1", True),
+    "new file synced": (["fsync"], "when=1"),
+    "new file put in place": (["renameat2", "rename"], "when=1+"),
 }
 
 # (delayed call, seconds held, writer, what must come of it). "lock": the
@@ -70,12 +71,10 @@ class SaveRaces:
         return pane
 
     def held(self, hold, seconds):
-        calls, when, on_player_file = HOLDS[hold]
+        calls, when = HOLDS[hold]
         runner = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + ",".join(calls)]
         for call in calls:
             runner += ["-e", "inject=%s:delay_enter=%d:%s" % (call, seconds * SECOND, when)]
-        if on_player_file:
-            runner += ["-P", "SAVE1/PLAYER.DAT", "-P", os.path.join(self.folder, "PLAYER.DAT")]
         return " ".join(runner)
 
     def write_as_the_game(self, image):
@@ -152,7 +151,7 @@ class SaveRaces:
 
 class Ext4Test(SaveRaces, unittest.TestCase):
     label = "ext4"
-    swaps_names = True
+    swaps_names = not PORTABLE
 
     def setUp(self):
         if not BINARY or not SAMPLE:
