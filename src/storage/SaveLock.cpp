@@ -29,12 +29,9 @@ long long SecondsOf(std::chrono::system_clock::time_point time) {
   return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
 }
 
-}  // namespace
-
-std::string LockFileText(const std::string& token, std::chrono::system_clock::time_point since) {
-  return kHolderPrefix + token + " since " + std::to_string(SecondsOf(since)) + "\n";
-}
-
+// True when the lock file text `text` was written before `now` minus the
+// lifetime of a lock file (or far in its future, by a clock set wrong);
+// a text that names no time counts as stale only when `last_try`.
 bool LockFileStale(const std::string& text, std::chrono::system_clock::time_point now, bool last_try) {
   const std::size_t since = text.rfind(" since ");
   if (text.rfind(kHolderPrefix, 0) != 0 || since == std::string::npos) return last_try;
@@ -44,6 +41,12 @@ bool LockFileStale(const std::string& text, std::chrono::system_clock::time_poin
   const long long age = SecondsOf(now) - written;
   const long long lifetime = kLockFileLifetime.count();
   return age > lifetime || age < -lifetime;
+}
+
+}  // namespace
+
+std::string LockFileText(const std::string& token, std::chrono::system_clock::time_point since) {
+  return kHolderPrefix + token + " since " + std::to_string(SecondsOf(since)) + "\n";
 }
 
 SaveLock::SaveLock(FileSystem& files, const std::string& folder, std::chrono::milliseconds wait)

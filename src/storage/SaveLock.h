@@ -30,9 +30,6 @@ class SaveLock {
   // 0 when the lock is held; else -errno (-EAGAIN: another save kept it).
   int error() const { return error_; }
 
-  // True when the lock is a lock file, on a disk that refuses other locks.
-  bool by_file() const { return !lock_file_.empty(); }
-
  private:
   int TakeLockFile(bool last_try);
 
@@ -46,10 +43,5 @@ class SaveLock {
 
 // The holder text of a lock file written at `since` by the save `token`.
 std::string LockFileText(const std::string& token, std::chrono::system_clock::time_point since);
-
-// True when the lock file text `text` was written before `now` minus the
-// lifetime of a lock file (or far in its future, by a clock set wrong);
-// a text that names no time counts as stale only when `last_try`.
-bool LockFileStale(const std::string& text, std::chrono::system_clock::time_point now, bool last_try);
 
 }  // namespace tamberlyx
