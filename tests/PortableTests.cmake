@@ -14,5 +14,8 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/main/RunEditorTest.cpp
   tests/storage/PositionMenuTest.cpp
   tests/storage/SaveHistoryTest.cpp
+  tests/storage/SaveNoticesTest.cpp
+  tests/storage/SaveRulesTest.cpp
+  tests/storage/SaveWalkTest.cpp
   tests/support/PrivateStateFolder.cpp
 )

@@ -8,9 +8,9 @@
 #include "main/RestoreCommand.h"
 #include "main/SetCommand.h"
 #include "main/ShowCommand.h"
-#include "state/ProgramTexts.h"
-#include "storage/SaveProcedure.h"
 #include "storage/SaveHistory.h"
+#include "storage/SaveNotices.h"
+#include "storage/SaveProcedure.h"
 #include "storage/SavePaths.h"
 
 namespace tamberlyx {
@@ -35,15 +35,16 @@ int PositionProblem(CommandContext& context, int position, const std::string& me
 }
 
 int SaveAndKeep(CommandContext& context, int position, const ByteString& loaded, const ByteString& image) {
-  switch (ReplacePlayerFile(context.files, PositionPath("", position, ""), loaded, image)) {
-    case SaveOutcome::kSaved:
-      break;
-    case SaveOutcome::kFailed:
-      return PositionProblem(context, position, kSaveFailedText);
-    case SaveOutcome::kChangedOnDisk:
-      return PositionProblem(context, position, kChangedOnDiskText);
+  const SaveResult result = ReplacePlayerFile(context.files, PositionPath("", position, ""), loaded, image);
+  if (result.outcome == SaveOutcome::kChangedOnDisk) {
+    // The screens' words, but for what to do next: the command, not the position, is run again.
+    PositionProblem(context, position, SaveNoticeLines(result).front());
+    return PositionProblem(context, position, "Quit the game (and DOSBox), then run the command again.");
   }
-  if (loaded.empty()) return 0;
+  if (result.outcome == SaveOutcome::kFailed) {
+    for (const std::string& line : SaveNoticeLines(result)) PositionProblem(context, position, line);
+    return 1;
+  }
   if (const int kept = KeepReplacedFile(context.files, position, loaded); kept != 0) {
     const std::string folder = HistoryFolder(context.files);
     const std::string where = folder.empty() ? "(the environment names no folder for it)" : Quoted(folder);

@@ -7,7 +7,5 @@ inline constexpr const char* kProgramTitle = "Tamberlyx";
 inline constexpr const char* kCreditName = "the Tamberlyx developers";
 inline constexpr const char* kPressAKey = "Press a Key to Continue...";
 inline constexpr const char* kNotReadableText = "PLAYER.DAT does not exist or is corrupted for this save position.";
-inline constexpr const char* kSaveFailedText = "An error occurred during the save.  Files may have been corrupted.";
-inline constexpr const char* kChangedOnDiskText = "PLAYER.DAT has changed since it was loaded.  Nothing was saved.";
 
 }  // namespace tamberlyx

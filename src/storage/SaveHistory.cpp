@@ -145,6 +145,7 @@ bool IsHistoryStamp(const std::string& text) {
 
 int KeepReplacedFile(FileSystem& files, int position, const ByteString& replaced,
                      std::chrono::system_clock::time_point now) {
+  if (replaced.empty()) return 0;
   const std::string history = HistoryFolder(files);
   if (history.empty()) return -ENOENT;
   const std::string folder = PositionFolder(history, position);

@@ -35,7 +35,8 @@ bool IsHistoryStamp(const std::string& text);
 
 // Keeps `replaced`, the player.dat a save of `position` replaced, as the
 // position's newest copy in the history, created exclusively and synced, and
-// drops all but the 100 newest; 0, or -errno of the step that failed.
+// drops all but the 100 newest; 0, or -errno of the step that failed. An
+// empty `replaced` (a first save, with no former file) keeps nothing.
 int KeepReplacedFile(FileSystem& files, int position, const ByteString& replaced,
                      std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 

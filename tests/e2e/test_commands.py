@@ -359,7 +359,8 @@ class CommandsTest(EditorTestCase):
         out, err = process.communicate(timeout=6 * TIME_LIMIT)
         self.assertEqual(process.returncode, 1)
         self.assertEqual(out.decode(), "Strength 22 -> 30\n")
-        self.assertTrue(err.decode().endswith("tamberlyx: position 1: %s\n" % CHANGED), err)
+        self.assertTrue(err.decode().endswith("tamberlyx: position 1: %s\ntamberlyx: position 1: Quit the game "
+                                              "(and DOSBox), then run the command again.\n" % CHANGED), err)
         self.assertEqual(self.player(1), game_wrote)
         self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
 

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "storage/SaveNotices.h"
 #include "support/MemoryFileSystem.h"
+#include "support/SampleGame.h"
+#include "support/ScriptedHost.h"
 
 namespace tamberlyx {
 namespace {
@@ -145,6 +148,35 @@ TEST_F(SaveHistoryTest, EveryFailingStepReportsItsErrorAndLeavesNoPartialCopy) {
     } else {
       EXPECT_EQ(result, -ENOSPC);
       for (const KeptCopy& copy : copies) EXPECT_EQ(disk.Find(copy.path, false)->synced, "former");
+    }
+  }
+}
+
+// The screens' save, as the save question leads to it: the former file goes
+// to the history; a history that cannot be written is never shown.
+TEST_F(SaveHistoryTest, TheScreensSaveKeepsTheFormerFileAndSaysNothingWhenItCannot) {
+  const std::string former = testing::PlayerImage(400, 90, 90, testing::kSampleValues);
+  for (const bool writable : {true, false}) {
+    SCOPED_TRACE(writable ? "history writable" : "history on a folder that refuses changes");
+    testing::MemoryFileSystem disk;
+    MakeHome(disk);
+    disk.Root()->entries["home"]->read_only = !writable;
+    disk.AddFolder("SAVE2");
+    disk.AddFile("SAVE2/PLAYER.DAT", former);
+    EditorState state;
+    state.CurrentPosition = 2;
+    state.LoadedImage = former;
+    state.FileImage = former;
+    state.FileImage[31] = 'x';
+    testing::ScriptedConsole s;
+    s.console.PrintText("Do you wish to save your new attribute settings [Y/N]? ");
+    EXPECT_EQ(SaveFileImage(state, s.console, disk).outcome, SaveOutcome::kSaved);
+    EXPECT_TRUE(s.host.frames.empty());
+    EXPECT_EQ(disk.Find("SAVE2/PLAYER.DAT", false)->bytes, state.FileImage);
+    const std::vector<KeptCopy> copies = KeptCopies(disk, 2);
+    ASSERT_EQ(copies.size(), writable ? 1u : 0u);
+    if (writable) {
+      EXPECT_EQ(disk.Find(copies[0].path, false)->bytes, former);
     }
   }
 }
