@@ -163,11 +163,7 @@ TEST_F(SaveHistoryTest, TheScreensSaveKeepsTheFormerFileAndSaysNothingWhenItCann
     disk.Root()->entries["home"]->read_only = !writable;
     disk.AddFolder("SAVE2");
     disk.AddFile("SAVE2/PLAYER.DAT", former);
-    EditorState state;
-    state.CurrentPosition = 2;
-    state.LoadedImage = former;
-    state.FileImage = former;
-    state.FileImage[31] = 'x';
+      EditorState state = testing::EditedPositionTwo(former);
     testing::ScriptedConsole s;
     s.console.PrintText("Do you wish to save your new attribute settings [Y/N]? ");
     EXPECT_EQ(SaveFileImage(state, s.console, disk).outcome, SaveOutcome::kSaved);
