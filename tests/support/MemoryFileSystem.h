@@ -98,21 +98,40 @@ class MemoryFileSystem : public FileSystem {
     ++changes;
   }
 
-  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) override {
-    if (Fails()) return std::nullopt;
+  int EnterFolder(const std::string& folder) override {
+    if (Fails()) return -error;
+    const std::string path = Here(folder.substr(0, folder.find_last_not_of('/') + 1));
+    Location at = Locate(path);
+    if (at.error != 0) return -at.error;
+    int unresolved = ENOENT;
+    const NodePtr node = Resolve(at.node, 0, unresolved);
+    if (!node) return -unresolved;
+    if (node->kind != NodeKind::kFolder) return -ENOTDIR;
+    current_ = path;
+    return 0;
+  }
+
+  // The current folder's path from the top folder, which is named "/".
+  std::string CurrentFolder() override { return Fails() ? "" : "/" + current_; }
+
+  int ReadFolder(const std::string& folder, std::vector<FolderEntry>& found) override {
+    found.clear();
+    if (Fails()) return -error;
     ++listings;
-    Location at = Locate(folder);
-    const NodePtr node = at.error != 0 ? nullptr : Follow(at.node);
-    if (!node || node->kind != NodeKind::kFolder) return std::nullopt;
-    std::vector<FolderEntry> entries;
-    for (const auto& [name, entry] : node->entries) entries.push_back({name, KindOf(entry)});
-    if (list_reversed) entries.assign(entries.rbegin(), entries.rend());
-    return entries;
+    Location at = Locate(Here(folder));
+    if (at.error != 0) return -at.error;
+    int unresolved = ENOENT;
+    const NodePtr node = Resolve(at.node, 0, unresolved);
+    if (!node) return -unresolved;
+    if (node->kind != NodeKind::kFolder) return -ENOTDIR;
+    for (const auto& [name, entry] : node->entries) found.push_back({name, KindOf(entry)});
+    if (list_reversed) found.assign(found.rbegin(), found.rend());
+    return 0;
   }
 
   int OpenForReading(const std::string& path) override {
     if (Fails()) return -error;
-    Location at = Locate(path);
+    Location at = Locate(Here(path));
     if (at.error != 0) return -at.error;
     int unresolved = ENOENT;
     const NodePtr node = Resolve(at.node, 0, unresolved);
@@ -136,7 +155,7 @@ class MemoryFileSystem : public FileSystem {
 
   int CreateNew(const std::string& path) override {
     if (Fails()) return -error;
-    Location at = Locate(path);
+    Location at = Locate(Here(path));
     if (at.error != 0) return -at.error;
     if (at.node) return -EEXIST;
     if (at.folder->read_only) return -EACCES;
@@ -196,7 +215,7 @@ class MemoryFileSystem : public FileSystem {
 
   int ModeOf(const std::string& path) override {
     if (Fails()) return -error;
-    Location at = Locate(path);
+    Location at = Locate(Here(path));
     if (at.error != 0) return -at.error;
     int unresolved = ENOENT;
     const NodePtr node = Resolve(at.node, 0, unresolved);
@@ -205,7 +224,7 @@ class MemoryFileSystem : public FileSystem {
 
   int Remove(const std::string& path) override {
     if (Fails()) return -error;
-    Location at = Locate(path);
+    Location at = Locate(Here(path));
     if (at.error != 0) return -at.error;
     if (!at.node) return -ENOENT;
     if (at.node->kind == NodeKind::kFolder) return -EISDIR;
@@ -218,10 +237,10 @@ class MemoryFileSystem : public FileSystem {
 
   int Link(const std::string& existing, const std::string& name) override {
     if (Fails()) return -error;
-    Location from = Locate(existing);
+    Location from = Locate(Here(existing));
     if (from.error != 0) return -from.error;
     if (!from.node) return -ENOENT;
-    Location to = Locate(name);
+    Location to = Locate(Here(name));
     if (to.error != 0) return -to.error;
     if (to.node) return -EEXIST;
     if (from.node->kind == NodeKind::kFolder || refuse_links || from.node->immutable) return -EPERM;
@@ -233,18 +252,18 @@ class MemoryFileSystem : public FileSystem {
 
   int Rename(const std::string& from, const std::string& to) override {
     if (Fails()) return -error;
-    return Move(from, to, false);
+    return Move(Here(from), Here(to), false);
   }
 
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     if (Fails()) return -error;
     if (refuse_no_replace) return -EINVAL;
-    return Move(from, to, true);
+    return Move(Here(from), Here(to), true);
   }
 
   int SyncFolder(const std::string& folder) override {
     if (Fails()) return -error;
-    Location at = Locate(folder);
+    Location at = Locate(Here(folder));
     if (at.error != 0) return -at.error;
     int unresolved = ENOENT;
     const NodePtr node = Resolve(at.node, 0, unresolved);
@@ -378,6 +397,12 @@ class MemoryFileSystem : public FileSystem {
     Changed(to);
   }
 
+  // `path` from the current folder, as a path from the top folder.
+  std::string Here(const std::string& path) const {
+    if (current_.empty()) return path;
+    return path.empty() ? current_ : current_ + "/" + path;
+  }
+
   NodePtr Add(const std::string& path, NodeKind kind, const std::string& content) {
     Location at = Locate(path);
     if (at.error != 0 || at.node) return nullptr;
@@ -432,6 +457,7 @@ class MemoryFileSystem : public FileSystem {
   }
 
   NodePtr root_;
+  std::string current_;  // the current folder's path from the top folder
   std::map<int, Handle> handles_;
   std::size_t used_ = 0;        // bytes of all files, as of `used_counted_at_`
   long used_counted_at_ = -1;
