@@ -9,6 +9,7 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/console/KeyCodesTest.cpp
   tests/console/KeyDecoderTest.cpp
   tests/console/NumberFieldTest.cpp
+  tests/console/QuotedTextTest.cpp
   tests/console/ScreenTest.cpp
   tests/main/RunEditorTest.cpp
   tests/storage/PositionMenuTest.cpp
