@@ -87,12 +87,19 @@ std::string QuoteWithEscapes(std::string_view name) {
 
 }  // namespace
 
+std::string InDoubleQuotes(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text);
+  quoted += '"';
+  return quoted;
+}
+
 std::string QuoteName(std::string_view name) {
   // A name whose only special character is a single quote reads best in double quotes.
   constexpr std::string_view kSpecialInDoubleQuotes = "\"$`\\!";
   if (name.find('\'') != std::string_view::npos &&
       name.find_first_of(kSpecialInDoubleQuotes) == std::string_view::npos && !NeedsEscapes(name)) {
-    return "\"" + std::string(name) + "\"";
+    return InDoubleQuotes(name);
   }
   return QuoteWithEscapes(name);
 }

@@ -17,4 +17,7 @@ std::string QuoteName(std::string_view name);
 // as QuoteName quotes it.
 std::string ShowText(std::string_view text);
 
+// `text` between double quotes, as it is.
+std::string InDoubleQuotes(std::string_view text);
+
 }  // namespace tamberlyx

@@ -106,7 +106,7 @@ std::string QuotedTogether(const std::vector<std::string>& arguments, const Plat
     }
     joined += (joined.empty() ? "" : " ") + argument;
   }
-  if (texts.double_quotes_only && ShowText(joined) == joined) return "\"" + joined + "\"";
+  if (texts.double_quotes_only && ShowText(joined) == joined) return InDoubleQuotes(joined);
   return QuoteName(joined);
 }
 
