@@ -33,28 +33,19 @@ class CommandLineTest(EditorTestCase):
         self.assertEqual(pane.row(4), " 1 - Borvald at the gates of the Abyss")
 
     def test_refusals_come_before_any_screen(self):
-        empty = self.elsewhere()
+        top = os.path.realpath(self.elsewhere())
+        for folder in ("empty", "GOG/UnderWorld/SAVE1", "GOG/UnderWorld/SAVE3", "GOG/Zork", "lone"):
+            os.makedirs(os.path.join(top, folder))
+        open(os.path.join(top, "lone", "PLAYER.DAT"), "wb").close()
+        empty = os.path.join(top, "empty")
+        game = os.path.join(top, "GOG", "UnderWorld")
         cases = [
             ("no save folder", [], empty, 1, "",
-             "tamberlyx: '%s' is not the game's folder: it holds none of save1 ... save4\n"
-             % os.path.realpath(empty)),
+             "tamberlyx: '%s' is not the game's folder: it holds none of save1 ... save4\n" % empty),
             ("missing GAMEDIR", ["nowhere"], empty, 1, "",
              "tamberlyx: cannot enter the folder 'nowhere': No such file or directory\n"),
             ("bad option", ["--bogus"], self.game, 2, "",
              "tamberlyx: unknown option '--bogus'\n" + TRY_HELP),
-        ]
-        for label, arguments, cwd, status, out, err in cases:
-            with self.subTest(label):
-                result = run(*arguments, cwd=cwd)
-                self.assertEqual((result.returncode, result.stdout, result.stderr), (status, out, err))
-
-    def test_refusals_name_the_game_folder_when_they_can(self):
-        top = os.path.realpath(self.elsewhere())
-        for folder in ("GOG/UnderWorld/SAVE1", "GOG/UnderWorld/SAVE3", "GOG/Zork", "lone"):
-            os.makedirs(os.path.join(top, folder))
-        open(os.path.join(top, "lone", "PLAYER.DAT"), "wb").close()
-        game = os.path.join(top, "GOG", "UnderWorld")
-        cases = [
             ("-h", ["-h"], top, 0, run("--help").stdout, ""),
             ("-V", ["-V"], top, 0, run("--version").stdout, ""),
             ("a save folder", ["GOG/UnderWorld/SAVE3"], top, 1, "",
