@@ -12,39 +12,42 @@ namespace tamberlyx {
 namespace {
 
 std::string HelpText(const PlatformTexts& texts) {
-  return std::string(
-             "Usage: tamberlyx [GAMEDIR]\n"
-             "  or:  tamberlyx --help | --version\n"
-             "\n"
-             "Edits the character of a saved game of UnderWorld (F1.50S) on an 80x25\n"
-             "terminal. GAMEDIR is the game's folder, the one that holds the save folders\n"
-             "save1 to save4 in any letter case; without it, the current folder. A name\n"
-             "with blanks goes in quotes: tamberlyx ") +
-         texts.example_folder +
-         "\n"
-         "Quit the game first and keep a copy of the save folders: each save replaces\n"
-         "the position's player.dat and keeps the former one as player.old.\n"
-         "\n"
-         "  -h, --help     show this help and exit\n"
-         "  -V, --version  show the version and the licence and exit\n" +
-         texts.more_options +
-         "\n"
-         "Exit status: 0 after quitting, 1 when the game folder, the terminal or the\n"
-         "output cannot be used, 2 for a bad option.\n" +
-         texts.documents +
-         "\n"
-         "Report problems at: " TAMBERLYX_ISSUES_URL "\n";
+  std::string text =
+      "Usage: tamberlyx [GAMEDIR]\n"
+      "  or:  tamberlyx --help | --version\n"
+      "\n"
+      "Edits the character of a saved game of UnderWorld (F1.50S) on an 80x25\n"
+      "terminal. GAMEDIR is the game's folder, the one that holds the save folders\n"
+      "save1 to save4 in any letter case; without it, the current folder. A name\n"
+      "with blanks goes in quotes: tamberlyx ";
+  text += texts.example_folder;
+  text +=
+      "\n"
+      "Quit the game first and keep a copy of the save folders: each save replaces\n"
+      "the position's player.dat and keeps the former one as player.old.\n"
+      "\n"
+      "  -h, --help     show this help and exit\n"
+      "  -V, --version  show the version and the licence and exit\n";
+  text += texts.more_options;
+  text +=
+      "\n"
+      "Exit status: 0 after quitting, 1 when the game folder, the terminal or the\n"
+      "output cannot be used, 2 for a bad option.\n";
+  text += texts.documents;
+  text += "\nReport problems at: " TAMBERLYX_ISSUES_URL "\n";
+  return text;
 }
 
 std::string VersionText(const PlatformTexts& texts) {
-  return std::string(
-             "tamberlyx " TAMBERLYX_VERSION "\n"
-             "Copyright (c) 2026 the Tamberlyx developers\n"
-             "License: MIT. You may use, copy, change and give it away, free of charge;\n"
-             "it comes with no warranty. The full text is in ") +
-         texts.licence +
-         ".\n"
-         "Report problems at: " TAMBERLYX_ISSUES_URL "\n";
+  std::string text =
+      "tamberlyx " TAMBERLYX_VERSION "\n"
+      "Copyright (c) 2026 the Tamberlyx developers\n"
+      "License: MIT. You may use, copy, change and give it away, free of charge;\n"
+      "it comes with no warranty.\n"
+      "The full text is in ";
+  text += texts.licence;
+  text += ".\nReport problems at: " TAMBERLYX_ISSUES_URL "\n";
+  return text;
 }
 
 constexpr const char* kTryHelp = "Try 'tamberlyx --help' for more information.\n";

@@ -59,7 +59,8 @@ const std::string kVersionStart =
     "tamberlyx " TAMBERLYX_VERSION "\n"
     "Copyright (c) 2026 the Tamberlyx developers\n"
     "License: MIT. You may use, copy, change and give it away, free of charge;\n"
-    "it comes with no warranty. The full text is in ";
+    "it comes with no warranty.\n"
+    "The full text is in ";
 const std::string kVersion = kVersionStart + "the LICENSE file, installed as doc/tamberlyx/copyright.\n" + kReport;
 const std::string kWindowsVersion = kVersionStart + "LICENSE.txt, beside tamberlyx.exe.\n" + kReport;
 
