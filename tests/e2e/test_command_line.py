@@ -66,7 +66,7 @@ class CommandLineTest(EditorTestCase):
                 result = run(*arguments, cwd=cwd)
                 self.assertEqual((result.returncode, result.stdout, result.stderr), (status, out, err))
 
-    def test_a_folder_that_can_be_entered_but_not_listed_says_why(self):
+    def test_a_folder_that_cannot_be_listed_or_entered_says_why(self):
         top = os.path.realpath(self.elsewhere())
         game = os.path.join(top, "uw")
         os.makedirs(os.path.join(game, "SAVE1"))
@@ -75,6 +75,10 @@ class CommandLineTest(EditorTestCase):
         result = run(game, runner=NOBODY)
         self.assertEqual((result.returncode, result.stderr),
                          (1, "tamberlyx: cannot list the folder '%s': Permission denied\n" % game))
+        os.chmod(game, 0o700)
+        result = run(game, runner=NOBODY)
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, "tamberlyx: cannot enter the folder '%s': Permission denied\n" % game))
         # Once it can be listed, the folder is taken and the screens are next.
         os.chmod(game, 0o755)
         self.assertEqual(run(game, runner=NOBODY).stderr,
