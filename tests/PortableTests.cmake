@@ -12,5 +12,6 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/console/QuotedTextTest.cpp
   tests/console/ScreenTest.cpp
   tests/main/RunEditorTest.cpp
+  tests/storage/GameFolderTest.cpp
   tests/storage/PositionMenuTest.cpp
 )

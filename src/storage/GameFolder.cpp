@@ -1,6 +1,5 @@
 #include "storage/GameFolder.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -80,14 +79,15 @@ GameFolderCheck CheckGameFolder(FileSystem& files) {
     check.game_folder = ParentName(check.folder);
     return check;
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  // The first in byte order, without sorting: a folder that comes after the best so far is not listed.
+  const FolderEntry* below = nullptr;
   for (const FolderEntry& entry : entries) {
-    if (entry.kind == EntryKind::kFolder && HoldsSaveFolders(files, entry.name)) {
-      check.verdict = FolderVerdict::kGameFolderBelow;
-      check.game_folder = ChildName(check.folder, entry.name);
-      return check;
-    }
+    if (entry.kind != EntryKind::kFolder || (below != nullptr && below->name < entry.name)) continue;
+    if (HoldsSaveFolders(files, entry.name)) below = &entry;
+  }
+  if (below != nullptr) {
+    check.verdict = FolderVerdict::kGameFolderBelow;
+    check.game_folder = ChildName(check.folder, below->name);
   }
   return check;
 }

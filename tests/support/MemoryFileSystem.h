@@ -125,7 +125,7 @@ class MemoryFileSystem : public FileSystem {
     if (!node) return -unresolved;
     if (node->kind != NodeKind::kFolder) return -ENOTDIR;
     for (const auto& [name, entry] : node->entries) found.push_back({name, KindOf(entry)});
-    if (list_reversed) found.assign(found.rbegin(), found.rend());
+    if (list_reversed) std::reverse(found.begin(), found.end());
     return 0;
   }
 
