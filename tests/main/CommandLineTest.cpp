@@ -21,10 +21,14 @@ using testing::WriteBytes;
 const PlatformTexts& kPosix = platform::kTexts;
 // Windows' texts, as its platform header gives them.
 const PlatformTexts kWindows = {
-    "\"C:\\GOG Games\\UnderWorld\"", "  /?             the same as --help\n",
-    "The keys, the files and what to do when something fails are described in\n"
-    "README.txt, beside tamberlyx.exe.\n",
-    "LICENSE.txt, beside tamberlyx.exe", true, true};
+    .example_folder = "\"C:\\GOG Games\\UnderWorld\"",
+    .more_options = "  /?             the same as --help\n",
+    .documents = "The keys, the files and what to do when something fails are described in\n"
+                 "README.txt, beside tamberlyx.exe.\n",
+    .licence = "LICENSE.txt, beside tamberlyx.exe",
+    .slash_question_helps = true,
+    .double_quotes_only = true,
+};
 
 const std::string kHelpStart =
     "Usage: tamberlyx [GAMEDIR]\n"

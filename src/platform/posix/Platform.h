@@ -16,13 +16,13 @@ using Files = PosixFileSystem;
 // The command line's texts: the manual page and the README that `make
 // install` and the package put in place, and a shell that takes both quotes.
 inline constexpr PlatformTexts kTexts = {
-    "\"GOG Games/UnderWorld\"",
-    "",
-    "The keys and files are described in tamberlyx(6); the player's guide is the\n"
-    "README, installed as doc/tamberlyx/README.md.gz.\n",
-    "the LICENSE file, installed as doc/tamberlyx/copyright",
-    false,
-    false,
+    .example_folder = "\"GOG Games/UnderWorld\"",
+    .more_options = "",
+    .documents = "The keys and files are described in tamberlyx(6); the player's guide is the\n"
+                 "README, installed as doc/tamberlyx/README.md.gz.\n",
+    .licence = "the LICENSE file, installed as doc/tamberlyx/copyright",
+    .slash_question_helps = false,
+    .double_quotes_only = false,
 };
 
 // Readies the process before the command line is read; a POSIX system needs

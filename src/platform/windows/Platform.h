@@ -17,13 +17,13 @@ using Start = WindowsStart;
 // The command line's texts: the two files of the zip beside the program, and
 // the command interpreter's double quotes.
 inline constexpr PlatformTexts kTexts = {
-    "\"C:\\GOG Games\\UnderWorld\"",
-    "  /?             the same as --help\n",
-    "The keys, the files and what to do when something fails are described in\n"
-    "README.txt, beside tamberlyx.exe.\n",
-    "LICENSE.txt, beside tamberlyx.exe",
-    true,
-    true,
+    .example_folder = "\"C:\\GOG Games\\UnderWorld\"",
+    .more_options = "  /?             the same as --help\n",
+    .documents = "The keys, the files and what to do when something fails are described in\n"
+                 "README.txt, beside tamberlyx.exe.\n",
+    .licence = "LICENSE.txt, beside tamberlyx.exe",
+    .slash_question_helps = true,
+    .double_quotes_only = true,
 };
 
 // Readies the process for the screens; Windows has no file size limit signal.
