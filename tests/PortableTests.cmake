@@ -9,9 +9,11 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/console/KeyCodesTest.cpp
   tests/console/KeyDecoderTest.cpp
   tests/console/NumberFieldTest.cpp
+  tests/console/QuotedTextTest.cpp
   tests/console/ScreenTest.cpp
   tests/main/CommandOutputTest.cpp
   tests/main/RunEditorTest.cpp
+  tests/storage/GameFolderTest.cpp
   tests/storage/PositionMenuTest.cpp
   tests/storage/SaveHistoryTest.cpp
   tests/storage/SaveNoticesTest.cpp

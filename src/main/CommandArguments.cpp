@@ -4,6 +4,7 @@
 
 #include "attributes/AttributeCodec.h"
 #include "console/ByteString.h"
+#include "console/QuotedText.h"
 #include "main/CommandOutput.h"
 
 namespace tamberlyx {
@@ -73,17 +74,17 @@ struct Pair {
 std::optional<Pair> ParsePair(const std::string& text, std::string& error) {
   const std::size_t equals = text.find('=');
   if (equals == std::string::npos) {
-    error = Quoted(text) + " is not NAME=VALUE";
+    error = QuoteName(text) + " is not NAME=VALUE";
     return std::nullopt;
   }
   Pair pair{AttributesNamed(text.substr(0, equals)), 0};
   if (pair.indexes.empty()) {
-    error = Quoted(text.substr(0, equals)) + " names no attribute: give " + kNameChoices;
+    error = QuoteName(text.substr(0, equals)) + " names no attribute: give " + kNameChoices;
     return std::nullopt;
   }
   const std::optional<int> value = ParseValue(text.substr(equals + 1));
   if (!value) {
-    error = Quoted(text) + ": the value must be from 0 to 255, inclusive";
+    error = QuoteName(text) + ": the value must be from 0 to 255, inclusive";
     return std::nullopt;
   }
   pair.value = *value;
@@ -118,7 +119,7 @@ bool ParseKnown(const std::string& text, KeyChoice& key, std::string& error) {
   const std::optional<Pair> pair = ParsePair(text, error);
   if (!pair) return false;
   if (pair->indexes.size() != 1) {
-    error = "--known names one attribute, not " + Quoted(text.substr(0, text.find('=')));
+    error = "--known names one attribute, not " + QuoteName(text.substr(0, text.find('=')));
     return false;
   }
   key = {KeyChoice::Kind::kKnown, 0, pair->indexes[0], pair->value};
@@ -128,7 +129,7 @@ bool ParseKnown(const std::string& text, KeyChoice& key, std::string& error) {
 bool ParseKey(const std::string& text, KeyChoice& key, std::string& error) {
   const std::optional<int> value = ParseValue(text);
   if (!value) {
-    error = "--key " + Quoted(text) + ": the key must be from 0 to 255, inclusive";
+    error = "--key " + QuoteName(text) + ": the key must be from 0 to 255, inclusive";
     return false;
   }
   key = {KeyChoice::Kind::kGiven, *value, 0, 0};
@@ -174,7 +175,7 @@ bool ReadWord(const std::string& word, bool& have_command, CommandRequest& reque
   }
   const std::optional<CommandName> command = CommandNamed(word);
   if (!command) {
-    error = Quoted(word) + " is no command: the commands are show, set, restore and history";
+    error = QuoteName(word) + " is no command: the commands are show, set, restore and history";
     return false;
   }
   request.command = *command;
@@ -183,7 +184,7 @@ bool ReadWord(const std::string& word, bool& have_command, CommandRequest& reque
 }
 
 std::string UnknownOption(const std::string& argument, bool have_command, CommandName command) {
-  return "unknown option " + Quoted(argument) + (have_command ? std::string(" for ") + WordOf(command) : "");
+  return "unknown option " + QuoteName(argument) + (have_command ? std::string(" for ") + WordOf(command) : "");
 }
 
 // The option at `at`, and its value when it takes one (`at` then moves past it).
@@ -240,7 +241,7 @@ bool ReadPositions(const std::vector<std::string>& operands, CommandRequest& req
   for (const std::string& operand : operands) {
     const std::optional<int> position = ParsePosition(operand);
     if (!position) {
-      error = Quoted(operand) + " is no position: the positions are 1, 2, 3 and 4";
+      error = QuoteName(operand) + " is no position: the positions are 1, 2, 3 and 4";
       // What stands where a position goes is most often the game folder.
       if (operand.size() > 1) error += "; a game folder is given as -C GAMEDIR";
       return false;

@@ -1,5 +1,9 @@
 #include "main/CommandLine.h"
 
+#include <cstring>
+#include <optional>
+
+#include "console/QuotedText.h"
 #include "main/CommandArguments.h"
 #include "main/Commands.h"
 #include "storage/GameFolder.h"
@@ -8,46 +12,58 @@ namespace tamberlyx {
 
 namespace {
 
-constexpr const char* kHelpText =
-    "Usage: tamberlyx [GAMEDIR]\n"
-    "  or:  tamberlyx [-C GAMEDIR] COMMAND [ARGUMENTS]\n"
-    "  or:  tamberlyx --help | --version\n"
-    "\n"
-    "Edits the character of a saved game of UnderWorld (F1.50S) on an 80x25\n"
-    "terminal. GAMEDIR is the game's folder, the one that holds the save folders\n"
-    "save1 to save4 in any letter case; without it, the current folder.\n"
-    "Quit the game first. Each save replaces the position's player.dat, keeps the\n"
-    "former one as player.old and in the history of saves (see restore).\n"
-    "\n"
-    "Commands, without the screens (POSITION is 1 to 4):\n"
-    "  show [POSITION...] [--json | --csv]   the description and the 23 values\n"
-    "  set POSITION NAME=VALUE... [--dry-run]\n"
-    "                       NAME: a letter A..W, a name (Strength ... Swimming),\n"
-    "                       skills (Attack to Swimming) or all; VALUE: 0 to 255\n"
-    "  restore POSITION [WHEN]   PLAYER.OLD, or the copy kept at WHEN, becomes\n"
-    "                       PLAYER.DAT; the replaced one becomes PLAYER.OLD\n"
-    "  history [POSITION...]     the kept copies, newest first, and how they differ\n"
-    "  -C GAMEDIR           the game folder, for any command\n"
-    "  --known NAME=VALUE   decode with the key that gives NAME its known value\n"
-    "  --key K              decode with the key K (0 to 255)\n"
-    "A folder named like a command is given as ./NAME, or after --.\n"
-    "\n"
-    "      --help     show this help and exit\n"
-    "      --version  show the version and the licence and exit\n"
-    "\n"
-    "Exit status: 0 done, 1 when the game folder, a position, a file, the terminal\n"
-    "or the output cannot be used, 2 for a bad option or argument. The keys,\n"
-    "commands and files are described in tamberlyx(6).\n"
-    "\n"
-    "Report problems at: " TAMBERLYX_ISSUES_URL "\n";
+std::string HelpText(const PlatformTexts& texts) {
+  std::string text =
+      "Usage: tamberlyx [GAMEDIR]\n"
+      "  or:  tamberlyx [-C GAMEDIR] COMMAND [ARGUMENTS]\n"
+      "  or:  tamberlyx --help | --version\n"
+      "\n"
+      "Edits the character of a saved game of UnderWorld (F1.50S) on an 80x25\n"
+      "terminal. GAMEDIR is the game's folder, the one that holds the save folders\n"
+      "save1 to save4 in any letter case; without it, the current folder. A name\n"
+      "with blanks goes in quotes: tamberlyx ";
+  text += texts.example_folder;
+  text +=
+      "\n"
+      "Quit the game first. Each save replaces the position's player.dat, keeps the\n"
+      "former one as player.old and in the history of saves (see restore).\n"
+      "\n"
+      "Commands, without the screens (POSITION is 1 to 4):\n"
+      "  show [POSITION...] [--json | --csv]   the description and the 23 values\n"
+      "  set POSITION NAME=VALUE... [--dry-run]\n"
+      "                       NAME: a letter A..W, a name (Strength ... Swimming),\n"
+      "                       skills (Attack to Swimming) or all; VALUE: 0 to 255\n"
+      "  restore POSITION [WHEN]   PLAYER.OLD, or the copy kept at WHEN, becomes\n"
+      "                       PLAYER.DAT; the replaced one becomes PLAYER.OLD\n"
+      "  history [POSITION...]     the kept copies, newest first, and how they differ\n"
+      "  -C GAMEDIR           the game folder, for any command\n"
+      "  --known NAME=VALUE   decode with the key that gives NAME its known value\n"
+      "  --key K              decode with the key K (0 to 255)\n"
+      "A folder named like a command is given as ./NAME, or after --.\n"
+      "\n"
+      "  -h, --help     show this help and exit\n"
+      "  -V, --version  show the version and the licence and exit\n";
+  text += texts.more_options;
+  text +=
+      "\n"
+      "Exit status: 0 done, 1 when the game folder, a position, a file, the terminal\n"
+      "or the output cannot be used, 2 for a bad option or argument.\n";
+  text += texts.documents;
+  text += "\nReport problems at: " TAMBERLYX_ISSUES_URL "\n";
+  return text;
+}
 
-constexpr const char* kVersionText =
-    "tamberlyx " TAMBERLYX_VERSION "\n"
-    "Copyright (c) 2026 the Tamberlyx developers\n"
-    "License: MIT. You may use, copy, change and give it away, free of charge;\n"
-    "it comes with no warranty. The full text is in the LICENSE file, installed\n"
-    "as doc/tamberlyx/copyright.\n"
-    "Report problems at: " TAMBERLYX_ISSUES_URL "\n";
+std::string VersionText(const PlatformTexts& texts) {
+  std::string text =
+      "tamberlyx " TAMBERLYX_VERSION "\n"
+      "Copyright (c) 2026 the Tamberlyx developers\n"
+      "License: MIT. You may use, copy, change and give it away, free of charge;\n"
+      "it comes with no warranty.\n"
+      "The full text is in ";
+  text += texts.licence;
+  text += ".\nReport problems at: " TAMBERLYX_ISSUES_URL "\n";
+  return text;
+}
 
 constexpr const char* kTryHelp = "Try 'tamberlyx --help' for more information.\n";
 
@@ -63,10 +79,22 @@ struct OptionName {
   Request request;
 };
 
-constexpr OptionName kOptions[] = {{"--help", Request::kHelp}, {"--version", Request::kVersion}};
+constexpr OptionName kOptions[] = {{"--help", Request::kHelp},
+                                   {"-h", Request::kHelp},
+                                   {"--version", Request::kVersion},
+                                   {"-V", Request::kVersion}};
+
+std::optional<Request> OptionRequest(const std::string& argument, const PlatformTexts& texts) {
+  if (texts.slash_question_helps && argument == "/?") return Request::kHelp;
+  if (argument.size() < 2 || argument[0] != '-') return std::nullopt;
+  for (const OptionName& option : kOptions) {
+    if (argument == option.name) return option.request;
+  }
+  return Request::kBadOption;
+}
 
 // Options count until "--"; the first option decides, as with getopt.
-Parsed ParseArguments(const std::vector<std::string>& arguments) {
+Parsed ParseArguments(const std::vector<std::string>& arguments, const PlatformTexts& texts) {
   Parsed parsed;
   bool options_end = false;
   bool have_folder = false;
@@ -75,11 +103,8 @@ Parsed ParseArguments(const std::vector<std::string>& arguments) {
       options_end = true;
       continue;
     }
-    if (!options_end && argument.size() > 1 && argument[0] == '-') {
-      for (const OptionName& option : kOptions) {
-        if (argument == option.name) return {option.request, argument};
-      }
-      return {Request::kBadOption, argument};
+    if (!options_end) {
+      if (const std::optional<Request> request = OptionRequest(argument, texts)) return {*request, argument};
     }
     if (have_folder) return {Request::kSecondFolder, argument};
     parsed.argument = argument;
@@ -88,10 +113,68 @@ Parsed ParseArguments(const std::vector<std::string>& arguments) {
   return parsed;
 }
 
+// The folder arguments, joined by blanks, as a command the user can type.
+std::string QuotedTogether(const std::vector<std::string>& arguments, const PlatformTexts& texts) {
+  std::string joined;
+  bool options_end = false;
+  for (const std::string& argument : arguments) {
+    if (!options_end && argument == "--") {
+      options_end = true;
+      continue;
+    }
+    joined += (joined.empty() ? "" : " ") + argument;
+  }
+  if (texts.double_quotes_only && ShowText(joined) == joined) return InDoubleQuotes(joined);
+  return QuoteName(joined);
+}
+
 // Writes `text` to `out`; exit status 0, or 1 after saying why it could not.
-int PrintOrComplain(const char* text, std::FILE* out, std::FILE* err) { return WriteOutput(text, out, err) ? 0 : 1; }
+int PrintOrComplain(const std::string& text, std::FILE* out, std::FILE* err) { return WriteOutput(text, out, err) ? 0 : 1; }
 
 StartDecision EndWith(int status) { return {false, status}; }
+
+std::string Reason(int error) { return ShowText(std::strerror(-error)); }
+
+// The one line that says why the current folder is not the game's, and where that is when it can tell.
+void RefuseFolder(const GameFolderCheck& check, std::FILE* err) {
+  const std::string folder = QuoteName(check.folder);
+  const std::string game = QuoteName(check.game_folder);
+  switch (check.verdict) {
+    case FolderVerdict::kUnlisted:
+      std::fprintf(err, "tamberlyx: cannot list the folder %s: %s\n", folder.c_str(), Reason(check.error).c_str());
+      return;
+    case FolderVerdict::kSaveFolder:
+      std::fprintf(err, "tamberlyx: %s is a save folder; the game's folder is the one above it: %s\n",
+                   folder.c_str(), game.c_str());
+      return;
+    case FolderVerdict::kGameFolderBelow:
+      std::fprintf(err, "tamberlyx: %s is not the game's folder, but the folder %s in it is\n", folder.c_str(),
+                   game.c_str());
+      return;
+    case FolderVerdict::kGameFolder:
+    case FolderVerdict::kNotGameFolder:
+      break;
+  }
+  std::fprintf(err, "tamberlyx: %s is not the game's folder: it holds none of save1 ... save4\n", folder.c_str());
+}
+
+// Makes `folder` the current folder; false after saying why it cannot.
+bool EnterFolder(const std::string& folder, FileSystem& files, std::FILE* err) {
+  const int error = files.EnterFolder(folder);
+  if (error == 0) return true;
+  std::fprintf(err, "tamberlyx: cannot enter the folder %s: %s\n", QuoteName(folder).c_str(), Reason(error).c_str());
+  return false;
+}
+
+StartDecision EnterAndCheck(const std::string& folder, FileSystem& files, std::FILE* err) {
+  if (!folder.empty() && !EnterFolder(folder, files, err)) return EndWith(1);
+  const GameFolderCheck check = CheckGameFolder(files);
+  if (check.verdict != FolderVerdict::kGameFolder) {
+    RefuseFolder(check, err);
+    return EndWith(1);
+  }
+  return {true, 0};
+}
 
 // How many arguments the leading "-C GAMEDIR" ("-CGAMEDIR") options take.
 std::size_t FolderOptionsLength(const std::vector<std::string>& arguments) {
@@ -105,24 +188,6 @@ std::size_t FolderOptionsLength(const std::vector<std::string>& arguments) {
       return length;
     }
   }
-}
-
-// Makes `folder` the current folder; false after saying why it cannot.
-bool EnterFolder(const std::string& folder, std::FILE* err) {
-  const std::error_code error = EnterGameFolder(folder);
-  if (!error) return true;
-  std::fprintf(err, "tamberlyx: cannot enter the folder '%s': %s\n", folder.c_str(), error.message().c_str());
-  return false;
-}
-
-StartDecision EnterAndCheck(const std::string& folder, FileSystem& files, std::FILE* err) {
-  if (!folder.empty() && !EnterFolder(folder, err)) return EndWith(1);
-  if (!HoldsSaveFolders(files)) {
-    std::fprintf(err, "tamberlyx: %s is not the game's folder: it holds none of save1 ... save4\n",
-                 CurrentFolderName().c_str());
-    return EndWith(1);
-  }
-  return {true, 0};
 }
 
 // A command: every argument checked, then the game folder entered, then the command run.
@@ -142,8 +207,8 @@ int RunCommandLine(const std::vector<std::string>& arguments, FileSystem& files,
 
 }  // namespace
 
-StartDecision ReadCommandLine(const std::vector<std::string>& arguments, FileSystem& files,
-                              std::FILE* out, std::FILE* err, ConsoleWriter console) {
+StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const PlatformTexts& texts,
+                              FileSystem& files, std::FILE* out, std::FILE* err, ConsoleWriter console) {
   const std::size_t folder_options = FolderOptionsLength(arguments);
   if (folder_options < arguments.size() && CommandNamed(arguments[folder_options])) {
     return EndWith(RunCommandLine(arguments, files, out, err, console));
@@ -153,23 +218,25 @@ StartDecision ReadCommandLine(const std::vector<std::string>& arguments, FileSys
     const std::vector<std::string> options(arguments.begin(), arguments.begin() + static_cast<long>(folder_options));
     for (std::size_t at = 0; at < options.size(); ++at) {
       const std::string folder = options[at] == "-C" ? options[++at] : options[at].substr(2);
-      if (!EnterFolder(folder, err)) return EndWith(1);
+      if (!EnterFolder(folder, files, err)) return EndWith(1);
     }
-    return ReadCommandLine({arguments.begin() + static_cast<long>(folder_options), arguments.end()}, files, out, err,
-                           console);
+    return ReadCommandLine({arguments.begin() + static_cast<long>(folder_options), arguments.end()}, texts, files,
+                           out, err, console);
   }
-  const Parsed parsed = ParseArguments(arguments);
+  const Parsed parsed = ParseArguments(arguments, texts);
   switch (parsed.request) {
     case Request::kHelp:
-      return EndWith(PrintOrComplain(kHelpText, out, err));
+      return EndWith(PrintOrComplain(HelpText(texts), out, err));
     case Request::kVersion:
-      return EndWith(PrintOrComplain(kVersionText, out, err));
+      return EndWith(PrintOrComplain(VersionText(texts), out, err));
     case Request::kBadOption:
-      std::fprintf(err, "tamberlyx: unknown option '%s'\n%s", parsed.argument.c_str(), kTryHelp);
+      std::fprintf(err, "tamberlyx: unknown option %s\n%s", QuoteName(parsed.argument).c_str(), kTryHelp);
       return EndWith(2);
     case Request::kSecondFolder:
-      std::fprintf(err, "tamberlyx: one game folder only, but '%s' follows it\n%s",
-                   parsed.argument.c_str(), kTryHelp);
+      std::fprintf(err,
+                   "tamberlyx: one game folder only, but %s follows it\n"
+                   "A folder name with blanks goes in quotes: tamberlyx %s\n%s",
+                   QuoteName(parsed.argument).c_str(), QuotedTogether(arguments, texts).c_str(), kTryHelp);
       return EndWith(2);
     case Request::kRun:
       break;

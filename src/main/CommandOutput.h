@@ -8,10 +8,6 @@
 
 namespace tamberlyx {
 
-// `text` from outside (an argument, a name on the disk) fit for a message: in
-// single quotes, with control bytes and invalid UTF-8 written as \xNN.
-std::string Quoted(const std::string& text);
-
 // Bytes of the game's code page 437 in UTF-8, each byte as the glyph the
 // screens show for it, so no byte can act on a terminal.
 std::string Cp437Text(const ByteString& bytes);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "attributes/AttributeCodec.h"
+#include "console/QuotedText.h"
 #include "main/CommandOutput.h"
 #include "main/HistoryCommand.h"
 #include "main/RestoreCommand.h"
@@ -47,7 +48,7 @@ int SaveAndKeep(CommandContext& context, int position, const ByteString& loaded,
   }
   if (const int kept = KeepReplacedFile(context.files, position, loaded); kept != 0) {
     const std::string folder = HistoryFolder(context.files);
-    const std::string where = folder.empty() ? "(the environment names no folder for it)" : Quoted(folder);
+    const std::string where = folder.empty() ? "(the environment names no folder for it)" : QuoteName(folder);
     std::fprintf(context.err, "tamberlyx: position %d: saved, but the history %s could not keep the replaced "
                  "PLAYER.DAT: %s\n", position, where.c_str(), std::strerror(-kept));
   }

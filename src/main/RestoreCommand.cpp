@@ -1,5 +1,6 @@
 #include "main/RestoreCommand.h"
 
+#include "console/QuotedText.h"
 #include "main/CommandOutput.h"
 #include "main/Commands.h"
 #include "storage/PositionMenu.h"
@@ -21,8 +22,8 @@ std::optional<KeptCopy> FindKeptCopy(CommandContext& context, int position, std:
     if (copy.when.starts_with(when)) matches.push_back(copy);
   }
   if (matches.size() == 1) return matches.front();
-  const std::string problem = matches.empty() ? "no kept copy is from " + Quoted(when)
-                                              : Quoted(when) + " matches " + std::to_string(matches.size()) +
+  const std::string problem = matches.empty() ? "no kept copy is from " + QuoteName(when)
+                                              : QuoteName(when) + " matches " + std::to_string(matches.size()) +
                                                     " kept copies; give more of the time";
   PositionProblem(context, position, problem + " ('tamberlyx history " + std::to_string(position) + "' lists them)");
   return std::nullopt;

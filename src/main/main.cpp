@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
   tamberlyx::platform::Files files;
   tamberlyx::platform::PrepareForSaves();
   const tamberlyx::StartDecision decision =
-      tamberlyx::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), files, stdout, stderr,
-                                 tamberlyx::platform::WriteToConsole);
+      tamberlyx::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), tamberlyx::platform::kTexts,
+                                 files, stdout, stderr, tamberlyx::platform::WriteToConsole);
   if (!decision.run_editor) return decision.exit_status;
 
   std::string error;

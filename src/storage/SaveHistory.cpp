@@ -115,8 +115,9 @@ std::string HistoryFolderName(const std::string& game_folder) {
 
 std::string HistoryFolder(FileSystem& files) {
   const std::string state = files.StateFolder();
+  if (state.empty()) return "";
   const std::string game = files.CurrentFolder();
-  if (state.empty() || game.empty()) return "";
+  if (game.empty()) return "";
   return JoinPath(state, HistoryFolderName(game));
 }
 

@@ -105,7 +105,7 @@ class CommandsTest(EditorTestCase):
              "tamberlyx: 'x' names no attribute: give a letter A to W, a name (Strength, Dexterity, "
              "Intelligence, Attack ... Swimming), skills (Attack to Swimming) or all\n" + TRY_HELP),
             ("set: a name with control bytes is shown escaped", ["set", "1", "\x1b[2J=5"], 2, "",
-             "tamberlyx: '\\x1b[2J' names no attribute: give a letter A to W, a name (Strength, Dexterity, "
+             "tamberlyx: ''$'\\033''[2J' names no attribute: give a letter A to W, a name (Strength, Dexterity, "
              "Intelligence, Attack ... Swimming), skills (Attack to Swimming) or all\n" + TRY_HELP),
             ("set: a name repeated", ["set", "1", "A=5", "strength=6"], 2, "",
              "tamberlyx: Strength is given twice\n" + TRY_HELP),
@@ -151,7 +151,8 @@ class CommandsTest(EditorTestCase):
             ("an unknown command is a folder name", ["shwo"], 1, "",
              "tamberlyx: cannot enter the folder 'shwo': No such file or directory\n"),
             ("an unknown command and a position", ["shwo", "1"], 2, "",
-             "tamberlyx: one game folder only, but '1' follows it\n" + TRY_HELP),
+             "tamberlyx: one game folder only, but '1' follows it\n"
+             "A folder name with blanks goes in quotes: tamberlyx 'shwo 1'\n" + TRY_HELP),
             ("a command after -- is a folder name", ["--", "show"], 1, "",
              "tamberlyx: cannot enter the folder 'show': No such file or directory\n"),
             ("-C a folder that is not there", ["-C", "nowhere", "show"], 1, "",

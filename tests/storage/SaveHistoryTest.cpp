@@ -84,7 +84,7 @@ class SaveHistoryTest : public ::testing::Test {
  protected:
   SaveHistoryTest() {
     MakeHome(disk_);
-    folder_ = disk_.state_folder + "/" + HistoryFolderName(disk_.current_folder) + "/save2";
+    folder_ = disk_.state_folder + "/" + HistoryFolderName(disk_.CurrentFolder()) + "/save2";
   }
 
   testing::MemoryFileSystem disk_;
@@ -132,8 +132,9 @@ TEST_F(SaveHistoryTest, TheHundredNewestAreKeptAndOtherNamesLeftAlone) {
 }
 
 TEST_F(SaveHistoryTest, EveryFailingStepReportsItsErrorAndLeavesNoPartialCopy) {
+  const int before = disk_.calls;
   ASSERT_EQ(KeepReplacedFile(disk_, 2, "former", kChristmasEve), 0);
-  for (int fail_at = 1; fail_at <= disk_.calls; ++fail_at) {
+  for (int fail_at = 1; fail_at <= disk_.calls - before; ++fail_at) {
     SCOPED_TRACE("call " + std::to_string(fail_at));
     testing::MemoryFileSystem disk;
     MakeHome(disk);
@@ -141,12 +142,14 @@ TEST_F(SaveHistoryTest, EveryFailingStepReportsItsErrorAndLeavesNoPartialCopy) {
     disk.error = ENOSPC;
     const int result = KeepReplacedFile(disk, 2, "former", kChristmasEve);
     EXPECT_EQ(disk.OpenCount(), 0u);
+    disk.fail_at = 0;
     const std::vector<KeptCopy> copies = KeptCopies(disk, 2);
     if (result == 0) {
       // Only the pruning's listing may fail unnoticed: there is nothing to prune.
       EXPECT_EQ(copies.size(), 1u);
     } else {
-      EXPECT_EQ(result, -ENOSPC);
+      // The first call names the game folder; without its name there is no history to write to.
+      EXPECT_EQ(result, fail_at == 1 ? -ENOENT : -ENOSPC);
       for (const KeptCopy& copy : copies) EXPECT_EQ(disk.Find(copy.path, false)->synced, "former");
     }
   }
@@ -179,9 +182,10 @@ TEST_F(SaveHistoryTest, TheScreensSaveKeepsTheFormerFileAndSaysNothingWhenItCann
 
 TEST_F(SaveHistoryTest, NoStateFolderNoHistory) {
   disk_.state_folder.clear();
+  const int before = disk_.calls;
   EXPECT_EQ(HistoryFolder(disk_), "");
   EXPECT_EQ(KeepReplacedFile(disk_, 2, "former", kChristmasEve), -ENOENT);
-  EXPECT_EQ(disk_.calls, 0);
+  EXPECT_EQ(disk_.calls, before);
 }
 
 }  // namespace

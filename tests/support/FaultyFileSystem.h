@@ -41,9 +41,13 @@ class FaultyFileSystem : public FileSystem {
   std::set<int> open_handles;
   std::function<void(const std::string& call)> before_call;  // runs before each call, with its log line
 
-  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) override {
-    if (Fails("list " + folder)) return std::nullopt;
-    return real_.ListFolder(folder);
+  int EnterFolder(const std::string& folder) override {
+    return Fails("chdir " + folder) ? -error : real_.EnterFolder(folder);
+  }
+  std::string CurrentFolder() override { return Fails("getcwd") ? "" : real_.CurrentFolder(); }
+  int ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) override {
+    entries.clear();
+    return Fails("list " + folder) ? -error : real_.ReadFolder(folder, entries);
   }
   int OpenForReading(const std::string& path) override {
     if (Fails("open " + path)) return -error;
@@ -105,7 +109,6 @@ class FaultyFileSystem : public FileSystem {
     return Fails("mkdir " + path) ? -error : real_.CreateFolder(path);
   }
   std::string StateFolder() override { return state_folder; }
-  std::string CurrentFolder() override { return real_.CurrentFolder(); }
   int LockFolder(const std::string& folder) override {
     if (Fails("lock " + folder)) return -error;
     return refuse_locks ? -ENOLCK : Opened(real_.LockFolder(folder));

@@ -12,7 +12,9 @@ EntryKind KindOfListed(int folder, const char* name, unsigned char type);
 // The real disk, through POSIX calls; interrupted calls are retried.
 class PosixFileSystem : public FileSystem {
  public:
-  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) override;
+  int EnterFolder(const std::string& folder) override;
+  std::string CurrentFolder() override;
+  int ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) override;
   int OpenForReading(const std::string& path) override;
   long Read(int handle, void* buffer, std::size_t size) override;
   int CreateNew(const std::string& path) override;
@@ -30,7 +32,6 @@ class PosixFileSystem : public FileSystem {
   int SyncFolder(const std::string& folder) override;
   int CreateFolder(const std::string& path) override;
   std::string StateFolder() override;
-  std::string CurrentFolder() override;
   int LockFolder(const std::string& folder) override;
 };
 
