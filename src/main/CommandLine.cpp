@@ -190,6 +190,16 @@ std::size_t FolderOptionsLength(const std::vector<std::string>& arguments) {
   }
 }
 
+// The help or the version, when an option before "--" asks for one: a command's line may ask too.
+std::optional<Request> HelpOrVersionAsked(const std::vector<std::string>& arguments, const PlatformTexts& texts) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    const std::optional<Request> request = OptionRequest(argument, texts);
+    if (request == Request::kHelp || request == Request::kVersion) return request;
+  }
+  return std::nullopt;
+}
+
 // A command: every argument checked, then the game folder entered, then the command run.
 int RunCommandLine(const std::vector<std::string>& arguments, FileSystem& files, std::FILE* out, std::FILE* err,
                    ConsoleWriter console) {
@@ -211,6 +221,9 @@ StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const P
                               FileSystem& files, std::FILE* out, std::FILE* err, ConsoleWriter console) {
   const std::size_t folder_options = FolderOptionsLength(arguments);
   if (folder_options < arguments.size() && CommandNamed(arguments[folder_options])) {
+    if (const std::optional<Request> asked = HelpOrVersionAsked(arguments, texts)) {
+      return EndWith(PrintOrComplain(*asked == Request::kHelp ? HelpText(texts) : VersionText(texts), out, err));
+    }
     return EndWith(RunCommandLine(arguments, files, out, err, console));
   }
   if (folder_options > 0) {

@@ -163,6 +163,8 @@ const std::vector<Case> kCases = {
     {"--help then a bad option", {}, {"--help", "--bogus"}, true, 0, kHelp, ""},
     {"--help after -- is a folder name", {}, {"--", "--help"}, true, 1, "",
      "tamberlyx: cannot enter the folder '--help': No such file or directory\n"},
+    {"--help among a command's options", {}, {"set", "1", "--dry-run", "--help"}, true, 0, kHelp, ""},
+    {"-V after a command", {}, {"-C", "uw", "show", "-V"}, true, 0, kVersion, ""},
     {"-C names the folder of the screens", {"uw/", "uw/SAVE1/"}, {"-C", "uw"}, true, -1, "", "", "uw"},
     {"-C joined to its folder, then GAMEDIR in it", {"a/", "a/uw/", "a/uw/save2/"}, {"-Ca", "uw"}, true, -1, "",
      "", "a/uw"},
