@@ -77,7 +77,7 @@ add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS}
   tests/storage/SaveProcedureTest.cpp
   tests/storage/WholeFileTest.cpp
 )
-target_include_directories(tamberlyx_tests PRIVATE tests)
+target_include_directories(tamberlyx_tests PRIVATE tests ${TAMBERLYX_TEST_GENERATED})
 # Fixtures call POSIX functions for their effect alone; fortify's demand that
 # every result be used is for the program, not for them.
 target_compile_options(tamberlyx_tests PRIVATE -Wno-unused-result)
