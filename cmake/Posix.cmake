@@ -85,7 +85,8 @@ target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_platform GTest::gtest GT
 gtest_discover_tests(tamberlyx_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
 
 # The terminal host on a pseudo-terminal.
-add_executable(tamberlyx_terminal_tests tests/platform/posix/TerminalHostTest.cpp)
+add_executable(tamberlyx_terminal_tests tests/platform/posix/TerminalHostTest.cpp
+  tests/platform/posix/TerminfoKeysTest.cpp)
 target_include_directories(tamberlyx_terminal_tests PRIVATE tests ${CURSES_INCLUDE_DIRS})
 target_link_libraries(tamberlyx_terminal_tests PRIVATE tamberlyx_platform GTest::gtest GTest::gtest_main)
 gtest_discover_tests(tamberlyx_terminal_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)

@@ -17,9 +17,10 @@
 #include "console/Console.h"
 #include "console/Cp437.h"
 #include "platform/posix/PseudoTerminal.h"
+#include "platform/posix/TerminfoKeys.h"
 #include "support/EveryCellDrawing.h"
 
-// ncurses keeps its terminfo tables until the process ends.
+// ncurses keeps its terminfo tables until the process ends (here and in TerminfoKeysTest).
 extern "C" const char* __lsan_default_suppressions() { return "leak:libncursesw.so\nleak:libtinfo.so\n"; }
 
 namespace tamberlyx {
@@ -277,6 +278,27 @@ TEST_F(TerminalHostTest, KeysSendTheSequencesTheTerminalDescriptionNames) {
   host->Close(Screen());
   unsetenv("TERMINFO");
   std::filesystem::remove_all(folder);
+}
+
+TEST_F(TerminalHostTest, KeysOfTypesWhoseSequencesBeginOddlyDoNothing) {
+  // 8-bit CSI, ESC shapes of their own, SS3 codes that look like the
+  // keypad, and keys that begin with another control byte.
+  for (const char* type : {"xterm-8bit", "interix", "ntconsole", "vt52", "att610-103k", "dg200"}) {
+    SCOPED_TRACE(type);
+    PseudoTerminal terminal;
+    auto host = OpenHost(terminal, type);
+    for (const KnownSequence& sequence : TerminfoKeySequences()) {
+      if (sequence.key.kind == NamedKey::Kind::kCharacter) continue;
+      SCOPED_TRACE(::testing::PrintToString(sequence.bytes));
+      terminal.Type(sequence.bytes + "q");
+      const std::vector<KeyString> keys = ReadKeys(*host, 1);
+      ASSERT_EQ(keys.size(), 1u);
+      if (keys[0] != "q") {
+        EXPECT_EQ(keys[0].size(), 2u);
+        EXPECT_EQ(ReadKeys(*host, 1), std::vector<KeyString>{"q"});
+      }
+    }
+  }
 }
 
 // Screens a session goes through, each a step from the one before.
