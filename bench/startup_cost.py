@@ -29,6 +29,8 @@ import termios
 import time
 import fcntl
 
+import session_cost
+
 MARK = b"Press a Key to Continue..."
 TIME_LIMIT = 20.0
 PAIRS = int(os.environ.get("PAIRS", "60"))
@@ -166,10 +168,13 @@ def main():
         game = os.path.join(work, "game")
         subprocess.run([os.path.join(build, "make_sample_game"), game], check=True)
         about = os.path.join(work, "about.txt")
-        # The bare program draws a screen that ends in the about screen's
-        # last line, the one both are timed to, and waits for a key before
-        # a second one.
-        lines = ["Tamberlyx"] + [""] * 22 + [MARK.decode()]
+        # The bare program draws the about screen as the editor showed it in
+        # tmux, and waits for a key before a second screen.
+        pane = session_cost.Pane(game, programs[0])
+        try:
+            lines = pane.wait_row(*session_cost.FIRST_SCREEN)
+        finally:
+            pane.close()
         with open(about, "w") as f:
             f.write("\n".join(lines) + "\n\f\nThe end\n")
         commands = [([p], game, "tamberlyx::TerminalHost::ReadKey*") for p in programs]

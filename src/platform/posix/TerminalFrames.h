@@ -21,8 +21,9 @@ class TerminalFrames {
   TerminalFrames();
   ~TerminalFrames();
 
-  // Shows `screen`: what changed since the last frame, the cursor, and
-  // refreshes; every row when nothing was drawn yet or Forget was called.
+  // Shows `screen`: what changed since the last frame and the cursor, with
+  // what curses holds to send (bells, say) in one write; every row when
+  // nothing was drawn yet or Forget was called.
   void Draw(const Screen& screen);
 
   // Forgets what the terminal shows, so that the next Draw draws every row.

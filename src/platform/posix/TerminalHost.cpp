@@ -180,7 +180,13 @@ TerminalHost::~TerminalHost() { Close(shown_); }
 void TerminalHost::Present(const Screen& screen, int beeps) {
   shown_ = screen;
   frames_.Draw(shown_);
-  for (int i = 0; i < beeps; ++i) beep();
+  // The frame's bells, all in one write after it.
+  if (bell != nullptr && beeps > 0) {
+    std::string bells;
+    for (int i = 0; i < beeps; ++i) bells += bell;
+    std::fwrite(bells.data(), 1, bells.size(), output_);
+    std::fflush(output_);
+  }
 }
 
 std::optional<KeyString> TerminalHost::ReadKey(bool wait) {
