@@ -159,11 +159,7 @@ def median(values):
 
 
 def main():
-    if len(sys.argv) < 2:
-        raise SystemExit(__doc__)
-    build = os.path.abspath(sys.argv[1])
-    programs = [os.path.join(build, "tamberlyx")] + [os.path.abspath(p) for p in sys.argv[2:]]
-    bare = os.path.join(build, "bench", "bare_screens")
+    build, programs, bare = session_cost.programs_to_measure(__doc__)
     with tempfile.TemporaryDirectory(prefix="tamberlyx-startup-") as work:
         game = os.path.join(work, "game")
         subprocess.run([os.path.join(build, "make_sample_game"), game], check=True)

@@ -101,7 +101,7 @@ if(TAMBERLYX_E2E)
       COMMAND ${PYTHON3} -m unittest -v ${test_name}
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/e2e)
     set_tests_properties(e2e.${test_name} PROPERTIES
-      ENVIRONMENT "TAMBERLYX_BIN=$<TARGET_FILE:tamberlyx>;TAMBERLYX_SAMPLE=$<TARGET_FILE:make_sample_game>"
+      ENVIRONMENT "TAMBERLYX_BIN=$<TARGET_FILE:tamberlyx>;TAMBERLYX_SAMPLE=$<TARGET_FILE:make_sample_game>;TAMBERLYX_PORTABLE=$<BOOL:${TAMBERLYX_PORTABLE}>"
       TIMEOUT 300)
   endforeach()
 endif()

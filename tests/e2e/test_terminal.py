@@ -116,6 +116,9 @@ class TerminalTest(EditorTestCase):
         cases = [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2,
                  signal.SIGPIPE, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR,
                  signal.SIGRTMIN, signal.SIGRTMAX, signal.SIGSEGV, signal.SIGABRT, signal.SIGTRAP, signal.SIGSYS]
+        if os.environ.get("TAMBERLYX_PORTABLE") == "1":
+            # Built as for a system that has no such signals: they are not caught.
+            cases = [number for number in cases if number not in (signal.SIGPWR, signal.SIGRTMIN, signal.SIGRTMAX)]
         for number in cases:
             with self.subTest(signal=signal.Signals(number).name if number in signal.Signals._value2member_map_
                               else number):

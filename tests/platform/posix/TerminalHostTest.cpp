@@ -491,6 +491,17 @@ TEST_F(TerminalHostTest, CellsOfControlBytesAndDelReachTheTerminalAsGlyphs) {
   EXPECT_EQ(output.find('\x01'), std::string::npos);
 }
 
+TEST_F(TerminalHostTest, OutsideUtf8TheGlyphsShowAsPlainStandInsNeverAsQuestionMarks) {
+  setenv("LC_ALL", "C", 1);
+  auto host = OpenHost(terminal_);
+  Screen screen;
+  screen.PrintItem("\x82t\x82 \xc9\xcd\xbb \xba\xb0\xdb \xf8");
+  host->Present(screen, 0);
+  EXPECT_NE(terminal_.Output().find("ete +-+ |## o"), std::string::npos);
+  host->Close(screen);
+  EXPECT_NE(terminal_.Output().find("ete +-+ |## o\r\n"), std::string::npos);
+}
+
 TEST_F(TerminalHostTest, APastedTextReachesOnlyTheNumberFieldAndOnlyItsDigits) {
   auto host = OpenHost(terminal_);
   Screen screen;
