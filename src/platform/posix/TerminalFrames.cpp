@@ -3,9 +3,11 @@
 #include "platform/posix/TerminalFrames.h"
 
 #include <curses.h>
+#include <langinfo.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cwchar>
 #include <vector>
 
@@ -42,9 +44,11 @@ struct TerminalFrames::Glyphs {
 };
 
 TerminalFrames::TerminalFrames() : glyphs_(std::make_unique<Glyphs>()) {
+  // UTF-8 has every glyph: no need to ask the locale for each.
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   for (int byte = 0; byte < 256; ++byte) {
     const auto value = static_cast<std::uint8_t>(byte);
-    wchar_t glyph[2] = {LocaleGlyph(value), L'\0'};
+    wchar_t glyph[2] = {utf8 ? static_cast<wchar_t>(Cp437Glyph(value)) : LocaleGlyph(value), L'\0'};
     setcchar(&glyphs_->cells[value], glyph, A_NORMAL, 0, nullptr);
   }
 }

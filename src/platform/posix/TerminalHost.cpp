@@ -96,7 +96,6 @@ const char* PasteOff() {
 // cursor's shape, bracketed paste, keypad mode. On the terminal's own
 // stream, after what curses has sent.
 void SendOwnModes(std::FILE* output) {
-  refresh();
   if (const char* shape = Capability("Ss")) std::fputs(tiparm(shape, kBlinkingUnderline), output);
   if (const char* on = PasteOn()) std::fputs(on, output);
   if (keypad_xmit != nullptr) std::fputs(keypad_xmit, output);
@@ -111,6 +110,16 @@ void UndoOwnModes(std::FILE* output) {
     std::fputs(reset != nullptr ? reset : "\033[0 q", output);
   }
   std::fflush(output);
+}
+
+// Gives the terminal its user's modes and screen back. Before the first
+// frame curses counts as left already, with the program's modes set.
+void LeaveCurses() {
+  if (isendwin()) {
+    reset_shell_mode();
+  } else {
+    endwin();
+  }
 }
 
 }  // namespace
@@ -161,10 +170,11 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalDevice& device, s
   // Every frame is drawn whole, even with keys typed ahead.
   typeahead(-1);
   // Curses sends a frame in one write only once it has been suspended and
-  // resumed; before that it writes out at every cursor motion.
+  // resumed (the first frame resumes it); before that it writes out at every
+  // cursor motion.
   endwin();
+  reset_prog_mode();
   curs_set(0);
-  SendOwnModes(device.output);
   return std::unique_ptr<TerminalHost>(new TerminalHost(device, fallback_note));
 }
 
@@ -180,6 +190,10 @@ TerminalHost::~TerminalHost() { Close(shown_); }
 void TerminalHost::Present(const Screen& screen, int beeps) {
   shown_ = screen;
   frames_.Draw(shown_);
+  if (!own_modes_sent_) {
+    SendOwnModes(output_);
+    own_modes_sent_ = true;
+  }
   // The frame's bells, all in one write after it.
   if (bell != nullptr && beeps > 0) {
     std::string bells;
@@ -256,8 +270,9 @@ void TerminalHost::FollowWindowSize() {
 // then takes it again and draws the screen as it was.
 void TerminalHost::Suspend() {
   UndoOwnModes(output_);
-  endwin();
+  LeaveCurses();
   StopUntilContinued();
+  refresh();
   SendOwnModes(output_);
   clearok(curscr, TRUE);
   FollowWindowSize();
@@ -270,7 +285,7 @@ void TerminalHost::Close(const Screen& last) {
   closed_ = true;
   UndoOwnModes(output_);
   curs_set(1);
-  if (!isendwin()) endwin();
+  LeaveCurses();
   delscreen(g_curses);
   g_curses = nullptr;
   ReleaseTerminalSignals();

@@ -64,6 +64,7 @@ class TerminalHost : public ConsoleHost {
   TerminalFrames frames_;
   KeyDecoder decoder_;
   Screen shown_;
+  bool own_modes_sent_ = false;
   bool closed_ = false;
   std::deque<KeyString> keys_;
   std::chrono::steady_clock::time_point last_input_{};

@@ -347,13 +347,18 @@ TEST_F(TerminalHostTest, FramesSendTheBytesOfDrawingEveryCell) {
   const std::vector<Screen> frames = SessionFrames();
   std::vector<std::string> reference;
   {
+    // Each side has drawn a first frame, which also readies the terminal.
     auto host = OpenHost(reference_terminal);
+    DrawEveryCell(Screen());
+    reference_terminal.Output();
     for (const Screen& frame : frames) {
       DrawEveryCell(frame);
       reference.push_back(reference_terminal.Output());
     }
   }
   auto host = OpenHost(terminal_);
+  host->Present(Screen(), 0);
+  terminal_.Output();
   for (std::size_t i = 0; i < frames.size(); ++i) {
     SCOPED_TRACE(i);
     host->Present(frames[i], 0);
