@@ -9,11 +9,16 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/console/KeyCodesTest.cpp
   tests/console/KeyDecoderTest.cpp
   tests/console/NumberFieldTest.cpp
+  tests/console/QuotedTextTest.cpp
   tests/console/ScreenTest.cpp
   tests/console/SizeNoticeTest.cpp
   tests/console/Utf8Test.cpp
   tests/main/RunEditorTest.cpp
+  tests/storage/GameFolderTest.cpp
   tests/storage/PositionMenuTest.cpp
+  tests/storage/SaveNoticesTest.cpp
+  tests/storage/SaveRulesTest.cpp
+  tests/storage/SaveWalkTest.cpp
 )
 
 # The code page's glyphs as references outside the program give them, for Cp437Test.

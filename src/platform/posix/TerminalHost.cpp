@@ -15,6 +15,7 @@
 
 #include <term.h>
 
+#include "console/QuotedText.h"
 #include "console/SizeNotice.h"
 #include "platform/posix/KeyWait.h"
 #include "platform/posix/TerminalSignals.h"
@@ -40,23 +41,6 @@ const char* Capability(const char* name) {
   return value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
-// `text` with every byte outside printable ASCII written as \ooo, so that a
-// name from the environment cannot act on the terminal it is printed on.
-std::string Shown(const char* text) {
-  std::string shown;
-  for (const char* c = text != nullptr ? text : ""; *c != '\0'; ++c) {
-    const auto byte = static_cast<unsigned char>(*c);
-    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
-      shown += static_cast<char>(byte);
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
-      shown += escaped;
-    }
-  }
-  return shown;
-}
-
 // Starts curses with the terminal's type, or where this system has no
 // description of it (and it is not dumb or unset) with the first fallback
 // that it has; `used` names the type started. Nothing reaches the terminal.
@@ -77,8 +61,8 @@ SCREEN* StartCurses(const char* type, const TerminalDevice& device, std::string&
 
 // The one line said after exit when the terminal's type was replaced.
 std::string FallbackNote(const char* type, const std::string& used) {
-  return "tamberlyx: this system has no description of the terminal type '" + Shown(type) + "', so " + used +
-         " was used; install the type's own (kitty-terminfo, foot-terminfo or ncurses-term) to use it";
+  return "tamberlyx: this system has no description of the terminal type " + QuoteName(type != nullptr ? type : "") +
+         ", so " + used + " was used; install the type's own (kitty-terminfo, foot-terminfo or ncurses-term) to use it";
 }
 
 const char* PasteOn() {
@@ -151,9 +135,9 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalDevice& device, s
     // Curses changes the modes as it starts, before it has drawn anything.
     if (have_modes) tcsetattr(output_fd, TCSADRAIN, &modes);
     ReleaseTerminalSignals();
-    error = used.empty() ? "tamberlyx: cannot use the terminal type '" + Shown(type) + "'"
-                         : "tamberlyx: the terminal type '" + Shown(type) +
-                               "' cannot place the cursor or clear the screen";
+    const std::string name = QuoteName(type != nullptr ? type : "");
+    error = used.empty() ? "tamberlyx: cannot use the terminal type " + name
+                         : "tamberlyx: the terminal type " + name + " cannot place the cursor or clear the screen";
     return nullptr;
   }
   const std::string fallback_note = used == (type != nullptr ? type : "") ? "" : FallbackNote(type, used);

@@ -182,14 +182,33 @@ void* WindowsFileSystem::HandleOf(int handle) const {
   return handles_[static_cast<std::size_t>(handle)];
 }
 
-std::optional<std::vector<FolderEntry>> WindowsFileSystem::ListFolder(const std::string& folder) {
+int WindowsFileSystem::EnterFolder(const std::string& folder) {
+  // The plain form: the current folder takes no \\?\ prefix.
+  const std::u16string utf16 = Utf16FromUtf8(folder.empty() ? "." : folder);
+  std::wstring path(utf16.begin(), utf16.end());
+  std::replace(path.begin(), path.end(), L'/', L'\\');
+  return SetCurrentDirectoryW(path.c_str()) ? 0 : LastError();
+}
+
+std::string WindowsFileSystem::CurrentFolder() {
+  std::wstring name(GetCurrentDirectoryW(0, nullptr), L'\0');
+  if (name.empty()) return "";
+  const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(name.size()), name.data());
+  if (length == 0 || length >= name.size()) return "";
+  name.resize(length);
+  return Utf8FromUtf16(std::u16string(name.begin(), name.end()));
+}
+
+int WindowsFileSystem::ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
+  entries.clear();
   const std::wstring path = WindowsPath(folder);
-  std::vector<FolderEntry> entries;
   const bool listed = ForEachEntry(path, [&](const WIN32_FIND_DATAW& found) {
     entries.push_back({NameFrom(found.cFileName), KindOf(path, found)});
   });
-  if (!listed) return std::nullopt;
-  return entries;
+  if (listed) return 0;
+  const int error = LastError();
+  entries.clear();
+  return error;
 }
 
 int WindowsFileSystem::OpenForReading(const std::string& path) {
@@ -258,6 +277,11 @@ int WindowsFileSystem::Close(int handle) {
   return CloseHandle(file) ? 0 : LastError();
 }
 
+int WindowsFileSystem::SetOwnerLike(int /*handle*/, const std::string& /*model*/) {
+  // A new file takes the folder's inherited permissions, as every file the game writes does.
+  return 0;
+}
+
 int WindowsFileSystem::ModeOf(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(WindowsPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
@@ -302,6 +326,21 @@ int WindowsFileSystem::SyncFolder(const std::string& folder) {
   if (result == -EOPNOTSUPP || result == -EACCES || result == -EINVAL) result = 0;
   CloseHandle(handle);
   return result;
+}
+
+int WindowsFileSystem::Exchange(const std::string& /*a*/, const std::string& /*b*/) { return -ENOSYS; }
+
+int WindowsFileSystem::LockFolder(const std::string& folder) {
+  // A file no other handle may open while this one is open; Windows deletes
+  // it when the handle closes, at the process's end included.
+  const std::string name = folder.empty() ? kLockFileName : folder + "/" + kLockFileName;
+  const HANDLE file = CreateFileW(WindowsPath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? -EAGAIN : ErrorFor(error);
+  }
+  return Keep(file);
 }
 
 }  // namespace tamberlyx

@@ -192,7 +192,7 @@ TEST_F(TerminalHostTest, ATypeThisSystemDoesNotDescribeRunsAsXtermAndSaysSoAfter
   ::testing::internal::CaptureStderr();
   host->Close(Screen());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "tamberlyx: this system has no description of the terminal type 'tamberlyx-nonesuch\\033[2J', so "
+            "tamberlyx: this system has no description of the terminal type 'tamberlyx-nonesuch'$'\\033''[2J', so "
             "xterm-256color was used; install the type's own (kitty-terminfo, foot-terminfo or ncurses-term) to "
             "use it\n");
 }

@@ -58,7 +58,7 @@ class WindowsSaveTest : public ::testing::Test {
     image_[31] = static_cast<char>(image_[31] ^ 0x55);
   }
 
-  SaveOutcome Save(const ByteString& folder) { return ReplacePlayerFile(files_, folder, former_, image_); }
+  SaveOutcome Save(const ByteString& folder) { return ReplacePlayerFile(files_, folder, former_, image_).outcome; }
 
   TempFolder folder_;
   WindowsFileSystem files_;
@@ -68,7 +68,7 @@ class WindowsSaveTest : public ::testing::Test {
 TEST_F(WindowsSaveTest, FirstSaveOfAPositionInUpperCaseNames) {
   fs::create_directory("SAVE1");
   WriteBytes("SAVE1/DESC", "Mira at the gate");
-  EXPECT_EQ(ReplacePlayerFile(files_, "save1", "", image_), SaveOutcome::kSaved);
+  EXPECT_EQ(ReplacePlayerFile(files_, "save1", "", image_).outcome, SaveOutcome::kSaved);
   EXPECT_EQ(ReadBytes("SAVE1/PLAYER.DAT"), image_);
   EXPECT_EQ(Listing("SAVE1"), "DESC PLAYER.DAT");
 }
@@ -124,7 +124,22 @@ TEST_F(WindowsSaveTest, APlayerFileTheGameHoldsOpenIsNotReplaced) {
   EXPECT_EQ(Save("save2"), SaveOutcome::kFailed);
   CloseHandle(held);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
-  EXPECT_EQ(Listing("SAVE2").find("TAMBERLX.TMP"), std::string::npos);
+  // The backup was made before the replacement was refused; no file of the save is left.
+  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), former_);
+  EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
+}
+
+TEST_F(WindowsSaveTest, TheLockIsAFileNoOtherHandleMayOpenAndGoesWithItsHandle) {
+  fs::create_directory("SAVE2");
+  const int held = files_.LockFolder("SAVE2");
+  ASSERT_GE(held, 0);
+  WindowsFileSystem other;
+  EXPECT_EQ(other.LockFolder("SAVE2"), -EAGAIN);
+  EXPECT_EQ(files_.Close(held), 0);
+  EXPECT_EQ(Listing("SAVE2"), "");
+  const int again = other.LockFolder("SAVE2");
+  EXPECT_GE(again, 0);
+  EXPECT_EQ(other.Close(again), 0);
 }
 
 TEST_F(WindowsSaveTest, FoldersWithBlanksAndNonAsciiNamesAndLongPaths) {
@@ -155,12 +170,29 @@ TEST(WindowsFileSystemTest, ListsNamesAsTheDiskSpellsThemWithTheirKind) {
   EXPECT_EQ(Utf8Listing("."), "PLAYER.DAT Sp\xc3\xa9l \xe2\x98\xba");
 }
 
+TEST(WindowsFileSystemTest, EntersAFolderOfAnyNameAndNamesItAsWindowsSpellsIt) {
+  TempFolder folder;
+  WindowsFileSystem files;
+  const std::string name = "Sp\xc3\xa9l \xe2\x98\xba";
+  fs::create_directories(Utf8Path(name + "/SAVE1"));
+  const std::string top = files.CurrentFolder();
+  ASSERT_FALSE(top.empty());
+  EXPECT_EQ(files.EnterFolder(name + "/"), 0);
+  EXPECT_EQ(files.CurrentFolder(), top + "\\" + name);
+  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder("");
+  ASSERT_TRUE(entries);
+  EXPECT_EQ(FindEntry(*entries, "save1", EntryKind::kFolder), "SAVE1");
+  EXPECT_EQ(files.EnterFolder(".."), 0);
+  EXPECT_EQ(files.CurrentFolder(), top);
+}
+
 TEST(WindowsFileSystemTest, FailuresGiveThePosixErrors) {
   TempFolder folder;
   WindowsFileSystem files;
   fs::create_directory("SAVE1");
   WriteBytes("SAVE1/PLAYER.DAT", "former");
   WriteBytes("SAVE1/OTHER", "other");
+  std::vector<FolderEntry> listing;
   const struct {
     const char* label;
     int result;
@@ -174,6 +206,9 @@ TEST(WindowsFileSystemTest, FailuresGiveThePosixErrors) {
       {"linking onto a file", files.Link("SAVE1/OTHER", "SAVE1/PLAYER.DAT"), -EEXIST},
       {"removing a missing file", files.Remove("SAVE1/MISSING"), -ENOENT},
       {"the mode of a missing file", files.ModeOf("SAVE1/MISSING"), -ENOENT},
+      {"listing a missing folder", files.ReadFolder("SAVE9", listing), -ENOENT},
+      {"entering a missing folder", files.EnterFolder("SAVE9"), -ENOENT},
+      {"entering a file", files.EnterFolder("SAVE1/PLAYER.DAT"), -ENOTDIR},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
