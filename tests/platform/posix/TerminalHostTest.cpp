@@ -236,6 +236,7 @@ TEST_F(TerminalHostTest, AFaultRestoresTheTerminalFromTheSignalHandler) {
   if (child == 0) {
     std::string error;
     auto host = TerminalHost::Open(terminal_.Device(kType), error);
+    host->Present(Screen(), 0);
     raise(SIGSEGV);
     _exit(0);
   }
@@ -243,7 +244,10 @@ TEST_F(TerminalHostTest, AFaultRestoresTheTerminalFromTheSignalHandler) {
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
   const std::string output = terminal_.Output();
-  const std::string restore = output.substr(output.rfind("\x1b[?2004h") + 1);
+  // What came after the program's own modes were set: the fault's restore.
+  const std::size_t modes_set = output.rfind("\x1b[?2004h");
+  ASSERT_NE(modes_set, std::string::npos);
+  const std::string restore = output.substr(modes_set + 1);
   // The cursor shape, attributes, cursor, alternate screen, keypad mode and
   // bracketed paste, each undone.
   for (const char* undone : {"\x1b[2 q", "\x1b(B\x1b[m", "\x1b[?12l\x1b[?25h", "\x1b[?1049l", "\x1b[?1l\x1b>",
