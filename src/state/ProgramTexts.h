@@ -2,11 +2,22 @@
 
 namespace tamberlyx {
 
-// Texts that more than one screen, or a screen and a command, print.
+// Texts that more than one screen or host, or a screen and a command, print.
 inline constexpr const char* kProgramTitle = "Tamberlyx";
 inline constexpr const char* kCreditName = "the Tamberlyx developers";
 inline constexpr const char* kPressAKey = "Press a Key to Continue...";
 inline constexpr const char* kNotReadableText = "PLAYER.DAT does not exist or is corrupted for this save position.";
+
+// The notice a screen smaller than 80x24 shows in place of the program's
+// screens, in pieces between which the sizes are put: the size needed, then
+// the size now, then how to leave.
+inline constexpr const char* kSizeNoticeNeeded = "Tamberlyx needs a window of at least 80 columns and 24 rows;";
+inline constexpr const char* kSizeNoticeNow = "this one has";
+inline constexpr const char* kSizeNoticeLeave = "Make the window larger, or press Q to quit.";
+// The same in short, for a window too small for the notice itself.
+inline constexpr const char* kShortSizeNoticeNeeded = "Needs 80x24;";
+inline constexpr const char* kShortSizeNoticeNow = "now";
+inline constexpr const char* kShortSizeNoticeLeave = "Q quits.";
 
 // What the command line's help and version say and take that differs
 // between platforms: their documents, their shell's quotes, their options.
