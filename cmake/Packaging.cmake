@@ -1,5 +1,5 @@
 # What `make install` puts in place and what the Debian package holds: the
-# program, its manual page, and in doc/tamberlyx the copyright, the changelog
+# program, its manual page, its bash completion, and in doc/tamberlyx the copyright, the changelog
 # and the README, compressed as Debian expects.
 include(GNUInstallDirs)
 
@@ -40,6 +40,9 @@ install(CODE "if(CMAKE_INSTALL_DO_STRIP)
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TAMBERLYX_INSTALL_BINDIR}/tamberlyx\")
 endif()")
 install(FILES ${TAMBERLYX_DOC_BUILD}/tamberlyx.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# Where bash-completion looks for a command's completion, named after the command.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/tamberlyx.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tamberlyx)
 install(FILES ${TAMBERLYX_DOC_BUILD}/copyright ${TAMBERLYX_DOC_BUILD}/changelog.gz
               ${TAMBERLYX_DOC_BUILD}/README.md.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

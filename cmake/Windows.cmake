@@ -5,6 +5,7 @@
 add_link_options(-static)
 
 add_library(tamberlyx_platform STATIC
+  src/platform/windows/ConsoleText.cpp
   src/platform/windows/Utf16.cpp
   src/platform/windows/WindowsConsoleHost.cpp
   src/platform/windows/WindowsConsoleStop.cpp

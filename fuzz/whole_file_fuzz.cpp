@@ -62,6 +62,9 @@ class RootedFileSystem : public tamberlyx::FileSystem {
   }
   int Exchange(const std::string& a, const std::string& b) override { return real_.Exchange(In(a), In(b)); }
   int SyncFolder(const std::string& folder) override { return real_.SyncFolder(In(folder)); }
+  int CreateFolder(const std::string& path) override { return real_.CreateFolder(In(path)); }
+  // No history: what is under test is the game folder alone.
+  std::string StateFolder() override { return ""; }
   int LockFolder(const std::string& folder) override { return real_.LockFolder(In(folder)); }
 
  private:

@@ -13,12 +13,15 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/console/ScreenTest.cpp
   tests/console/SizeNoticeTest.cpp
   tests/console/Utf8Test.cpp
+  tests/main/CommandOutputTest.cpp
   tests/main/RunEditorTest.cpp
   tests/storage/GameFolderTest.cpp
   tests/storage/PositionMenuTest.cpp
+  tests/storage/SaveHistoryTest.cpp
   tests/storage/SaveNoticesTest.cpp
   tests/storage/SaveRulesTest.cpp
   tests/storage/SaveWalkTest.cpp
+  tests/support/PrivateStateFolder.cpp
 )
 
 # The code page's glyphs as references outside the program give them, for Cp437Test.

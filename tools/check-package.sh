@@ -35,6 +35,7 @@ description_lines=$(field Description | wc -l)
 [ "$description_lines" -ge 6 ] || fail "the description has $description_lines lines, no real extended part"
 
 expected_files='-rwxr-xr-x root/root ./usr/games/tamberlyx
+-rw-r--r-- root/root ./usr/share/bash-completion/completions/tamberlyx
 -rw-r--r-- root/root ./usr/share/doc/tamberlyx/README.md.gz
 -rw-r--r-- root/root ./usr/share/doc/tamberlyx/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/tamberlyx/copyright
@@ -64,6 +65,13 @@ if ! lint=$(mandoc -T lint -W warning <<<"$man_page" 2>&1); then
 fi
 expect_equal "the changelog's latest entry" "tamberlyx ($version) unstable; urgency=medium" \
   "$(zcat "$unpacked/usr/share/doc/tamberlyx/changelog.gz" | head -n 1)"
+completion="$unpacked/usr/share/bash-completion/completions/tamberlyx"
+# Run where no folder's name begins with s, since the screens take a folder too.
+completed=$(cd "$unpacked/usr/share/doc" &&
+  bash -c 'source "$1" && COMP_WORDS=(tamberlyx s) COMP_CWORD=1 && _tamberlyx && echo "${COMPREPLY[*]}"' _ "$completion")
+expect_equal "the completion of 'tamberlyx s'" "show set" "$completed"
+expect_equal "the completion's registration" "complete -F _tamberlyx tamberlyx" \
+  "$(bash -c 'source "$1" && complete -p tamberlyx' _ "$completion")"
 grep -q '^Copyright: 2026 the Tamberlyx developers$' "$unpacked/usr/share/doc/tamberlyx/copyright" ||
   fail "the copyright file does not credit the Tamberlyx developers"
 

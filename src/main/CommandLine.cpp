@@ -1,10 +1,11 @@
 #include "main/CommandLine.h"
 
-#include <cerrno>
 #include <cstring>
 #include <optional>
 
 #include "console/QuotedText.h"
+#include "main/CommandArguments.h"
+#include "main/Commands.h"
 #include "storage/GameFolder.h"
 
 namespace tamberlyx {
@@ -14,6 +15,7 @@ namespace {
 std::string HelpText(const PlatformTexts& texts) {
   std::string text =
       "Usage: tamberlyx [GAMEDIR]\n"
+      "  or:  tamberlyx [-C GAMEDIR] COMMAND [ARGUMENTS]\n"
       "  or:  tamberlyx --help | --version\n"
       "\n"
       "Edits the character of a saved game of UnderWorld (F1.50S) on an 80x25\n"
@@ -23,16 +25,29 @@ std::string HelpText(const PlatformTexts& texts) {
   text += texts.example_folder;
   text +=
       "\n"
-      "Quit the game first and keep a copy of the save folders: each save replaces\n"
-      "the position's player.dat and keeps the former one as player.old.\n"
+      "Quit the game first. Each save replaces the position's player.dat, keeps the\n"
+      "former one as player.old and in the history of saves (see restore).\n"
+      "\n"
+      "Commands, without the screens (POSITION is 1 to 4):\n"
+      "  show [POSITION...] [--json | --csv]   the description and the 23 values\n"
+      "  set POSITION NAME=VALUE... [--dry-run]\n"
+      "                       NAME: a letter A..W, a name (Strength ... Swimming),\n"
+      "                       skills (Attack to Swimming) or all; VALUE: 0 to 255\n"
+      "  restore POSITION [WHEN]   PLAYER.OLD, or the copy kept at WHEN, becomes\n"
+      "                       PLAYER.DAT; the replaced one becomes PLAYER.OLD\n"
+      "  history [POSITION...]     the kept copies, newest first, and how they differ\n"
+      "  -C GAMEDIR           the game folder, for any command\n"
+      "  --known NAME=VALUE   decode with the key that gives NAME its known value\n"
+      "  --key K              decode with the key K (0 to 255)\n"
+      "A folder named like a command is given as ./NAME, or after --.\n"
       "\n"
       "  -h, --help     show this help and exit\n"
       "  -V, --version  show the version and the licence and exit\n";
   text += texts.more_options;
   text +=
       "\n"
-      "Exit status: 0 after quitting, 1 when the game folder, the terminal or the\n"
-      "output cannot be used, 2 for a bad option.\n";
+      "Exit status: 0 done, 1 when the game folder, a position, a file, the terminal\n"
+      "or the output cannot be used, 2 for a bad option or argument.\n";
   text += texts.documents;
   text += "\nReport problems at: " TAMBERLYX_ISSUES_URL "\n";
   return text;
@@ -114,14 +129,7 @@ std::string QuotedTogether(const std::vector<std::string>& arguments, const Plat
 }
 
 // Writes `text` to `out`; exit status 0, or 1 after saying why it could not.
-int PrintOrComplain(const std::string& text, std::FILE* out, std::FILE* err) {
-  errno = 0;
-  const bool written = std::fputs(text.c_str(), out) >= 0;
-  const bool flushed = std::fflush(out) == 0;
-  if (written && flushed && !std::ferror(out)) return 0;
-  std::fprintf(err, "tamberlyx: write error: %s\n", ShowText(std::strerror(errno != 0 ? errno : EIO)).c_str());
-  return 1;
-}
+int PrintOrComplain(const std::string& text, std::FILE* out, std::FILE* err) { return WriteOutput(text, out, err) ? 0 : 1; }
 
 StartDecision EndWith(int status) { return {false, status}; }
 
@@ -150,14 +158,16 @@ void RefuseFolder(const GameFolderCheck& check, std::FILE* err) {
   std::fprintf(err, "tamberlyx: %s is not the game's folder: it holds none of save1 ... save4\n", folder.c_str());
 }
 
+// Makes `folder` the current folder; false after saying why it cannot.
+bool EnterFolder(const std::string& folder, FileSystem& files, std::FILE* err) {
+  const int error = files.EnterFolder(folder);
+  if (error == 0) return true;
+  std::fprintf(err, "tamberlyx: cannot enter the folder %s: %s\n", QuoteName(folder).c_str(), Reason(error).c_str());
+  return false;
+}
+
 StartDecision EnterAndCheck(const std::string& folder, FileSystem& files, std::FILE* err) {
-  if (!folder.empty()) {
-    if (const int error = files.EnterFolder(folder); error != 0) {
-      std::fprintf(err, "tamberlyx: cannot enter the folder %s: %s\n", QuoteName(folder).c_str(),
-                   Reason(error).c_str());
-      return EndWith(1);
-    }
-  }
+  if (!folder.empty() && !EnterFolder(folder, files, err)) return EndWith(1);
   const GameFolderCheck check = CheckGameFolder(files);
   if (check.verdict != FolderVerdict::kGameFolder) {
     RefuseFolder(check, err);
@@ -166,10 +176,66 @@ StartDecision EnterAndCheck(const std::string& folder, FileSystem& files, std::F
   return {true, 0};
 }
 
+// How many arguments the leading "-C GAMEDIR" ("-CGAMEDIR") options take.
+std::size_t FolderOptionsLength(const std::vector<std::string>& arguments) {
+  std::size_t length = 0;
+  for (;;) {
+    if (length + 1 < arguments.size() && arguments[length] == "-C") {
+      length += 2;
+    } else if (length < arguments.size() && arguments[length].size() > 2 && arguments[length].starts_with("-C")) {
+      length += 1;
+    } else {
+      return length;
+    }
+  }
+}
+
+// The help or the version, when an option before "--" asks for one: a command's line may ask too.
+std::optional<Request> HelpOrVersionAsked(const std::vector<std::string>& arguments, const PlatformTexts& texts) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    const std::optional<Request> request = OptionRequest(argument, texts);
+    if (request == Request::kHelp || request == Request::kVersion) return request;
+  }
+  return std::nullopt;
+}
+
+// A command: every argument checked, then the game folder entered, then the command run.
+int RunCommandLine(const std::vector<std::string>& arguments, FileSystem& files, std::FILE* out, std::FILE* err,
+                   ConsoleWriter console) {
+  std::string error;
+  const std::optional<CommandRequest> request = ParseCommand(arguments, error);
+  if (!request) {
+    std::fprintf(err, "tamberlyx: %s\n%s", error.c_str(), kTryHelp);
+    return 2;
+  }
+  const StartDecision entered = EnterAndCheck(request->game_folder, files, err);
+  if (!entered.run_editor) return entered.exit_status;
+  CommandContext context{files, out, err, console};
+  return RunCommand(*request, context);
+}
+
 }  // namespace
 
 StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const PlatformTexts& texts,
-                              FileSystem& files, std::FILE* out, std::FILE* err) {
+                              FileSystem& files, std::FILE* out, std::FILE* err, ConsoleWriter console) {
+  const std::size_t folder_options = FolderOptionsLength(arguments);
+  if (folder_options < arguments.size() && CommandNamed(arguments[folder_options])) {
+    if (const std::optional<Request> asked = HelpOrVersionAsked(arguments, texts)) {
+      return EndWith(PrintOrComplain(*asked == Request::kHelp ? HelpText(texts) : VersionText(texts), out, err));
+    }
+    return EndWith(RunCommandLine(arguments, files, out, err, console));
+  }
+  if (folder_options > 0) {
+    // Without a command, -C names the folder that a GAMEDIR, or the screens, start from.
+    const std::vector<std::string> options(arguments.begin(), arguments.begin() + static_cast<long>(folder_options));
+    for (std::size_t at = 0; at < options.size(); ++at) {
+      const std::string folder = options[at] == "-C" ? options[++at] : options[at].substr(2);
+      if (!EnterFolder(folder, files, err)) return EndWith(1);
+    }
+    return ReadCommandLine({arguments.begin() + static_cast<long>(folder_options), arguments.end()}, texts, files,
+                           out, err, console);
+  }
   const Parsed parsed = ParseArguments(arguments, texts);
   switch (parsed.request) {
     case Request::kHelp:

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "main/CommandOutput.h"
 #include "state/ProgramTexts.h"
 #include "storage/FileSystem.h"
 
@@ -16,9 +17,11 @@ struct StartDecision {
 };
 
 // Acts on the arguments that follow the program's name: prints the help or the
-// version (in the platform's `texts`) to `out`, a refusal to `err`, or enters
-// GAMEDIR (when given) and checks that the game folder holds a save folder.
+// version (in the platform's `texts`) to `out`, a refusal to `err`, runs a
+// command (its data reaching a console through `console` where one is
+// given), or enters GAMEDIR (when given) and checks that the game folder
+// holds a save folder.
 StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const PlatformTexts& texts,
-                              FileSystem& files, std::FILE* out, std::FILE* err);
+                              FileSystem& files, std::FILE* out, std::FILE* err, ConsoleWriter console = nullptr);
 
 }  // namespace tamberlyx

@@ -12,11 +12,11 @@
 int main(int argc, char** argv) {
   const tamberlyx::platform::Start start(argc, argv);
   tamberlyx::platform::Files files;
+  tamberlyx::platform::PrepareForSaves();
   const tamberlyx::StartDecision decision =
-      tamberlyx::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc),
-                                 tamberlyx::platform::kTexts, files, stdout, stderr);
+      tamberlyx::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), tamberlyx::platform::kTexts,
+                                 files, stdout, stderr, tamberlyx::platform::WriteToConsole);
   if (!decision.run_editor) return decision.exit_status;
-  tamberlyx::platform::PrepareForScreens();
 
   std::string error;
   std::unique_ptr<tamberlyx::platform::Host> host = tamberlyx::platform::Host::Open(error);

@@ -2,10 +2,11 @@
 
 namespace tamberlyx {
 
-// Texts that more than one screen or host prints.
+// Texts that more than one screen or host, or a screen and a command, print.
 inline constexpr const char* kProgramTitle = "Tamberlyx";
 inline constexpr const char* kCreditName = "the Tamberlyx developers";
 inline constexpr const char* kPressAKey = "Press a Key to Continue...";
+inline constexpr const char* kNotReadableText = "PLAYER.DAT does not exist or is corrupted for this save position.";
 
 // The notice a screen smaller than 80x24 shows in place of the program's
 // screens, in pieces between which the sizes are put: the size needed, then

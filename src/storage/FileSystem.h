@@ -97,6 +97,12 @@ class FileSystem {
   // Forces the folder's entries to the disk; 0 or -errno.
   virtual int SyncFolder(const std::string& folder) = 0;
 
+  // Creates the folder `path`; 0 or -errno (-EEXIST when the name is taken).
+  virtual int CreateFolder(const std::string& path) = 0;
+
+  // The folder that keeps this user's state of the program (the history of
+  // saves), as a host path; "" when the environment names none.
+  virtual std::string StateFolder() = 0;
   // Takes the lock that one save of `folder` holds at a time and the system
   // drops when the process ends; a handle that Close releases, -EAGAIN while
   // another holds it, or -ENOLCK (-EOPNOTSUPP, -ENOSYS) where the disk has none.

@@ -43,7 +43,7 @@ void ShowNotInUse(Console& console, int position) {
 }
 
 void ShowUnreadable(Console& console) {
-  console.PrintLine("PLAYER.DAT does not exist or is corrupted for this save position.");
+  console.PrintLine(kNotReadableText);
   console.PrintLine(kPressAKey);
   console.WaitKey();
 }

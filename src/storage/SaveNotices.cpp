@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "state/ProgramTexts.h"
+#include "storage/SaveHistory.h"
 #include "storage/SavePaths.h"
 
 namespace tamberlyx {
@@ -75,6 +76,8 @@ std::vector<std::string> SaveNoticeLines(const SaveResult& result) {
 SaveResult SaveFileImage(EditorState& state, Console& console, FileSystem& files) {
   const ByteString folder = PositionPath(state.BasePath, state.CurrentPosition, "");
   const SaveResult result = ReplacePlayerFile(files, folder, state.LoadedImage, state.FileImage);
+  // A history that cannot keep the replaced file leaves the save as it is, and the screens silent.
+  if (result.outcome == SaveOutcome::kSaved) KeepReplacedFile(files, state.CurrentPosition, state.LoadedImage);
   // Once the new file is in place it is what the disk holds, confirmed or not.
   if (result.outcome == SaveOutcome::kSaved || result.step == SaveStep::kSyncFolder) {
     state.LoadedImage = state.FileImage;

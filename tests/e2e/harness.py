@@ -1,4 +1,5 @@
 """Drives the built tamberlyx binary in a real terminal: a tmux pane."""
+import atexit
 import itertools
 import os
 import shutil
@@ -16,6 +17,12 @@ TIME_LIMIT = 10.0
 _sockets = itertools.count()
 
 ATTRIBUTE_OFFSET = 31
+
+# Every save keeps the file it replaces in the user's state folder: the
+# programs under test keep theirs in a folder of the test run's own.
+_state = tempfile.mkdtemp(prefix="tamberlyx-state-")
+atexit.register(shutil.rmtree, _state, True)
+os.environ["XDG_STATE_HOME"] = _state
 
 
 def decode(image, index, key):
@@ -131,6 +138,9 @@ class EditorTestCase(unittest.TestCase):
         self.game = tempfile.mkdtemp(prefix="tamberlyx-game-")
         subprocess.run([SAMPLE, self.game], check=True)
         self.panes = []
+        self.state = tempfile.mkdtemp(prefix="tamberlyx-state-")
+        self.addCleanup(shutil.rmtree, self.state, True)
+        os.environ["XDG_STATE_HOME"] = self.state
 
     def tearDown(self):
         for pane in self.panes:

@@ -344,6 +344,34 @@ class SavesOnTheDisk(MountedDisk):
         os.close(folder)
         shutil.rmtree(probe)
 
+    # The commands, with the history kept on the same disk.
+
+    def tamberlyx(self, *arguments):
+        environment = dict(os.environ, XDG_STATE_HOME=os.path.join(self.mount_point, "STATE"))
+        result = subprocess.run([BINARY, "-C", self.game] + list(arguments), env=environment,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=6 * TIME_LIMIT)
+        return result.returncode, result.stdout.decode(), result.stderr.decode()
+
+    def test_the_commands_save_restore_and_keep_their_history_on_the_disk(self):
+        self.copy_game()
+        original = self.game_file("SAVE1", "PLAYER.DAT")
+        self.assertEqual(self.tamberlyx("set", "1", "Strength=30"), (0, "Strength 22 -> 30\n", ""))
+        self.assert_saved_over(1, original)
+        self.assertIn("1,A,Strength,30\r\n", self.tamberlyx("show", "1", "--csv")[1])
+        self.assertEqual(self.tamberlyx("restore", "1"), (0, "Strength 30 -> 22\n", ""))
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), original)
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), encode(original, 0, 30))
+        status, out, err = self.tamberlyx("history", "1")
+        self.assertEqual((status, err), (0, ""))
+        header, newest, oldest = out.splitlines()
+        self.assertRegex(newest, r"^  [0-9]{8}T[0-9]{6}\.[0-9]{3}Z  311 bytes  Strength 30 \(now 22\)$")
+        self.assertRegex(oldest, r"^  [0-9]{8}T[0-9]{6}\.[0-9]{3}Z  311 bytes  the same as now$")
+        self.assertEqual(self.tamberlyx("set", "1", "A=40")[0], 0)
+        self.assertEqual(self.tamberlyx("restore", "1", oldest.split()[0]), (0, "Strength 40 -> 22\n", ""))
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), original)
+        self.assert_folder(1, ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+        self.assert_disk_checks_clean()
+
     # Saves by the program.
 
     def test_a_first_and_a_second_save_keep_the_former_file_as_backup(self):

@@ -76,8 +76,9 @@ class SaveFaultTest(EditorTestCase):
         former = self.game_file("SAVE1", "PLAYER.DAT")
         image = with_strength(former, 30)
         calls = self.record_save_calls()
-        # The save's own calls: to the folder's sync and the two closes after
-        # it (the folder's, the lock's); the screen is drawn after them.
+        # The save's own calls, and then the history's, which keeps the former
+        # file: to the last folder's sync and the calls right after it; the
+        # screen is drawn after them.
         self.assertIn("rename" if PORTABLE else "renameat2", calls)
         last_sync = len(calls) - 1 - calls[::-1].index("fsync")
         calls = calls[:last_sync + 3]
@@ -91,6 +92,9 @@ class SaveFaultTest(EditorTestCase):
             with self.subTest(call=call, number=number):
                 shutil.rmtree(self.game)
                 subprocess.run([os.environ["TAMBERLYX_SAMPLE"], self.game], check=True)
+                # A fresh history too, so that each save makes the same calls.
+                shutil.rmtree(self.state)
+                os.mkdir(self.state)
                 pane = self.start_at_menu()
                 reach_save_question(pane)
                 tracer = self.strace(pane, os.devnull, "-e",

@@ -32,6 +32,7 @@ const PlatformTexts kWindows = {
 
 const std::string kHelpStart =
     "Usage: tamberlyx [GAMEDIR]\n"
+    "  or:  tamberlyx [-C GAMEDIR] COMMAND [ARGUMENTS]\n"
     "  or:  tamberlyx --help | --version\n"
     "\n"
     "Edits the character of a saved game of UnderWorld (F1.50S) on an 80x25\n"
@@ -39,15 +40,28 @@ const std::string kHelpStart =
     "save1 to save4 in any letter case; without it, the current folder. A name\n"
     "with blanks goes in quotes: tamberlyx ";
 const std::string kHelpMiddle =
-    "Quit the game first and keep a copy of the save folders: each save replaces\n"
-    "the position's player.dat and keeps the former one as player.old.\n"
+    "Quit the game first. Each save replaces the position's player.dat, keeps the\n"
+    "former one as player.old and in the history of saves (see restore).\n"
+    "\n"
+    "Commands, without the screens (POSITION is 1 to 4):\n"
+    "  show [POSITION...] [--json | --csv]   the description and the 23 values\n"
+    "  set POSITION NAME=VALUE... [--dry-run]\n"
+    "                       NAME: a letter A..W, a name (Strength ... Swimming),\n"
+    "                       skills (Attack to Swimming) or all; VALUE: 0 to 255\n"
+    "  restore POSITION [WHEN]   PLAYER.OLD, or the copy kept at WHEN, becomes\n"
+    "                       PLAYER.DAT; the replaced one becomes PLAYER.OLD\n"
+    "  history [POSITION...]     the kept copies, newest first, and how they differ\n"
+    "  -C GAMEDIR           the game folder, for any command\n"
+    "  --known NAME=VALUE   decode with the key that gives NAME its known value\n"
+    "  --key K              decode with the key K (0 to 255)\n"
+    "A folder named like a command is given as ./NAME, or after --.\n"
     "\n"
     "  -h, --help     show this help and exit\n"
     "  -V, --version  show the version and the licence and exit\n";
 const std::string kHelpEnd =
     "\n"
-    "Exit status: 0 after quitting, 1 when the game folder, the terminal or the\n"
-    "output cannot be used, 2 for a bad option.\n";
+    "Exit status: 0 done, 1 when the game folder, a position, a file, the terminal\n"
+    "or the output cannot be used, 2 for a bad option or argument.\n";
 const std::string kReport = "Report problems at: " TAMBERLYX_ISSUES_URL "\n";
 const std::string kHelp = kHelpStart + "\"GOG Games/UnderWorld\"\n" + kHelpMiddle + kHelpEnd +
                           "The keys and files are described in tamberlyx(6); the player's guide is the\n"
@@ -149,6 +163,15 @@ const std::vector<Case> kCases = {
     {"--help then a bad option", {}, {"--help", "--bogus"}, true, 0, kHelp, ""},
     {"--help after -- is a folder name", {}, {"--", "--help"}, true, 1, "",
      "tamberlyx: cannot enter the folder '--help': No such file or directory\n"},
+    {"--help among a command's options", {}, {"set", "1", "--dry-run", "--help"}, true, 0, kHelp, ""},
+    {"-V after a command", {}, {"-C", "uw", "show", "-V"}, true, 0, kVersion, ""},
+    {"-C names the folder of the screens", {"uw/", "uw/SAVE1/"}, {"-C", "uw"}, true, -1, "", "", "uw"},
+    {"-C joined to its folder, then GAMEDIR in it", {"a/", "a/uw/", "a/uw/save2/"}, {"-Ca", "uw"}, true, -1, "",
+     "", "a/uw"},
+    {"-C a folder that is missing", {"SAVE1/"}, {"-C", "uw"}, true, 1, "",
+     "tamberlyx: cannot enter the folder 'uw': No such file or directory\n"},
+    {"a command in a folder that is not the game's", {"uw/"}, {"-C", "uw", "show"}, true, 1, "",
+     "tamberlyx: '@/uw'" + kNotGameFolder},
     {"two folders", {"a/", "a/SAVE1/", "b/"}, {"a", "b"}, true, 2, "",
      "tamberlyx: one game folder only, but 'b' follows it\n" + kQuotesHint + "'a b'\n" + kTryHelp},
     {"a name with blanks, unquoted", {}, {"GOG", "Games/Ultima", "UnderWorld"}, true, 2, "",

@@ -43,11 +43,7 @@ TEST(SaveFileImage, AFailedSaveShowsItsLinesBelowTheQuestion) {
   const std::string former = testing::PlayerImage(400, 90, 90, testing::kSampleValues);
   disk.AddFile("SAVE2/PLAYER.DAT", former);
   disk.capacity = 500;  // room for the one file there is
-  EditorState state;
-  state.CurrentPosition = 2;
-  state.LoadedImage = former;
-  state.FileImage = former;
-  state.FileImage[31] = 'x';
+  EditorState state = testing::EditedPositionTwo(former);
   testing::ScriptedConsole s;
   s.console.PrintText("Do you wish to save your new attribute settings [Y/N]? ");
   s.host.Type("k");

@@ -19,7 +19,8 @@ namespace tamberlyx::testing {
 //   permission bits, exchanges or locks (FAT, exFAT); `link_error` is what a
 //   refused link gives;
 // - `longest_write` cuts writes short; `writes_take_nothing` makes every
-//   write return 0.
+//   write return 0;
+// - `state_folder` is where saves keep their history (none by default).
 class FaultyFileSystem : public FileSystem {
  public:
   int fail_at = 0;
@@ -32,6 +33,7 @@ class FaultyFileSystem : public FileSystem {
   bool refuse_locks = false;
   int link_error = EPERM;
   std::size_t longest_write = 0;  // 0: writes are whole
+  std::string state_folder;       // where the history goes; "" for none
   bool writes_take_nothing = false;
 
   int calls = 0;
@@ -103,6 +105,10 @@ class FaultyFileSystem : public FileSystem {
   int SyncFolder(const std::string& folder) override {
     return Fails("fsync-folder " + folder) ? -error : real_.SyncFolder(folder);
   }
+  int CreateFolder(const std::string& path) override {
+    return Fails("mkdir " + path) ? -error : real_.CreateFolder(path);
+  }
+  std::string StateFolder() override { return state_folder; }
   int LockFolder(const std::string& folder) override {
     if (Fails("lock " + folder)) return -error;
     return refuse_locks ? -ENOLCK : Opened(real_.LockFolder(folder));

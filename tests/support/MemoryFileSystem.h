@@ -45,7 +45,7 @@ class MemoryFileSystem : public FileSystem {
     std::map<std::string, std::shared_ptr<Node>> entries;  // a folder's
     bool immutable = false;  // no name of it can be removed, replaced or linked (chattr +i)
     bool read_only = false;  // a folder whose entries cannot change
-    bool made_here = false;  // created by CreateNew
+    bool made_here = false;  // created by CreateNew or CreateFolder
     int owner = 0;           // owner and group, as one number
     std::map<std::string, std::shared_ptr<Node>> synced_entries;  // a folder's, as of its last sync
   };
@@ -67,6 +67,8 @@ class MemoryFileSystem : public FileSystem {
   bool list_reversed = false;
   std::size_t longest_write = 0;  // 0: writes are whole
   std::size_t capacity = 0;       // 0: unbounded
+  // What StateFolder answers; no history unless a test names its folder.
+  std::string state_folder;
 
   int calls = 0;
   int listings = 0;                  // folders listed
@@ -184,16 +186,9 @@ class MemoryFileSystem : public FileSystem {
   }
 
   int CreateNew(const std::string& path) override {
-    if (Fails()) return -error;
-    Location at = Locate(Here(path));
-    if (at.error != 0) return -at.error;
-    if (at.node) return -EEXIST;
-    if (at.folder->read_only) return -EACCES;
-    NodePtr node = std::make_shared<Node>();
-    node->made_here = true;
-    at.folder->entries[at.name] = node;
-    Changed(path);
-    return Open(node, true);
+    NodePtr node;
+    const int made = Make(path, NodeKind::kFile, node);
+    return made != 0 ? made : Open(node, true);
   }
 
   int SetMode(int handle, int mode) override {
@@ -353,8 +348,30 @@ class MemoryFileSystem : public FileSystem {
     return false;
   }
 
+  int CreateFolder(const std::string& path) override {
+    NodePtr node;
+    return Make(path, NodeKind::kFolder, node);
+  }
+
+  std::string StateFolder() override { return state_folder; }
+
  private:
   static constexpr int kLinkDepth = 8;
+
+  // One call that makes a new `kind` at `path` (`made` then names it); 0 or -errno.
+  int Make(const std::string& path, NodeKind kind, NodePtr& made) {
+    if (Fails()) return -error;
+    Location at = Locate(Here(path));
+    if (at.error != 0) return -at.error;
+    if (at.node) return -EEXIST;
+    if (at.folder->read_only) return -EACCES;
+    made = std::make_shared<Node>();
+    made->kind = kind;
+    made->made_here = true;
+    at.folder->entries[at.name] = made;
+    Changed(path);
+    return 0;
+  }
 
   struct Handle {
     NodePtr node;

@@ -36,6 +36,17 @@ inline std::string PlayerImage(std::size_t size, int key_byte, int key, const At
   return state.FileImage;
 }
 
+// The state as the save question leaves it: `former` loaded for position 2,
+// and the image to save differing from it in the first attribute byte.
+inline EditorState EditedPositionTwo(const std::string& former) {
+  EditorState state;
+  state.CurrentPosition = 2;
+  state.LoadedImage = former;
+  state.FileImage = former;
+  state.FileImage[31] = 'x';
+  return state;
+}
+
 // Lays out one position in the current folder, in DOS's upper-case names.
 inline void WritePosition(int position, const std::string& description, const std::string& player) {
   const std::filesystem::path folder = "SAVE" + std::to_string(position);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
 
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/TerminalHost.h"
@@ -32,9 +35,12 @@ class Start {
   Start(int& /*argc*/, char**& /*argv*/) {}
 };
 
-// Readies the process for the screens: a file size limit makes a save fail
-// with an error instead of ending the program.
-inline void PrepareForScreens() { std::signal(SIGXFSZ, SIG_IGN); }
+// A terminal takes the commands' UTF-8 as it is: nothing is written here.
+inline std::optional<bool> WriteToConsole(std::FILE* /*stream*/, const std::string& /*text*/) { return std::nullopt; }
+
+// Readies the process for the saves of the screens and the commands: a file
+// size limit makes a save fail with an error instead of ending the program.
+inline void PrepareForSaves() { std::signal(SIGXFSZ, SIG_IGN); }
 
 // Ends the process by `stop_signal`, as the signal would have ended it
 // without the program's handler; returns an exit status in case it survives.

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 
 namespace tamberlyx {
@@ -179,6 +181,17 @@ int PosixFileSystem::SyncFolder(const std::string& folder) {
   if (result == -EINVAL) result = 0;
   close(handle);
   return result;
+}
+
+int PosixFileSystem::CreateFolder(const std::string& path) { return Result(mkdir(path.c_str(), 0700)); }
+
+// $XDG_STATE_HOME when it is an absolute path, else ~/.local/state.
+std::string PosixFileSystem::StateFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/tamberlyx";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') return "";
+  return std::string(home) + "/.local/state/tamberlyx";
 }
 
 int PosixFileSystem::LockFolder(const std::string& folder) {

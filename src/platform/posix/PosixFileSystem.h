@@ -30,6 +30,8 @@ class PosixFileSystem : public FileSystem {
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int Exchange(const std::string& a, const std::string& b) override;
   int SyncFolder(const std::string& folder) override;
+  int CreateFolder(const std::string& path) override;
+  std::string StateFolder() override;
   int LockFolder(const std::string& folder) override;
 };
 

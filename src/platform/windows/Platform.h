@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/windows/ConsoleText.h"
 #include "platform/windows/WindowsConsoleHost.h"
 #include "platform/windows/WindowsConsoleStop.h"
 #include "platform/windows/WindowsFileSystem.h"
@@ -26,8 +27,11 @@ inline constexpr PlatformTexts kTexts = {
     .double_quotes_only = true,
 };
 
-// Readies the process for the screens; Windows has no file size limit signal.
-inline void PrepareForScreens() {}
+// The commands' text on a console: as characters, whatever its code page.
+using tamberlyx::WriteToConsole;
+
+// Readies the process for saving; Windows has no file size limit signal.
+inline void PrepareForSaves() {}
 
 // The exit status of a program that Ctrl+C, Ctrl+Break or closing the
 // console ended, as Windows gives it.

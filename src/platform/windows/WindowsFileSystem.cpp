@@ -328,6 +328,20 @@ int WindowsFileSystem::SyncFolder(const std::string& folder) {
   return result;
 }
 
+int WindowsFileSystem::CreateFolder(const std::string& path) {
+  return CreateDirectoryW(WindowsPath(path).c_str(), nullptr) ? 0 : LastError();
+}
+
+// %LOCALAPPDATA%\Tamberlyx, the folder Windows keeps for a user's programs on this machine.
+std::string WindowsFileSystem::StateFolder() {
+  const DWORD needed = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+  if (needed == 0) return "";
+  std::wstring folder(needed, L'\0');
+  folder.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", folder.data(), needed));
+  if (folder.empty()) return "";
+  return Utf8FromUtf16(std::u16string(folder.begin(), folder.end())) + "\\Tamberlyx";
+}
+
 int WindowsFileSystem::Exchange(const std::string& /*a*/, const std::string& /*b*/) { return -ENOSYS; }
 
 int WindowsFileSystem::LockFolder(const std::string& folder) {

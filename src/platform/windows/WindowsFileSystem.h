@@ -34,6 +34,8 @@ class WindowsFileSystem : public FileSystem {
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int Exchange(const std::string& a, const std::string& b) override;
   int SyncFolder(const std::string& folder) override;
+  int CreateFolder(const std::string& path) override;
+  std::string StateFolder() override;
   int LockFolder(const std::string& folder) override;
 
  private:

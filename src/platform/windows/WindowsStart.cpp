@@ -1,5 +1,7 @@
 #include "platform/windows/WindowsStart.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -74,6 +76,11 @@ WindowsStart::WindowsStart(int& argc, char**& argv) {
   console_processes_ = GetConsoleProcessList(processes, 2);
   output_code_page_ = GetConsoleOutputCP();
   if (output_code_page_ != 0) SetConsoleOutputCP(CP_UTF8);
+  // To a pipe or a file the output goes byte for byte, the same UTF-8 as on
+  // POSIX; a console shows it as characters, lines ended as it expects.
+  DWORD mode = 0;
+  if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) _setmode(_fileno(stdout), _O_BINARY);
+  if (!GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode)) _setmode(_fileno(stderr), _O_BINARY);
 }
 
 WindowsStart::~WindowsStart() {

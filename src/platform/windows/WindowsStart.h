@@ -7,7 +7,7 @@ namespace tamberlyx {
 
 // Windows' side of starting and ending: the command line in UTF-8 (a folder
 // dropped on the program in Explorer arrives as its one argument), messages
-// in UTF-8, and a console of the program's own that stays open until the
+// and data in UTF-8 (byte for byte to a pipe or a file), and a console of the program's own that stays open until the
 // user has read what was printed.
 class WindowsStart {
  public:

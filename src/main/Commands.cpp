@@ -1,0 +1,68 @@
+#include "main/Commands.h"
+
+#include <cstring>
+
+#include "attributes/AttributeCodec.h"
+#include "console/QuotedText.h"
+#include "main/CommandOutput.h"
+#include "main/HistoryCommand.h"
+#include "main/RestoreCommand.h"
+#include "main/SetCommand.h"
+#include "main/ShowCommand.h"
+#include "storage/SaveHistory.h"
+#include "storage/SaveNotices.h"
+#include "storage/SaveProcedure.h"
+#include "storage/SavePaths.h"
+
+namespace tamberlyx {
+
+int RunCommand(const CommandRequest& request, CommandContext& context) {
+  switch (request.command) {
+    case CommandName::kShow:
+      return RunShow(request, context);
+    case CommandName::kSet:
+      return RunSet(request, context);
+    case CommandName::kRestore:
+      return RunRestore(request, context);
+    case CommandName::kHistory:
+      return RunHistory(request, context);
+  }
+  return 2;
+}
+
+int PositionProblem(CommandContext& context, int position, const std::string& message) {
+  std::fprintf(context.err, "tamberlyx: position %d: %s\n", position, message.c_str());
+  return 1;
+}
+
+int SaveAndKeep(CommandContext& context, int position, const ByteString& loaded, const ByteString& image) {
+  const SaveResult result = ReplacePlayerFile(context.files, PositionPath("", position, ""), loaded, image);
+  if (result.outcome == SaveOutcome::kChangedOnDisk) {
+    // The screens' words, but for what to do next: the command, not the position, is run again.
+    PositionProblem(context, position, SaveNoticeLines(result).front());
+    return PositionProblem(context, position, "Quit the game (and DOSBox), then run the command again.");
+  }
+  if (result.outcome == SaveOutcome::kFailed) {
+    for (const std::string& line : SaveNoticeLines(result)) PositionProblem(context, position, line);
+    return 1;
+  }
+  if (const int kept = KeepReplacedFile(context.files, position, loaded); kept != 0) {
+    const std::string folder = HistoryFolder(context.files);
+    const std::string where = folder.empty() ? "(the environment names no folder for it)" : QuoteName(folder);
+    std::fprintf(context.err, "tamberlyx: position %d: saved, but the history %s could not keep the replaced "
+                 "PLAYER.DAT: %s\n", position, where.c_str(), std::strerror(-kept));
+  }
+  return 0;
+}
+
+std::string ChangeLines(const AttributeValueList& before, const AttributeValueList& after) {
+  std::string lines;
+  for (int i = 0; i < kAttributeCount; ++i) {
+    if (before[i] == after[i]) continue;
+    lines += std::string(AttributeNameTable[i]) + " " + std::to_string(before[i]) + " -> " +
+             std::to_string(after[i]) + "\n";
+  }
+  return lines;
+}
+
+}  // namespace tamberlyx

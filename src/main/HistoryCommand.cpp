@@ -1,0 +1,63 @@
+#include "main/HistoryCommand.h"
+
+#include "attributes/AttributeCodec.h"
+#include "main/CommandOutput.h"
+#include "main/Commands.h"
+#include "storage/PositionMenu.h"
+#include "storage/SaveHistory.h"
+#include "storage/WholeFile.h"
+
+namespace tamberlyx {
+
+namespace {
+
+// How a kept copy differs from the current PLAYER.DAT: each decoded with its
+// own key byte, moved as the key chosen moves the current file's.
+std::string Differences(const ByteString& kept, const PositionReading& current) {
+  if (current.state != PositionReading::State::kReadable || kept.size() < kMinimumImageSize) return "";
+  if (kept == current.image) return "  the same as now";
+  const int shift = current.key - static_cast<std::uint8_t>(current.image[0]);
+  const int key = (static_cast<std::uint8_t>(kept[0]) + shift) & 0xFF;
+  const AttributeValueList values = DecodedValues(kept, key);
+  std::string text;
+  for (int i = 0; i < kAttributeCount; ++i) {
+    if (values[i] == current.values[i]) continue;
+    text += text.empty() ? "  " : ", ";
+    text += std::string(AttributeNameTable[i]) + " " + std::to_string(values[i]) + " (now " +
+            std::to_string(current.values[i]) + ")";
+  }
+  return text.empty() ? "  the same values as now" : text;
+}
+
+}  // namespace
+
+int RunHistory(const CommandRequest& request, CommandContext& context) {
+  if (HistoryFolder(context.files).empty()) {
+    std::fprintf(context.err, "tamberlyx: there is no history: the environment names no folder for it\n");
+    return 1;
+  }
+  std::vector<int> positions = request.positions;
+  if (positions.empty()) positions = {1, 2, 3, 4};
+  std::string text;
+  for (int position : positions) {
+    const PositionReading current = ReadPosition(context.files, position, request.key);
+    if (!text.empty()) text += "\n";
+    text += "Position " + std::to_string(position);
+    if (current.state != PositionReading::State::kNotInUse) text += ": " + Cp437Text(current.description);
+    text += "\n";
+    const std::vector<KeptCopy> copies = KeptCopies(context.files, position);
+    if (copies.empty()) text += "  no kept copies\n";
+    for (const KeptCopy& copy : copies) {
+      const FileContents kept = ReadFileAt(context.files, copy.path);
+      if (kept.outcome != ReadOutcome::kRead) {
+        text += "  " + copy.when + "  cannot be read\n";
+        continue;
+      }
+      text += "  " + copy.when + "  " + std::to_string(kept.bytes.size()) + " bytes" +
+              Differences(kept.bytes, current) + "\n";
+    }
+  }
+  return WriteOutput(text, context.out, context.err, context.console) ? 0 : 1;
+}
+
+}  // namespace tamberlyx

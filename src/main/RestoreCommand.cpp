@@ -1,0 +1,62 @@
+#include "main/RestoreCommand.h"
+
+#include "console/QuotedText.h"
+#include "main/CommandOutput.h"
+#include "main/Commands.h"
+#include "storage/PositionMenu.h"
+#include "storage/SaveHistory.h"
+#include "storage/SavePaths.h"
+#include "storage/WholeFile.h"
+
+namespace tamberlyx {
+
+namespace {
+
+// The kept copy whose time is `when` or begins with it, when exactly one does;
+// the file's name, taken from the history's folder, names it as well.
+std::optional<KeptCopy> FindKeptCopy(CommandContext& context, int position, std::string when) {
+  if (when.size() > 4 && UpperCase(when.substr(when.size() - 4)) == ".DAT") when.resize(when.size() - 4);
+  std::vector<KeptCopy> matches;
+  for (const KeptCopy& copy : KeptCopies(context.files, position)) {
+    if (copy.when == when) return copy;
+    if (copy.when.starts_with(when)) matches.push_back(copy);
+  }
+  if (matches.size() == 1) return matches.front();
+  const std::string problem = matches.empty() ? "no kept copy is from " + QuoteName(when)
+                                              : QuoteName(when) + " matches " + std::to_string(matches.size()) +
+                                                    " kept copies; give more of the time";
+  PositionProblem(context, position, problem + " ('tamberlyx history " + std::to_string(position) + "' lists them)");
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunRestore(const CommandRequest& request, CommandContext& context) {
+  const int position = request.positions.front();
+  ByteString earlier;
+  if (request.when.empty()) {
+    earlier = ReadWholeFile(context.files, PositionPath("", position, "\\player.old"));
+    if (earlier.size() < kMinimumImageSize) {
+      return PositionProblem(context, position,
+                             "PLAYER.OLD does not exist or is too short to hold a character.  Nothing was restored.");
+    }
+  } else {
+    const std::optional<KeptCopy> copy = FindKeptCopy(context, position, request.when);
+    if (!copy) return 1;
+    earlier = ReadFileAt(context.files, copy->path).bytes;
+    if (earlier.size() < kMinimumImageSize) {
+      return PositionProblem(context, position,
+                             "the kept copy cannot be read or is too short to hold a character.  Nothing was restored.");
+    }
+  }
+  const ByteString current = ReadWholeFile(context.files, PositionPath("", position, "\\player.dat"));
+  if (current.size() >= kMinimumImageSize) {
+    const KeyChoice own_key;
+    const std::string changes = ChangeLines(DecodedValues(current, KeyFor(current, own_key)),
+                                            DecodedValues(earlier, KeyFor(earlier, own_key)));
+    if (!WriteOutput(changes.empty() ? "The values are the same.\n" : changes, context.out, context.err, context.console)) return 1;
+  }
+  return SaveAndKeep(context, position, current, earlier);
+}
+
+}  // namespace tamberlyx

@@ -1,0 +1,85 @@
+#include "main/ShowCommand.h"
+
+#include "attributes/AttributeCodec.h"
+#include "main/CommandOutput.h"
+#include "main/Commands.h"
+
+namespace tamberlyx {
+
+namespace {
+
+std::vector<int> PositionsOf(const CommandRequest& request) {
+  if (!request.positions.empty()) return request.positions;
+  return {1, 2, 3, 4};
+}
+
+std::string TableText(const PositionReading& reading) {
+  std::string text = "Position " + std::to_string(reading.position);
+  if (reading.state == PositionReading::State::kNotInUse) return text + "\n" + Unusable(reading) + "\n";
+  text += ": " + Cp437Text(reading.description) + "\n";
+  if (reading.state == PositionReading::State::kUnreadable) return text + Unusable(reading) + "\n";
+  return text + "Key: " + std::to_string(reading.key) + "\n" + AttributeTableText(reading.values);
+}
+
+std::string JsonText(const PositionReading& reading) {
+  const bool in_use = reading.state != PositionReading::State::kNotInUse;
+  const bool readable = reading.state == PositionReading::State::kReadable;
+  std::string text = "  {\n    \"position\": " + std::to_string(reading.position) + ",\n";
+  text += std::string("    \"in_use\": ") + (in_use ? "true" : "false") + ",\n";
+  text += std::string("    \"readable\": ") + (readable ? "true" : "false") + ",\n";
+  text += "    \"description\": " + (in_use ? JsonString(Cp437Text(reading.description)) : "null") + ",\n";
+  text += "    \"key\": " + (readable ? std::to_string(reading.key) : "null") + ",\n";
+  text += "    \"attributes\": [";
+  for (int i = 0; readable && i < kAttributeCount; ++i) {
+    text += std::string(i == 0 ? "\n" : ",\n") + "      {\"letter\": \"" + static_cast<char>('A' + i) +
+            "\", \"name\": \"" + std::string(AttributeNameTable[i]) +
+            "\", \"value\": " + std::to_string(reading.values[i]) + "}";
+  }
+  return text + (readable ? "\n    ]\n  }" : "]\n  }");
+}
+
+std::string CsvText(const PositionReading& reading) {
+  std::string text;
+  for (int i = 0; reading.state == PositionReading::State::kReadable && i < kAttributeCount; ++i) {
+    text += std::to_string(reading.position) + "," + static_cast<char>('A' + i) + "," +
+            CsvField(std::string(AttributeNameTable[i])) + "," + std::to_string(reading.values[i]) + "\r\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+int RunShow(const CommandRequest& request, CommandContext& context) {
+  const bool named = !request.positions.empty();
+  std::string text = request.format == OutputFormat::kJson  ? "[\n"
+                     : request.format == OutputFormat::kCsv ? "position,letter,name,value\r\n"
+                                                            : "";
+  int status = 0;
+  bool first = true;
+  for (int position : PositionsOf(request)) {
+    const PositionReading reading = ReadPosition(context.files, position, request.key);
+    // Positions asked for by number must be usable; in a listing of all four, an unusable one is part of it.
+    if (named && reading.state != PositionReading::State::kReadable) {
+      status = PositionProblem(context, position, Unusable(reading));
+      if (request.format == OutputFormat::kTable) continue;
+    }
+    switch (request.format) {
+      case OutputFormat::kTable:
+        if (!first) text += "\n";
+        text += TableText(reading);
+        break;
+      case OutputFormat::kJson:
+        if (!first) text += ",\n";
+        text += JsonText(reading);
+        break;
+      case OutputFormat::kCsv:
+        text += CsvText(reading);
+        break;
+    }
+    first = false;
+  }
+  if (request.format == OutputFormat::kJson) text += first ? "]\n" : "\n]\n";
+  return WriteOutput(text, context.out, context.err, context.console) ? status : 1;
+}
+
+}  // namespace tamberlyx

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "main/CommandArguments.h"
+#include "main/Commands.h"
+
+namespace tamberlyx {
+
+// Prints each asked position (all four when none is named) as a table, JSON
+// or CSV; exit status 1 when a position asked for by number cannot be read.
+int RunShow(const CommandRequest& request, CommandContext& context);
+
+}  // namespace tamberlyx
