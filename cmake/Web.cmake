@@ -66,15 +66,16 @@ find_program(NODE node REQUIRED)
 find_program(BROWSER_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 
 # GoogleTest from Debian's sources, built with Emscripten; the portable tests
-# and the key translation's run in node, on the real disk.
+# and the key translation's run in node, on the real disk through
+# Emscripten's POSIX calls.
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 foreach(gtest_target gtest gtest_main gmock gmock_main)
   set_target_properties(${gtest_target} PROPERTIES COMPILE_OPTIONS "-fexceptions")
 endforeach()
 include(tests/PortableTests.cmake)
 add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS} tests/platform/web/WebKeysTest.cpp
-  src/platform/web/WebKeys.cpp)
-target_include_directories(tamberlyx_tests PRIVATE tests src/platform/web)
+  src/platform/web/WebKeys.cpp src/platform/posix/PosixFileSystem.cpp)
+target_include_directories(tamberlyx_tests PRIVATE tests tests/platform/web/node)
 target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_core gtest gtest_main)
 target_link_options(tamberlyx_tests PRIVATE -sNODERAWFS -sENVIRONMENT=node -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sSINGLE_FILE)
 set_target_properties(tamberlyx_tests PROPERTIES SUFFIX ".js")
