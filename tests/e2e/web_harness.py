@@ -218,16 +218,18 @@ class WebTestCase(unittest.TestCase):
             with open(target, "wb") as out:
                 out.write(base64.b64decode(data))
 
-    def open_game_folder(self, name="game", wrapper=""):
-        """Opens the private file system's folder `name` as the game folder,
-        through `wrapper` (JS that turns `handle` into another) when given."""
+    def open_game_folder(self, name="game", wrapper="", expect_screen=True):
+        """Opens the private file system's folder `name` ("game/SAVE1" for one
+        inside another) as the game folder, through `wrapper` (JS that turns
+        `handle` into another) when given."""
         self.run_script("""
-            const root = await navigator.storage.getDirectory();
-            let handle = await root.getDirectoryHandle(args[0]);
+            let handle = await navigator.storage.getDirectory();
+            for (const part of args[0].split('/')) handle = await handle.getDirectoryHandle(part);
             %s
             window.tamberlyx.openHandle(handle);""" % wrapper, name)
-        pane = WebPane(self.driver, lambda: self.read_game_folder(name))
-        pane.wait_row(24, "Press a Key to Continue...")
+        pane = WebPane(self.driver, lambda: self.read_game_folder(name.split("/")[0]))
+        if expect_screen:
+            pane.wait_row(24, "Press a Key to Continue...")
         return pane
 
     def start(self, **options):
@@ -244,6 +246,17 @@ class WebTestCase(unittest.TestCase):
     def game_file(self, *parts):
         with open(os.path.join(self.game, *parts), "rb") as f:
             return f.read()
+
+    def write_game_file(self, path, data, name="game"):
+        """Writes `data` to the file `path` of the private file system's folder `name`."""
+        self.run_script("""
+            const [name, path, data] = args;
+            let folder = await (await navigator.storage.getDirectory()).getDirectoryHandle(name);
+            const parts = path.split('/');
+            for (const part of parts.slice(0, -1)) folder = await folder.getDirectoryHandle(part);
+            const writable = await (await folder.getFileHandle(parts.at(-1), {create: true})).createWritable();
+            await writable.write(Uint8Array.from(atob(data), (c) => c.charCodeAt(0)));
+            await writable.close();""", name, path, base64.b64encode(data).decode())
 
     def network_requests(self):
         """Every URL the browser asked for, from its own network log."""
@@ -262,3 +275,19 @@ class WebTestCase(unittest.TestCase):
                 return
             time.sleep(0.05)
         raise AssertionError("downloads: %r, expected %r" % (os.listdir(self.downloads), names))
+
+
+# A folder handle whose files refuse to be written, as a folder the browser
+# was given for reading only does: every other call reaches the real handle.
+REFUSING_WRITES = """
+    const refused = () => Promise.reject(new DOMException('writing refused', 'NoModificationAllowedError'));
+    const wrapFile = (file) => ({kind: file.kind, name: file.name, real: file,
+      getFile: () => file.getFile(), createWritable: refused,
+      move: (folder, name) => file.move(folder.real || folder, name)});
+    const wrapFolder = (folder) => ({kind: folder.kind, name: folder.name, real: folder,
+      getDirectoryHandle: async (name, options) => wrapFolder(await folder.getDirectoryHandle(name, options)),
+      getFileHandle: async (name, options) => wrapFile(await folder.getFileHandle(name, options)),
+      removeEntry: (name, options) => folder.removeEntry(name, options),
+      entries: () => folder.entries()});
+    handle = wrapFolder(handle);
+"""

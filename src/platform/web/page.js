@@ -121,7 +121,13 @@ class HandleFolder extends OpenFiles {
       const [folder, name] = await this.parentOf(path);
       if (await this.exists(folder, name)) return -this.errno.EEXIST;
       const handle = await folder.getFileHandle(name, { create: true });
-      return this.keep({ writable: await handle.createWritable() });
+      try {
+        return this.keep({ writable: await handle.createWritable() });
+      } catch (error) {
+        // The name was free: what the refused file left there goes.
+        await folder.removeEntry(name).catch(() => {});
+        throw error;
+      }
     } catch (error) {
       return -errnoOf(error, this.errno);
     }
