@@ -311,6 +311,7 @@ class UploadFolder extends OpenFiles {
       }
     }
     this.changed.clear();
+    files.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
     if (files.length > 0) this.offer(folder, files);
     return 0;
   }
