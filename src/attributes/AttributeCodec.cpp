@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "console/ByteString.h"
+
 namespace tamberlyx {
 
 namespace {

@@ -1,6 +1,10 @@
 #include "attributes/AttributeEditor.h"
 
+#include <array>
+#include <cstdint>
+
 #include "attributes/ValueEntry.h"
+#include "console/ByteString.h"
 
 namespace tamberlyx {
 

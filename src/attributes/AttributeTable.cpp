@@ -1,5 +1,9 @@
 #include "attributes/AttributeTable.h"
 
+#include <array>
+
+#include "console/ByteString.h"
+
 namespace tamberlyx {
 
 namespace {

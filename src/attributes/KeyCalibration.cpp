@@ -1,7 +1,10 @@
 #include "attributes/KeyCalibration.h"
 
+#include <array>
+
 #include "attributes/AttributeCodec.h"
 #include "attributes/ValueEntry.h"
+#include "console/ByteString.h"
 
 namespace tamberlyx {
 

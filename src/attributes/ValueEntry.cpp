@@ -1,6 +1,9 @@
 #include "attributes/ValueEntry.h"
 
+#include <string>
+
 #include "attributes/AttributeTable.h"
+#include "console/ByteString.h"
 #include "console/KeyCodes.h"
 #include "console/NumberField.h"
 #include "state/ProgramTexts.h"

@@ -1,6 +1,7 @@
 #include "console/FrameDiff.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tamberlyx {
 

@@ -1,6 +1,8 @@
 #include "console/KeyCodes.h"
 
 #include <array>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "console/Cp437.h"

@@ -1,7 +1,9 @@
 #include "console/NumberField.h"
 
+#include <cstddef>
 #include <string>
 
+#include "console/ByteString.h"
 #include "console/KeyCodes.h"
 
 namespace tamberlyx {

@@ -1,6 +1,7 @@
 #include "console/Screen.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace tamberlyx {

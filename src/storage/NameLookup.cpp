@@ -1,5 +1,7 @@
 #include "storage/NameLookup.h"
 
+#include <cstddef>
+
 #include "storage/SavePaths.h"
 
 namespace tamberlyx {

@@ -1,5 +1,7 @@
 #include "storage/SavePaths.h"
 
+#include <cstddef>
+#include <utility>
 
 namespace tamberlyx {
 
