@@ -15,7 +15,9 @@ target_include_directories(tamberlyx_platform PUBLIC src src/platform/web)
 target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
 
 # The program as a module the page starts once per run: the key wait and the
-# file calls give the browser its thread back (Asyncify) until they are answered.
+# file calls give the browser its thread back (Asyncify) until they are
+# answered. Linked for size (the page is fetched whole), compiled for speed:
+# compiled for size too, more functions stay calls that Asyncify instruments.
 add_executable(tamberlyx src/main/main.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
 set_target_properties(tamberlyx PROPERTIES SUFFIX ".js")
@@ -24,7 +26,7 @@ target_link_options(tamberlyx PRIVATE
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sFILESYSTEM=1
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tamberlyx_read_key
   -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,lengthBytesUTF8
-  "$<$<NOT:$<CONFIG:Debug>>:-O2>")
+  "$<$<NOT:$<CONFIG:Debug>>:-Oz>")
 
 # The sample game tool (defined after this file) runs in node on the real
 # disk, for the tests.
