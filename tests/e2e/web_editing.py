@@ -70,6 +70,27 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         pane.keys("Enter")
         pane.wait_row(1, "A. Strength         42                 M. Casting           11")
 
+    def test_a_frame_redraws_only_the_rows_that_changed(self):
+        pane = self.start_at_menu()
+        self.driver.execute_script("""
+            window.changed = new Set();
+            const rows = Array.from(document.querySelectorAll('#screen .row'));
+            new MutationObserver((records) => records.forEach((r) => {
+              const row = rows.indexOf(r.target.nodeType === Node.TEXT_NODE ? r.target.parentNode : r.target);
+              if (row >= 0) changed.add(row + 1);
+            })).observe(document.getElementById('screen'), {subtree: true, childList: true, characterData: true});""")
+        pane.keys("4")
+        pane.wait_row(11, "Save Position 4 is not in use.")
+        self.assertEqual(sorted(self.driver.execute_script("return Array.from(changed);")), [9, 11, 12])
+
+    def test_the_bell_flashes_the_screen_when_sound_is_off(self):
+        pane = self.start_at_menu()
+        self.driver.find_element(By.ID, "sound").click()
+        self.assertNotIn("flash", self.driver.find_element(By.ID, "screen").get_attribute("class"))
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        self.assertIn("flash", self.driver.find_element(By.ID, "screen").get_attribute("class"))
+
     def test_ctrl_c_ends_the_program_with_nothing_saved(self):
         former = self.game_file("SAVE1", "PLAYER.DAT")
         pane = self.start_at_menu()
