@@ -7,12 +7,12 @@ import unittest
 from selenium.webdriver.common.by import By
 
 from harness import MENU_PROMPT, decode, reach_save_question
-from web_harness import WebPane, WebTestCase
+from web_harness import PAGE, WebPane, WebTestCase
 
 
 class WebDownloadsTest(WebTestCase):
-    def upload_game_folder(self):
-        self.load(hide_picker=True)
+    def upload_game_folder(self, url=None):
+        self.load(hide_picker=True, url=url)
         self.assertEqual(self.driver.execute_script("return typeof window.showDirectoryPicker;"), "undefined")
         self.assertIn("cannot write to a folder", self.driver.find_element(By.ID, "edit-mode").text)
         self.driver.find_element(By.ID, "upload").send_keys(self.game)
@@ -63,6 +63,12 @@ class WebDownloadsTest(WebTestCase):
             self.assertEqual(decode(f.read(), 0, 90), 40)
         with open(os.path.join(self.downloads, "PLAYER.OLD"), "rb") as f:
             self.assertEqual(decode(f.read(), 0, 90), 30)
+
+    def test_the_page_opened_from_the_disk_runs(self):
+        pane = self.upload_game_folder(url="file://" + os.path.abspath(PAGE))
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        self.assertEqual(self.server.requests, [])
 
     def test_no_request_leaves_the_page(self):
         pane = self.upload_game_folder()

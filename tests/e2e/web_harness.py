@@ -156,11 +156,13 @@ class WebTestCase(unittest.TestCase):
     def url(self):
         return "http://127.0.0.1:%d/tamberlyx.html" % self.server.port
 
-    def load(self, hide_picker=False):
+    def load(self, hide_picker=False, url=None):
+        """Opens the page (served, or at `url`), as a browser without a
+        folder picker shows it when `hide_picker`."""
         if hide_picker:
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
                 "source": "delete window.showDirectoryPicker; delete Window.prototype.showDirectoryPicker;"})
-        self.driver.get(self.url)
+        self.driver.get(url or self.url)
 
     def run_script(self, body, *arguments):
         """Runs the async function body `body` in the page; its result."""
