@@ -70,6 +70,16 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         pane.keys("Enter")
         pane.wait_row(1, "A. Strength         42                 M. Casting           11")
 
+    def test_descriptions_show_their_code_page_437_glyphs(self):
+        self.load()
+        with open(os.path.join(self.game, "SAVE1", "DESC"), "wb") as f:
+            f.write(b"\x01\xdb\x82\xb0 \x1b[2J<b>")
+        self.lay_game_folder()
+        pane = self.open_game_folder()
+        pane.keys("Space")
+        pane.wait_row(9, MENU_PROMPT)
+        self.assertEqual(pane.row(4), " 1 - \u263a\u2588\u00e9\u2591 \u2190[2J<b>")
+
     def test_a_frame_redraws_only_the_rows_that_changed(self):
         pane = self.start_at_menu()
         self.driver.execute_script("""

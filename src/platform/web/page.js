@@ -532,6 +532,7 @@ $("open").addEventListener("click", async () => {
     try {
       handle = await window.showDirectoryPicker({ id: "tamberlyx-game", mode: "readwrite" });
     } catch (error) {
+      if (error.name !== "AbortError") $("edit-mode").textContent = "The browser did not open the folder: " + error.message;
       return;
     }
     page.openHandle(handle);
@@ -543,9 +544,9 @@ $("open").addEventListener("click", async () => {
 $("upload").addEventListener("change", () => {
   if ($("upload").files.length > 0) page.openFiles($("upload").files);
 });
+// The files a save offered stay offered until another folder is opened.
 $("again").addEventListener("click", () => {
   $("running").hidden = true;
-  $("downloads").hidden = true;
   show("start");
   $("open").focus();
 });
