@@ -126,11 +126,11 @@ int PosixFileSystem::RenameNoReplace(const std::string& from, const std::string&
 #if defined(__APPLE__)
   const int result = Result(renameatx_np(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCL));
   return result == -ENOTSUP ? -EINVAL : result;
-#elif defined(HAVE_RENAMEAT2)
+#elif defined(RENAME_NOREPLACE)
   const int result = Result(renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
   return result == -ENOSYS ? -EINVAL : result;
 #else
-  // POSIX has no rename that refuses to replace: the save links instead.
+  // A system without a rename that refuses to replace: the save links instead.
   (void)from;
   (void)to;
   return -EINVAL;

@@ -48,6 +48,30 @@ class OpenFiles {
     file.at += part.length;
     return part;
   }
+
+  // The lock one save of `path` holds at a time, shared by every page of
+  // this origin (Web Locks): a handle that close releases, or -EAGAIN while
+  // another page's save holds it; -ENOLCK where the browser has no locks.
+  async lockFolder(path) {
+    if (!navigator.locks) return -this.errno.ENOLCK;
+    const name = "tamberlyx " + this.name + "/" + splitPath(path).join("/");
+    return new Promise((answer) => {
+      navigator.locks.request(name, { ifAvailable: true }, (lock) => {
+        if (!lock) {
+          answer(-this.errno.EAGAIN);
+          return undefined;
+        }
+        return new Promise((release) => answer(this.keep({ release })));
+      }).catch(() => answer(-this.errno.ENOLCK));
+    });
+  }
+
+  // Releases a lock; true when `file` was one.
+  releaseLock(file) {
+    if (!file.release) return false;
+    file.release();
+    return true;
+  }
 }
 
 // A folder of the player's disk, or the origin's private one, through the
@@ -56,6 +80,7 @@ class HandleFolder extends OpenFiles {
   constructor(root) {
     super();
     this.root = root;
+    this.name = root.name;
     this.errno = null;
   }
 
@@ -149,7 +174,7 @@ class HandleFolder extends OpenFiles {
     const file = this.open.get(handle);
     this.open.delete(handle);
     if (!file) return -this.errno.EBADF;
-    if (!file.writable) return 0;
+    if (this.releaseLock(file) || !file.writable) return 0;
     try {
       await file.writable.close();
       return 0;
@@ -189,9 +214,10 @@ class HandleFolder extends OpenFiles {
 // The files of a folder upload, kept in the page. A save changes them here
 // only; the page then offers the save's files as downloads.
 class UploadFolder extends OpenFiles {
-  constructor(tree, offer) {
+  constructor(tree, name, offer) {
     super();
     this.tree = tree;
+    this.name = name;
     this.offer = offer;
     this.changed = new Map();
     this.errno = null;
@@ -269,6 +295,7 @@ class UploadFolder extends OpenFiles {
     const file = this.open.get(handle);
     this.open.delete(handle);
     if (!file) return -this.errno.EBADF;
+    if (this.releaseLock(file)) return 0;
     if (file.chunks && file.place.folder.has(file.place.name)) {
       file.place.folder.set(file.place.name, new Uint8Array(await new Blob(file.chunks).arrayBuffer()));
     }
@@ -521,7 +548,7 @@ const page = {
   // Opens the files of a folder upload as the game folder.
   openFiles: async (fileList) => {
     const { tree, name } = await UploadFolder.fromFiles(fileList);
-    return open(new UploadFolder(tree, offerDownloads), name);
+    return open(new UploadFolder(tree, name, offerDownloads), name);
   },
 };
 window.tamberlyx = page;
