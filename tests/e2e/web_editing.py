@@ -15,6 +15,10 @@ FAILURE = "An error occurred during the save.  Files may have been corrupted."
 
 
 class WebEditingTest(SharedScenarios, WebTestCase):
+    def expect_restored(self, pane):
+        # A page has no terminal modes: the program's end leaves the page as it is.
+        pass
+
     def test_calibration_from_one_known_value_corrects_the_others(self):
         pane = self.start_at_menu()
         pane.keys("2")
@@ -29,19 +33,6 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         self.assertEqual(pane.row(1), "A. Strength         24                 M. Casting           27")
         self.assertEqual(pane.row(11), "K. Mana             30                 W. Swimming          7")
         self.assertFalse(pane.cursor()[2])
-
-    def test_escape_in_the_calibration_ends_the_program_with_its_screen_kept(self):
-        before = {name: self.game_file("SAVE2", name) for name in os.listdir(os.path.join(self.game, "SAVE2"))}
-        pane = self.start_at_menu()
-        pane.keys("2")
-        pane.wait_row(21, "Please type [Y]es or [N]o:")
-        pane.keys("n")
-        pane.wait_row(20, ATTRIBUTE_PROMPT)
-        pane.keys("Escape")
-        self.assertEqual(pane.exit_status(), 0)
-        self.assertIn("*** I need more information to decode the file!!! ***", pane.text())
-        after = {name: self.game_file("SAVE2", name) for name in os.listdir(os.path.join(self.game, "SAVE2"))}
-        self.assertEqual(after, before)
 
     def test_alt_combinations_and_function_keys_do_nothing(self):
         # Alt+Q, Alt+1 and Alt+Esc would quit, open a position or leave if
