@@ -65,6 +65,8 @@ endif()
 
 enable_testing()
 find_program(NODE node REQUIRED)
+
+add_test(NAME web.zip COMMAND ${CMAKE_SOURCE_DIR}/tools/check-web-zip.sh ${TAMBERLYX_WEB_ZIP} ${TAMBERLYX_PAGE})
 find_program(BROWSER_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 
 # GoogleTest from Debian's sources, built with Emscripten; the portable tests
