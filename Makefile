@@ -122,7 +122,7 @@ WEB_BUILD ?= build-web
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 WEB_CONFIGURE = $(WEB_ENV) emcmake $(CONFIGURE) -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: web web-test
+.PHONY: web web-test web-bench
 
 web:
 	@$(DEPS) web
@@ -136,3 +136,8 @@ web-test:
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "== the web build's unit tests in node and its page in headless Chromium"
 	@cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The page's cost in headless Chromium against a blank page.
+web-bench: web
+	@$(DEPS) browser
+	@/usr/bin/python3 bench/web_page_cost.py $(WEB_BUILD)/tamberlyx.html $(WEB_BUILD)/make_sample_game.js
