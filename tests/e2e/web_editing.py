@@ -9,7 +9,7 @@ from selenium.webdriver.common.keys import Keys
 
 from harness import ATTRIBUTE_PROMPT, MENU_PROMPT, reach_save_question
 from scenarios import SharedScenarios
-from web_harness import REFUSING_WRITES, WebTestCase
+from web_harness import REFUSING_WRITES, WITHOUT_MOVE, WebTestCase
 
 FAILURE = "An error occurred during the save.  Files may have been corrupted."
 
@@ -116,6 +116,21 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         self.assertEqual(pane.exit_status(), 0)
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
         self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
+
+    def test_a_browser_that_cannot_move_files_still_saves_in_one_step(self):
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        pane = self.start(wrapper=WITHOUT_MOVE)
+        pane.keys("Space")
+        pane.wait_row(9, MENU_PROMPT)
+        reach_save_question(pane)
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+        written = self.game_file("SAVE1", "PLAYER.DAT")
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), former)
+        self.assertEqual([i for i in range(len(former)) if written[i] != former[i]], [31])
+        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
 
     def test_a_player_file_the_game_saved_meanwhile_is_not_overwritten(self):
         pane = self.start_at_menu()

@@ -293,3 +293,16 @@ REFUSING_WRITES = """
       entries: () => folder.entries()});
     handle = wrapFolder(handle);
 """
+
+
+# A folder handle whose files cannot be moved, as in a browser without move().
+WITHOUT_MOVE = """
+    const wrapFile = (file) => ({kind: file.kind, name: file.name, real: file,
+      getFile: () => file.getFile(), createWritable: (options) => file.createWritable(options)});
+    const wrapFolder = (folder) => ({kind: folder.kind, name: folder.name, real: folder,
+      getDirectoryHandle: async (name, options) => wrapFolder(await folder.getDirectoryHandle(name, options)),
+      getFileHandle: async (name, options) => wrapFile(await folder.getFileHandle(name, options)),
+      removeEntry: (name, options) => folder.removeEntry(name, options),
+      entries: () => folder.entries()});
+    handle = wrapFolder(handle);
+"""

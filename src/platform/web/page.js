@@ -198,12 +198,35 @@ class HandleFolder extends OpenFiles {
       const [folder, name] = await this.parentOf(from);
       const handle = await folder.getFileHandle(name);
       const [target, targetName] = await this.parentOf(to);
-      if (typeof handle.move !== "function") return -this.errno.ENOSYS;
-      await handle.move(target, targetName);
+      if (typeof handle.move === "function") {
+        try {
+          await handle.move(target, targetName);
+          return 0;
+        } catch (error) {
+          if (error.name !== "NotSupportedError") throw error;
+        }
+      }
+      await this.replaceWithCopy(handle, target, targetName);
+      await folder.removeEntry(name);
       return 0;
     } catch (error) {
       return -errnoOf(error, this.errno);
     }
+  }
+
+  // Where a browser cannot move a file: `target`'s file takes the bytes of
+  // `handle` in one step, as a writable stream replaces a file's content
+  // only when it closes.
+  async replaceWithCopy(handle, target, targetName) {
+    const bytes = await (await handle.getFile()).arrayBuffer();
+    const writable = await (await target.getFileHandle(targetName, { create: true })).createWritable();
+    try {
+      await writable.write(bytes);
+    } catch (error) {
+      await writable.abort().catch(() => {});
+      throw error;
+    }
+    await writable.close();
   }
 
   async syncFolder() {
