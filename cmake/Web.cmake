@@ -18,11 +18,12 @@ target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
 # file calls give the browser its thread back (Asyncify) until they are
 # answered. Linked for size (the page is fetched whole), compiled for speed:
 # compiled for size too, more functions stay calls that Asyncify instruments.
+# The saved call stack of a wait has room to spare (the default is 4 KB).
 add_executable(tamberlyx src/main/main.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
 set_target_properties(tamberlyx PROPERTIES SUFFIX ".js")
 target_link_options(tamberlyx PRIVATE
-  -sASYNCIFY -sSINGLE_FILE -sMODULARIZE -sEXPORT_NAME=createTamberlyx -sINVOKE_RUN=0
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sSINGLE_FILE -sMODULARIZE -sEXPORT_NAME=createTamberlyx -sINVOKE_RUN=0
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sFILESYSTEM=1
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tamberlyx_read_key
   -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,lengthBytesUTF8
