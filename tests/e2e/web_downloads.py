@@ -32,7 +32,7 @@ class WebDownloadsTest(WebTestCase):
         offer = self.driver.find_element(By.ID, "downloads")
         self.assertTrue(offer.is_displayed())
         self.assertIn("cannot write to your game folder", offer.text)
-        self.assertIn("into the folder SAVE1 of the game folder", offer.text)
+        self.assertIn("Into the folder SAVE1:", offer.text)
         links = self.driver.find_elements(By.CSS_SELECTOR, "#download-files a")
         self.assertEqual([link.text for link in links], ["Download PLAYER.DAT", "Download PLAYER.OLD"])
         for link in links:
@@ -63,6 +63,16 @@ class WebDownloadsTest(WebTestCase):
             self.assertEqual(decode(f.read(), 0, 90), 40)
         with open(os.path.join(self.downloads, "PLAYER.OLD"), "rb") as f:
             self.assertEqual(decode(f.read(), 0, 90), 30)
+
+    def test_saves_of_two_positions_are_both_offered(self):
+        pane = self.upload_game_folder()
+        for position in "21":
+            reach_save_question(pane, position=position)
+            pane.keys("y")
+            pane.wait_row(9, MENU_PROMPT)
+        titles = [title.text for title in self.driver.find_elements(By.CSS_SELECTOR, "#download-files h3")]
+        self.assertEqual(titles, ["Into the folder SAVE1:", "Into the folder SAVE2:"])
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#download-files a")), 4)
 
     def test_the_page_opened_from_the_disk_runs(self):
         pane = self.upload_game_folder(url="file://" + os.path.abspath(PAGE))

@@ -515,25 +515,34 @@ async function runProgram(folder, folderName, screen) {
   }
 }
 
-// Offers the files a save wrote to an uploaded folder, with plain words on
-// where each goes.
+// The files each save folder's latest save wrote to an uploaded folder.
+const offered = new Map();
+
+// Offers the files a save wrote to an uploaded folder, beside those of other
+// save folders, with plain words on where each goes.
 function offerDownloads(folder, files) {
-  const list = $("download-files");
-  for (const link of list.querySelectorAll("a")) URL.revokeObjectURL(link.href);
-  list.replaceChildren();
-  $("download-folder").textContent = folder || "the game folder";
-  for (const file of files) {
-    const item = document.createElement("li");
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(new Blob([file.bytes], { type: "application/octet-stream" }));
-    link.download = file.name;
-    link.textContent = "Download " + file.name;
-    const upper = file.name.toUpperCase();
-    const what = upper.endsWith(".OLD") ? " (the former character, kept as the backup)"
-      : upper.endsWith(".DAT") ? " (the edited character: it replaces the one there)" : "";
-    item.append(link, document.createTextNode(what));
-    list.append(item);
+  for (const link of $("download-files").querySelectorAll("a")) URL.revokeObjectURL(link.href);
+  offered.set(folder, files);
+  const sections = [];
+  for (const [name, saved] of [...offered].sort()) {
+    const title = document.createElement("h3");
+    title.textContent = "Into the folder " + (name || "of the game") + ":";
+    const list = document.createElement("ul");
+    for (const file of saved) {
+      const item = document.createElement("li");
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(new Blob([file.bytes], { type: "application/octet-stream" }));
+      link.download = file.name;
+      link.textContent = "Download " + file.name;
+      const upper = file.name.toUpperCase();
+      const what = upper.endsWith(".OLD") ? " (the former character, kept as the backup)"
+        : upper.endsWith(".DAT") ? " (the edited character: it replaces the one there)" : "";
+      item.append(link, document.createTextNode(what));
+      list.append(item);
+    }
+    sections.push(title, list);
   }
+  $("download-files").replaceChildren(...sections);
   $("downloads").hidden = false;
 }
 
@@ -543,6 +552,8 @@ function show(id) {
 
 async function open(folder, folderName) {
   show("running");
+  offered.clear();
+  $("download-files").replaceChildren();
   $("downloads").hidden = true;
   const screen = new PageScreen($("screen"), $("cursor"), $("sound"));
   if (window.AudioContext) {
