@@ -2,8 +2,9 @@
 """What the page costs in headless Chromium, against a blank page served the
 same way: the page's size, navigation to the about screen (the game folder
 opened as soon as the page has loaded), key to frame (a key event to the
-screen's rows changed, and to the next frame the browser paints), and the
-main thread's busy time while the program waits for a key. Medians.
+screen's rows changed, and to the next frame the browser paints), a save in
+the origin's private file system, and the main thread's busy time while the
+program waits for a key. Medians.
 
     bench/web_page_cost.py build-web/tamberlyx.html build-web/make_sample_game.js [RUNS]
 """
@@ -16,6 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from harness import MENU_PROMPT, reach_save_question  # noqa: E402
 from web_harness import PageServer, WebPane, chromium  # noqa: E402
 
 BLANK = """<!doctype html><html><head><meta charset="utf-8"><title>blank</title>
@@ -120,6 +122,16 @@ def main(page, sample, runs=15):
             keys += [("4", 12, "Press a Key to Continue..."), ("x", 11, "")]
         page_keys = key_times(driver, pane, keys, 1)
 
+        # A save in the private file system: Y at the question to the menu drawn.
+        saves = []
+        for run in range(max(3, runs // 3)):
+            reach_save_question(pane, value=str(20 + run % 10))
+            driver.execute_script("probe.keys = [];")
+            pane.keys("y")
+            pane.wait_row(9, MENU_PROMPT)
+            pane.wait_for(lambda: driver.execute_script("return probe.keys.length;") > 0, "the menu's frame")
+            saves.append(driver.execute_script("return probe.keys[probe.keys.length - 1][0];"))
+
         driver.get(base + "blank.html")
         idle_blank = busy_seconds(driver, 3)
         driver.execute_script("probe.keys = [];")
@@ -142,6 +154,7 @@ def main(page, sample, runs=15):
           % (len(page_keys), median([k[0] for k in page_keys]), median([k[0] for k in blank_keys])))
     print("key to the next painted frame (ms): page %.2f, blank page %.2f"
           % (median([k[1] for k in page_keys]), median([k[1] for k in blank_keys])))
+    print("a save, key to the menu drawn (ms, median of %d): %.1f" % (len(saves), median(saves)))
     print("main thread busy while waiting 3 s for a key (ms): page %.2f, blank page %.2f"
           % (idle_page * 1000, idle_blank * 1000))
 
