@@ -46,7 +46,7 @@ class WebDownloadsTest(WebTestCase):
         self.assertEqual([i for i in range(len(former)) if written[i] != former[i]], [31])
         # The uploaded copy is the one the page edits: the disk is untouched.
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
-        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
+        self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT"])
 
     def test_the_next_save_reads_what_the_last_one_wrote(self):
         pane = self.upload_game_folder()

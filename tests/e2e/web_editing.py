@@ -99,13 +99,11 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         pane.chord(Keys.CONTROL, "c")
         self.assertEqual(pane.exit_status(), 130)
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
-        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
+        self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT"])
 
     def test_a_folder_that_refuses_writes_keeps_the_former_file(self):
         former = self.game_file("SAVE1", "PLAYER.DAT")
-        pane = self.start(wrapper=REFUSING_WRITES)
-        pane.keys("Space")
-        pane.wait_row(9, MENU_PROMPT)
+        pane = self.start_at_menu(wrapper=REFUSING_WRITES)
         reach_save_question(pane)
         pane.keys("y")
         pane.wait_row(2, FAILURE)
@@ -115,13 +113,11 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         pane.keys("q")
         self.assertEqual(pane.exit_status(), 0)
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
-        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
+        self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT"])
 
     def test_a_browser_that_cannot_move_files_still_saves_in_one_step(self):
         former = self.game_file("SAVE1", "PLAYER.DAT")
-        pane = self.start(wrapper=WITHOUT_MOVE)
-        pane.keys("Space")
-        pane.wait_row(9, MENU_PROMPT)
+        pane = self.start_at_menu(wrapper=WITHOUT_MOVE)
         reach_save_question(pane)
         pane.keys("y")
         pane.wait_row(9, MENU_PROMPT)
@@ -130,7 +126,7 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         written = self.game_file("SAVE1", "PLAYER.DAT")
         self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), former)
         self.assertEqual([i for i in range(len(former)) if written[i] != former[i]], [31])
-        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+        self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
 
     def test_a_player_file_the_game_saved_meanwhile_is_not_overwritten(self):
         pane = self.start_at_menu()
@@ -142,7 +138,7 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         pane.keys("x", "q")
         self.assertEqual(pane.exit_status(), 0)
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), saved_by_the_game)
-        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
+        self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT"])
 
     def test_two_saves_keep_the_one_before_each_as_the_backup(self):
         former = self.game_file("SAVE1", "PLAYER.DAT")
@@ -161,7 +157,7 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         second[31] = former[31] ^ (31 ^ 22)
         self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), bytes(first))
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), bytes(second))
-        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+        self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
 
     def test_a_folder_without_save_folders_is_refused_in_the_command_lines_words(self):
         self.load()

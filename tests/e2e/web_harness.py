@@ -245,6 +245,10 @@ class WebTestCase(unittest.TestCase):
         pane.wait_row(9, "Choose position to edit [1..4] or [Q] to quit:")
         return pane
 
+    def names_in(self, folder):
+        """The names in the game folder's `folder`, sorted."""
+        return sorted(os.listdir(os.path.join(self.game, folder)))
+
     def game_file(self, *parts):
         with open(os.path.join(self.game, *parts), "rb") as f:
             return f.read()
