@@ -38,7 +38,8 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         # Alt+Q, Alt+1 and Alt+Esc would quit, open a position or leave if
         # they acted as the keys they are held with.
         pane = self.start_at_menu()
-        for modifier, key in [(Keys.ALT, "q"), (Keys.ALT, "1"), (Keys.ALT, "Escape"), (Keys.SHIFT, "F1")]:
+        for modifier, key in [(Keys.ALT, "q"), (Keys.ALT, "1"), (Keys.ALT, "Escape"), (Keys.SHIFT, "F1"),
+                              (Keys.CONTROL, "Left"), (Keys.CONTROL, "F2")]:
             pane.chord(modifier, key)
         pane.keys("F1", "F5", "F10", "F12", "Up", "PPage", "IC")
         pane.keys("4")

@@ -113,23 +113,21 @@ std::optional<NamedKey> NameKey(const BrowserKeyEvent& event, Modifiers modifier
 BrowserKey ReadBrowserKey(const BrowserKeyEvent& event) {
   const bool alt = event.alt && !event.alt_graph;
   const bool ctrl = event.ctrl && !event.alt_graph;
-  if (event.meta) return {};
-  if (ctrl && !alt) {
-    // The letter C of the layout, or the key where a US keyboard has it when
-    // the layout's letters are not Latin.
-    const bool latin = event.key.size() == 1;
-    if (event.key == "c" || event.key == "C" || (!latin && event.code == "KeyC")) {
-      return {BrowserKey::Action::kStop, {}};
-    }
-    return {};
+  if (event.meta || (ctrl && alt)) return {};
+  // The letter C of the layout, or the key where a US keyboard has it when
+  // the layout's letters are not Latin.
+  const bool latin = event.key.size() == 1;
+  if (ctrl && (event.key == "c" || event.key == "C" || (!latin && event.code == "KeyC"))) {
+    return {BrowserKey::Action::kStop, {}};
   }
-  if (ctrl) return {};
-  const Modifiers modifiers{event.shift, false, alt};
+  const Modifiers modifiers{event.shift, ctrl, alt};
   const std::optional<NamedKey> named = NameKey(event, modifiers);
-  if (!named) return {};
+  // Ctrl with a letter is the browser's (a new tab, the history, ...): as a
+  // control code it would act as Enter, Backspace or Esc too.
+  if (!named || (ctrl && named->kind == NamedKey::Kind::kCharacter)) return {};
   const std::optional<KeyString> key = KeyStringOf(*named);
   if (!key) return {};
-  return {alt ? BrowserKey::Action::kShared : BrowserKey::Action::kProgram, *key};
+  return {alt || ctrl ? BrowserKey::Action::kShared : BrowserKey::Action::kProgram, *key};
 }
 
 }  // namespace tamberlyx

@@ -23,7 +23,7 @@ struct BrowserKey {
   enum class Action {
     kBrowser,  // not the program's: the browser's own shortcut, or a key that types nothing
     kProgram,  // the program reads `key`; the page keeps the key from the browser
-    kShared,   // an Alt combination: the program reads `key` (as on DOS, no screen acts on it) and the browser keeps its shortcut
+    kShared,   // Alt, or Ctrl with a grey or function key: the program reads `key` (as on DOS, no screen acts on it) and the browser keeps its shortcut
     kStop,     // Ctrl+C: ends the program, as on every platform
   };
   Action action = Action::kBrowser;
@@ -32,9 +32,10 @@ struct BrowserKey {
 
 // The KeyString one keydown gives and who keeps the key: characters as their
 // code page 437 byte, Enter, Backspace, Esc and Tab as their codes, grey and
-// function keys as 0 and the BIOS scan code, Alt combinations by the key's
-// place on a US keyboard; with Ctrl or the system key the key is the
-// browser's, except Ctrl+C.
+// function keys as 0 and the BIOS scan code (with Shift, Ctrl or Alt as the
+// BIOS reports them), Alt combinations by the key's place on a US keyboard;
+// the browser keeps its shortcuts: Ctrl with a character, Ctrl+Alt and the
+// system key are its own, except Ctrl+C.
 BrowserKey ReadBrowserKey(const BrowserKeyEvent& event);
 
 }  // namespace tamberlyx

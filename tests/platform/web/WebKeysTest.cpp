@@ -103,7 +103,17 @@ TEST(WebKeysTest, AltCombinationsKeepTheirDosCodesAndTheBrowserKeepsTheKey) {
   });
 }
 
-TEST(WebKeysTest, CtrlAndTheSystemKeyAreTheBrowsersExceptCtrlC) {
+TEST(WebKeysTest, CtrlWithGreyAndFunctionKeysKeepsTheirDosCodesAndTheBrowserKeepsTheKey) {
+  Check({
+      {"Ctrl+Left", Ctrl("ArrowLeft", "ArrowLeft"), Action::kShared, Extended(115)},
+      {"Ctrl+PgDn changes tabs", Ctrl("PageDown", "PageDown"), Action::kShared, Extended(118)},
+      {"Ctrl+Home", Ctrl("Home", "Home"), Action::kShared, Extended(119)},
+      {"Ctrl+F1", Ctrl("F1", "F1"), Action::kShared, Extended(94)},
+      {"Ctrl+F5 reloads", Ctrl("F5", "F5"), Action::kShared, Extended(98)},
+  });
+}
+
+TEST(WebKeysTest, CtrlWithCharactersAndTheSystemKeyAreTheBrowsersExceptCtrlC) {
   Check({
       {"Ctrl+C", Ctrl("c", "KeyC"), Action::kStop, ""},
       {"Ctrl+Shift+C is still Ctrl+C", {"C", "KeyC", true, true}, Action::kStop, ""},
@@ -111,7 +121,9 @@ TEST(WebKeysTest, CtrlAndTheSystemKeyAreTheBrowsersExceptCtrlC) {
       {"Ctrl+J where a US keyboard has C", Ctrl("j", "KeyC"), Action::kBrowser, ""},
       {"Ctrl+C with Cyrillic letters", Ctrl("\u0441", "KeyC"), Action::kStop, ""},
       {"Ctrl+T opens a tab", Ctrl("t", "KeyT"), Action::kBrowser, ""},
-      {"Ctrl+PgDn changes tabs", Ctrl("PageDown", "PageDown"), Action::kBrowser, ""},
+      {"Ctrl+M would be Enter", Ctrl("m", "KeyM"), Action::kBrowser, ""},
+      {"Ctrl+H would be Backspace", Ctrl("h", "KeyH"), Action::kBrowser, ""},
+      {"Ctrl+Enter", Ctrl("Enter", "Enter"), Action::kBrowser, ""},
       {"Ctrl+Alt+Del", {"Delete", "Delete", false, true, true}, Action::kBrowser, ""},
       {"Command+Q", Meta("q", "KeyQ"), Action::kBrowser, ""},
       {"Command+C", Meta("c", "KeyC"), Action::kBrowser, ""},
