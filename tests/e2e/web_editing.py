@@ -102,6 +102,14 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
         self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT"])
 
+    def test_ctrl_c_with_text_selected_copies_it_and_the_program_goes_on(self):
+        pane = self.start_at_menu()
+        self.driver.execute_script("getSelection().selectAllChildren(document.getElementById('screen'));")
+        pane.chord(Keys.CONTROL, "c")
+        pane.keys("4")
+        pane.wait_row(11, "Save Position 4 is not in use.")
+        self.assertFalse(pane.ended())
+
     def test_a_folder_that_refuses_writes_keeps_the_former_file(self):
         former = self.game_file("SAVE1", "PLAYER.DAT")
         pane = self.start_at_menu(wrapper=REFUSING_WRITES)
