@@ -37,12 +37,18 @@ cmake_language(DEFER CALL set_target_properties make_sample_game PROPERTIES SUFF
 find_program(PYTHON3 python3 REQUIRED)
 set(TAMBERLYX_WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/web)
 set(TAMBERLYX_PAGE ${CMAKE_BINARY_DIR}/tamberlyx.html)
+# The page's scripts: the game folder, the screen and its keys, the page.
+set(TAMBERLYX_PAGE_SCRIPTS
+  ${TAMBERLYX_WEB_SOURCES}/folders.js
+  ${TAMBERLYX_WEB_SOURCES}/screen.js
+  ${TAMBERLYX_WEB_SOURCES}/page.js
+)
 add_custom_command(OUTPUT ${TAMBERLYX_PAGE}
   COMMAND ${PYTHON3} ${TAMBERLYX_WEB_SOURCES}/assemble_page.py ${TAMBERLYX_WEB_SOURCES}/page.html
-          ${TAMBERLYX_WEB_SOURCES}/page.css $<TARGET_FILE:tamberlyx> ${TAMBERLYX_WEB_SOURCES}/page.js
-          ${PROJECT_VERSION} ${TAMBERLYX_ISSUES_URL} ${TAMBERLYX_PAGE}
+          ${TAMBERLYX_WEB_SOURCES}/page.css $<TARGET_FILE:tamberlyx> ${PROJECT_VERSION} ${TAMBERLYX_ISSUES_URL}
+          ${TAMBERLYX_PAGE} ${TAMBERLYX_PAGE_SCRIPTS}
   DEPENDS tamberlyx ${TAMBERLYX_WEB_SOURCES}/assemble_page.py ${TAMBERLYX_WEB_SOURCES}/page.html
-          ${TAMBERLYX_WEB_SOURCES}/page.css ${TAMBERLYX_WEB_SOURCES}/page.js
+          ${TAMBERLYX_WEB_SOURCES}/page.css ${TAMBERLYX_PAGE_SCRIPTS}
   VERBATIM)
 
 # The zip: the page, a short guide and the licence.

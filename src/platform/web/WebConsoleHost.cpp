@@ -15,7 +15,7 @@ namespace {
 constexpr int kStopKey = -2;
 constexpr int kNoKey = -1;
 
-// The page's side of the console is `Module.page.screen` (page.js).
+// The page's side of the console is `Module.page.screen` (screen.js).
 EM_JS(int, web_screen_open, (), { return Module.page && Module.page.screen ? 1 : 0; });
 EM_JS(void, web_draw_row, (int row, const char* text), { Module.page.screen.drawRow(row, UTF8ToString(text)); });
 EM_JS(void, web_place_cursor, (int row, int column, int visible), {

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kOwnerReadWrite = 0644;
 
-// The page's side is `Module.page.folder` (page.js); its results are our
+// The page's side is `Module.page.folder` (folders.js); its results are our
 // own numbers, -errno included, once web_bind_errno has told it ours.
 EM_JS(void, web_bind_errno, (int enoent, int eexist, int eisdir, int enotdir, int einval, int eacces, int eio,
                              int enospc, int enotempty, int ebadf, int enosys, int enolck, int eagain),

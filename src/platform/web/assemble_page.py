@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Builds the one self-contained page: the template with the style, the
-program (its WebAssembly inlined) and the page's script put in, under a
-Content-Security-Policy that allows those and nothing from any network."""
+program (its WebAssembly inlined) and the page's scripts put in, under a
+Content-Security-Policy that allows those and nothing from any network.
+
+    assemble_page.py TEMPLATE STYLE PROGRAM VERSION ISSUES OUTPUT SCRIPT..."""
 import base64
 import hashlib
 import sys
@@ -11,9 +13,10 @@ def digest(text):
     return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
 
 
-def main(template, style, program, script, version, issues, output):
+def main(template, style, program, version, issues, output, *scripts):
     read = lambda path: open(path, encoding="utf-8").read()
-    style_text, script_text = read(style), read(script)
+    style_text = read(style)
+    script_text = "\n".join(read(script) for script in scripts)
     # The program sees no fetch and no XMLHttpRequest at all: it reads its
     # WebAssembly from the page itself, and nothing it does can ask a server.
     program_text = ("const createTamberlyx = (() => {\nconst fetch = undefined, XMLHttpRequest = undefined;\n"
