@@ -175,12 +175,14 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         self.assertEqual(pane.exit_status(), 1)
         self.assertEqual(pane.end_message(),
                          "tamberlyx: /SAVE1 is not the game's folder: it holds none of save1 ... save4")
+        self.assertFalse(self.driver.find_element(By.ID, "screen").is_displayed())
 
     def test_quitting_shows_the_farewell_and_a_new_start_reads_the_folder_again(self):
         pane = self.start_at_menu()
         pane.keys("q")
         self.assertEqual(pane.exit_status(), 0)
         self.assertIn("Thank you", pane.text())
+        self.assertTrue(self.driver.find_element(By.ID, "screen").is_displayed())
         self.driver.find_element(By.ID, "again").click()
         self.assertTrue(self.driver.find_element(By.ID, "open").is_displayed())
         pane = self.open_game_folder()

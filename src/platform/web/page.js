@@ -112,7 +112,8 @@ async function open(folder, folderName) {
     ? result.printed.join("\n") : "";
   $("end-status").textContent = String(result.status);
   show("end");
-  $("running").hidden = false;
+  // The last screen stays readable; a run refused before it drew keeps none.
+  $("running").hidden = !screen.drawn;
   $("again").focus();
 }
 

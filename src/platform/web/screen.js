@@ -17,6 +17,7 @@ class PageScreen {
     this.keys = [];
     this.waiter = null;
     this.cursorShown = false;
+    this.drawn = false;
     this.audio = null;
     this.element.replaceChildren();
     for (let row = 0; row < ROWS; ++row) {
@@ -31,6 +32,7 @@ class PageScreen {
 
   drawRow(row, text) {
     this.rows[row - 1].textContent = text;
+    this.drawn = true;
   }
 
   placeCursor(row, column, visible) {
