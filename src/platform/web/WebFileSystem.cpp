@@ -14,11 +14,11 @@ constexpr int kOwnerReadWrite = 0644;
 // The page's side is `Module.page.folder` (folders.js); its results are our
 // own numbers, -errno included, once web_bind_errno has told it ours.
 EM_JS(void, web_bind_errno, (int enoent, int eexist, int eisdir, int enotdir, int einval, int eacces, int eio,
-                             int enospc, int enotempty, int ebadf, int enosys, int enolck, int eagain),
+                             int enospc, int enotempty, int ebadf, int enosys),
       {
         Module.page.folder.errno = {ENOENT: enoent, EEXIST: eexist, EISDIR: eisdir, ENOTDIR: enotdir, EINVAL: einval,
                                     EACCES: eacces, EIO: eio, ENOSPC: enospc, ENOTEMPTY: enotempty, EBADF: ebadf,
-                                    ENOSYS: enosys, ENOLCK: enolck, EAGAIN: eagain};
+                                    ENOSYS: enosys};
       });
 
 // The listing as "kind name" lines, kind 0 a folder, 1 a file, 2 anything
@@ -78,8 +78,7 @@ std::vector<FolderEntry> ParseListing(const std::string& text) {
 }  // namespace
 
 WebFileSystem::WebFileSystem() {
-  web_bind_errno(ENOENT, EEXIST, EISDIR, ENOTDIR, EINVAL, EACCES, EIO, ENOSPC, ENOTEMPTY, EBADF, ENOSYS, ENOLCK,
-                 EAGAIN);
+  web_bind_errno(ENOENT, EEXIST, EISDIR, ENOTDIR, EINVAL, EACCES, EIO, ENOSPC, ENOTEMPTY, EBADF, ENOSYS);
 }
 
 std::optional<std::vector<FolderEntry>> WebFileSystem::ListFolder(const std::string& folder) {

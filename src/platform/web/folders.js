@@ -41,30 +41,6 @@ class OpenFiles {
     file.at += part.length;
     return part;
   }
-
-  // The lock one save of `path` holds at a time, shared by every page of
-  // this origin (Web Locks): a handle that close releases, or -EAGAIN while
-  // another page's save holds it; -ENOLCK where the browser has no locks.
-  async lockFolder(path) {
-    if (!navigator.locks) return -this.errno.ENOLCK;
-    const name = "tamberlyx " + this.name + "/" + splitPath(path).join("/");
-    return new Promise((answer) => {
-      navigator.locks.request(name, { ifAvailable: true }, (lock) => {
-        if (!lock) {
-          answer(-this.errno.EAGAIN);
-          return undefined;
-        }
-        return new Promise((release) => answer(this.keep({ release })));
-      }).catch(() => answer(-this.errno.ENOLCK));
-    });
-  }
-
-  // Releases a lock; true when `file` was one.
-  releaseLock(file) {
-    if (!file.release) return false;
-    file.release();
-    return true;
-  }
 }
 
 // A folder of the player's disk, or the origin's private one, through the
@@ -73,7 +49,6 @@ class HandleFolder extends OpenFiles {
   constructor(root) {
     super();
     this.root = root;
-    this.name = root.name;
     this.errno = null;
   }
 
@@ -167,7 +142,7 @@ class HandleFolder extends OpenFiles {
     const file = this.open.get(handle);
     this.open.delete(handle);
     if (!file) return -this.errno.EBADF;
-    if (this.releaseLock(file) || !file.writable) return 0;
+    if (!file.writable) return 0;
     try {
       await file.writable.close();
       return 0;
@@ -230,10 +205,9 @@ class HandleFolder extends OpenFiles {
 // The files of a folder upload, kept in the page. A save changes them here
 // only; the page then offers the save's files as downloads.
 class UploadFolder extends OpenFiles {
-  constructor(tree, name, offer) {
+  constructor(tree, offer) {
     super();
     this.tree = tree;
-    this.name = name;
     this.offer = offer;
     this.changed = new Map();
     this.errno = null;
@@ -311,7 +285,6 @@ class UploadFolder extends OpenFiles {
     const file = this.open.get(handle);
     this.open.delete(handle);
     if (!file) return -this.errno.EBADF;
-    if (this.releaseLock(file)) return 0;
     if (file.chunks && file.place.folder.has(file.place.name)) {
       file.place.folder.set(file.place.name, new Uint8Array(await new Blob(file.chunks).arrayBuffer()));
     }
