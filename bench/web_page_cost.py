@@ -30,12 +30,15 @@ document.addEventListener('keydown', (event) => { row.textContent = event.key + 
 # Records when the about screen first shows, and for each key the time from
 # its event to the rows changing and to the next painted frame.
 PROBE = """
-window.probe = {about: null, keys: []};
-let pending = null;
-addEventListener('keydown', (event) => { pending = event.timeStamp; }, true);
+window.probe = {about: null, keys: [], menu: null};
+let pending = null, lastKey = null, menuShown = false;
+addEventListener('keydown', (event) => { pending = lastKey = event.timeStamp; }, true);
 new MutationObserver(() => {
   const rows = document.querySelectorAll('#screen .row');
   if (probe.about === null && rows.length > 23 && rows[23].textContent.startsWith('Press a Key')) probe.about = performance.now();
+  const menu = rows.length > 8 && rows[8].textContent.startsWith('Choose position');
+  if (menu && !menuShown) probe.menu = performance.now() - lastKey;
+  menuShown = menu;
   if (pending !== null) {
     const start = pending, drawn = performance.now();
     pending = null;
@@ -126,11 +129,10 @@ def main(page, sample, runs=15):
         saves = []
         for run in range(max(3, runs // 3)):
             reach_save_question(pane, value=str(20 + run % 10))
-            driver.execute_script("probe.keys = [];")
+            driver.execute_script("probe.menu = null;")
             pane.keys("y")
             pane.wait_row(9, MENU_PROMPT)
-            pane.wait_for(lambda: driver.execute_script("return probe.keys.length;") > 0, "the menu's frame")
-            saves.append(driver.execute_script("return probe.keys[probe.keys.length - 1][0];"))
+            saves.append(driver.execute_script("return probe.menu;"))
 
         driver.get(base + "blank.html")
         idle_blank = busy_seconds(driver, 3)
