@@ -36,7 +36,6 @@ tamberlyx_check(HAVE_SIGPWR signal.h SIGPWR)
 tamberlyx_check(HAVE_SIGRTMIN signal.h SIGRTMIN)
 tamberlyx_check(HAVE_RENAMEAT2 "stdio.h;fcntl.h" RENAME_NOREPLACE)
 tamberlyx_check(HAVE_RENAME_EXCHANGE "stdio.h;fcntl.h" RENAME_EXCHANGE)
-tamberlyx_check(HAVE_OFD_LOCKS fcntl.h F_OFD_SETLK)
 
 if(NOT TAMBERLYX_PORTABLE)
   check_linker_flag(CXX "-Wl,-z,relro,-z,now" TAMBERLYX_LINKER_RELRO)
@@ -74,10 +73,12 @@ include(tests/PortableTests.cmake)
 add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS}
   tests/main/CommandLineTest.cpp
   tests/storage/MemoryFileSystemTest.cpp
+  tests/storage/SaveDocumentsTest.cpp
   tests/storage/SaveProcedureTest.cpp
   tests/storage/WholeFileTest.cpp
 )
 target_include_directories(tamberlyx_tests PRIVATE tests)
+target_compile_definitions(tamberlyx_tests PRIVATE TAMBERLYX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # Fixtures call POSIX functions for their effect alone; fortify's demand that
 # every result be used is for the program, not for them.
 target_compile_options(tamberlyx_tests PRIVATE -Wno-unused-result)
@@ -100,7 +101,7 @@ if(TAMBERLYX_E2E)
       COMMAND ${PYTHON3} -m unittest -v ${test_name}
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/e2e)
     set_tests_properties(e2e.${test_name} PROPERTIES
-      ENVIRONMENT "TAMBERLYX_BIN=$<TARGET_FILE:tamberlyx>;TAMBERLYX_SAMPLE=$<TARGET_FILE:make_sample_game>"
+      ENVIRONMENT "TAMBERLYX_BIN=$<TARGET_FILE:tamberlyx>;TAMBERLYX_SAMPLE=$<TARGET_FILE:make_sample_game>;TAMBERLYX_PORTABLE=$<BOOL:${TAMBERLYX_PORTABLE}>"
       TIMEOUT 300)
   endforeach()
 endif()

@@ -32,6 +32,7 @@
 #include "console/ConsoleHost.h"
 #include "console/Screen.h"
 #include "main/RunEditor.h"
+#include "storage/SaveProcedure.h"
 #include "support/MemoryFileSystem.h"
 
 namespace {
@@ -56,7 +57,7 @@ constexpr std::size_t kSmallestCharacter = 54;
 
 enum class Fault { kNone, kFail, kKill, kPowerCut, kFullDisk, kGameSaves, kPlantedLink };
 
-const int kErrors[] = {EIO,    ENOSPC, EDQUOT, EFBIG,      EACCES, EPERM,  EROFS,  EEXIST,
+const int kErrors[] = {EIO,    ENOSPC, EAGAIN, EFBIG,      EACCES, EPERM,  EROFS,  EEXIST,
                        ENOENT, ENOTDIR, EISDIR, EINVAL,    EXDEV,  EMLINK, ENOSYS, EOPNOTSUPP,
                        EBUSY,  EINTR,  ELOOP,  ENOTEMPTY, EBADF,  ENAMETOOLONG};
 
@@ -76,7 +77,7 @@ std::string FolderOf(const std::string& path) {
 
 bool IsSaveName(const std::string& name) {
   const std::string folded = Folded(NameOf(name));
-  return folded == "player.dat" || folded == "player.old" || folded == "tamberlx.tmp";
+  return folded == "player.dat" || folded == "player.old" || tamberlyx::IsShortLivedName(NameOf(name));
 }
 
 bool IsPlayerFileName(const std::string& name) {
@@ -300,7 +301,7 @@ class GameFolder {
 
   // A link to a file outside the game, put at a name the save will use.
   void PlantLink(int position, int choice) {
-    static const char* const kNames[] = {"tamberlx.tmp", "TAMBERLX.TMP", "player.dat",
+    static const char* const kNames[] = {"tamberlx.tmp", "TLX00000.TMP", "player.dat",
                                          "PLAYER.DAT",   "player.old",   "PLAYER.OLD"};
     const NodePtr folder = FindPositionFolder(position);
     if (!folder) return;
@@ -547,6 +548,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (game.fault == Fault::kPowerCut) game.disk.LoseUnsyncedData();
     game.disk.CloseAll();
     game.disk.kill_at = 0;
+    game.disk.dead = false;
     ++game.disk.changes;
     game.Check();
     RunOnce(game, host);

@@ -48,6 +48,7 @@ class RootedFileSystem : public tamberlyx::FileSystem {
   long Write(int handle, const void* buffer, std::size_t size) override { return real_.Write(handle, buffer, size); }
   int Sync(int handle) override { return real_.Sync(handle); }
   int Close(int handle) override { return real_.Close(handle); }
+  int SetOwnerLike(int handle, const std::string& model) override { return real_.SetOwnerLike(handle, In(model)); }
   int ModeOf(const std::string& path) override { return real_.ModeOf(In(path)); }
   int Remove(const std::string& path) override { return real_.Remove(In(path)); }
   int Link(const std::string& existing, const std::string& name) override { return real_.Link(In(existing), In(name)); }
@@ -55,7 +56,9 @@ class RootedFileSystem : public tamberlyx::FileSystem {
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     return real_.RenameNoReplace(In(from), In(to));
   }
+  int Exchange(const std::string& a, const std::string& b) override { return real_.Exchange(In(a), In(b)); }
   int SyncFolder(const std::string& folder) override { return real_.SyncFolder(In(folder)); }
+  int LockFolder(const std::string& folder) override { return real_.LockFolder(In(folder)); }
 
  private:
   std::string In(const std::string& path) const { return path.empty() ? root_ : root_ + "/" + path; }

@@ -12,4 +12,7 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/console/ScreenTest.cpp
   tests/main/RunEditorTest.cpp
   tests/storage/PositionMenuTest.cpp
+  tests/storage/SaveNoticesTest.cpp
+  tests/storage/SaveRulesTest.cpp
+  tests/storage/SaveWalkTest.cpp
 )

@@ -7,6 +7,10 @@
 
 namespace tamberlyx {
 
+// The lock file of a save folder, where a disk's locks are files (Windows,
+// and disks that refuse other locks); it lasts no longer than one save.
+inline constexpr const char* kLockFileName = "TAMBERLX.LCK";
+
 // What a name in a folder stands for; a link counts as what it points at.
 enum class EntryKind { kFolder, kFile, kOther };
 
@@ -49,6 +53,10 @@ class FileSystem {
   // Closes the handle, whatever the result; 0 or -errno.
   virtual int Close(int handle) = 0;
 
+  // Gives the file open as `handle` the owner and group of the file at
+  // `model`; 0 or -errno (-EPERM where the process may not set them).
+  virtual int SetOwnerLike(int handle, const std::string& model) = 0;
+
   // The permission bits of the file at `path`, or -errno.
   virtual int ModeOf(const std::string& path) = 0;
 
@@ -66,8 +74,17 @@ class FileSystem {
   // where the disk cannot refuse to replace.
   virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
 
+  // Swaps the files named `a` and `b` in one step; 0 or -errno (-ENOSYS or
+  // -EINVAL where the disk cannot).
+  virtual int Exchange(const std::string& a, const std::string& b) = 0;
+
   // Forces the folder's entries to the disk; 0 or -errno.
   virtual int SyncFolder(const std::string& folder) = 0;
+
+  // Takes the lock that one save of `folder` holds at a time and the system
+  // drops when the process ends; a handle that Close releases, -EAGAIN while
+  // another holds it, or -ENOLCK (-EOPNOTSUPP, -ENOSYS) where the disk has none.
+  virtual int LockFolder(const std::string& folder) = 0;
 };
 
 }  // namespace tamberlyx

@@ -10,11 +10,17 @@ namespace tamberlyx {
 FileContents ReadFileAt(FileSystem& files, const std::string& path) {
   FileContents contents;
   const int handle = files.OpenForReading(path);
-  if (handle < 0) return contents;
+  if (handle < 0) {
+    contents.error = handle;
+    return contents;
+  }
   std::array<char, 4096> chunk;
   for (;;) {
     const long count = files.Read(handle, chunk.data(), chunk.size());
-    if (count < 0) break;
+    if (count < 0) {
+      contents.error = static_cast<int>(count);
+      break;
+    }
     if (count == 0) {
       contents.outcome = ReadOutcome::kRead;
       break;

@@ -13,6 +13,7 @@ enum class ReadOutcome { kRead, kTooLong, kFailed };
 struct FileContents {
   ReadOutcome outcome = ReadOutcome::kFailed;
   ByteString bytes;  // every byte of the file when kRead, else empty
+  int error = 0;     // when kFailed: -errno of the open or read that failed
 };
 
 // Reads the regular file at host path `path` whole, up to 32,767 bytes.

@@ -9,6 +9,9 @@ import unittest
 
 BINARY = os.environ.get("TAMBERLYX_BIN", "")
 SAMPLE = os.environ.get("TAMBERLYX_SAMPLE", "")
+# A build that takes the POSIX way for every call only some systems have:
+# no renameat2, so no exchange and no no-replace rename.
+PORTABLE = os.environ.get("TAMBERLYX_PORTABLE", "0") == "1"
 TIME_LIMIT = 10.0
 _sockets = itertools.count()
 

@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from harness import BINARY, SAMPLE, TIME_LIMIT, Pane
+from harness import BINARY, PORTABLE, SAMPLE, TIME_LIMIT, Pane
 
 MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
 ATTRIBUTE_PROMPT = "Please choose an attribute [A..W] or [ESC] to quit:"
@@ -116,8 +116,9 @@ class Disk:
     what the probe finds it refuses: link and fchmod results, 0 or an error."""
 
     def __init__(self, label, make, mount, check, size=IMAGE_SIZE, on_loop_device=False, link=0, set_mode=0,
-                 ignores_case=False):
+                 ignores_case=False, full="No space left on device"):
         self.label, self.make, self.mount, self.check = label, make, mount, check
+        self.full = full  # the driver's words for a full disk
         self.size, self.on_loop_device = size, on_loop_device
         self.link, self.set_mode, self.ignores_case = link, set_mode, ignores_case
 
@@ -126,17 +127,18 @@ class Disk:
             ["losetup"] if self.on_loop_device else [])
 
 
+# fusefat reports a full disk as EPERM.
 FAT = Disk("FAT", ["mkfs.vfat", "-F", "32"], ["fusefat", "-o", "rw+"], ["fsck.fat", "-n"], size=FAT32_IMAGE_SIZE,
-           link="EPERM", set_mode="ENOSYS", ignores_case=True)
+           link="EPERM", set_mode="ENOSYS", ignores_case=True, full="Operation not permitted")
 EXFAT = Disk("exFAT", ["mkfs.exfat"], ["mount.exfat-fuse"], ["fsck.exfat", "-n"], on_loop_device=True,
              link="EPERM", ignores_case=True)
 # ntfsfix checks the boot sectors and the MFT's mirror; Debian has no fuller NTFS checker.
 NTFS = Disk("NTFS", ["mkntfs", "-F", "-f", "-q"], ["ntfs-3g"], ["ntfsfix", "-n"])
 
 
-class SavesOnTheDisk:
-    """The tests for one disk; each mounts a fresh one. Mixed into a
-    unittest.TestCase with `disk` set."""
+class MountedDisk:
+    """A fresh disk of the kind `disk` mounted for each test, with the sample
+    game laid out beside it. Mixed into a unittest.TestCase with `disk` set."""
 
     def setUp(self):
         if not BINARY or not SAMPLE:
@@ -203,6 +205,10 @@ class SavesOnTheDisk:
     def read_work_file(self, name):
         with open(os.path.join(self.work, name)) as f:
             return f.read()
+
+
+class SavesOnTheDisk(MountedDisk):
+    """The tests for one disk; each mounts a fresh one."""
 
     # The game on the disk.
 
@@ -361,17 +367,26 @@ class SavesOnTheDisk:
         self.assert_disk_checks_clean()
 
     def assert_backup_route(self, calls):
-        """The last calls of a save with a former file: the new file, the
+        """The changes of the last save with a former file: the new file, the
         backup (a second name, else a copy made under the new file's name and
-        renamed, after which the new file is written again), the rename."""
-        made = [("openat", ["TAMBERLX.TMP"], 0, "O_CREAT"), ("fchmod", [], self.disk.set_mode, "")]
+        renamed, after which the new file is written again), then the new file
+        in place: the disks here swap no names, so by a rename. Reads are
+        left out, and the short-lived file's own name is written NEW."""
+        changes = []
+        for call, names, result, flags in calls:
+            if call == "openat" and flags != "O_CREAT":
+                continue
+            names = ["NEW" if re.match(r"^TLX[0-9A-Z]{5}\.TMP$", name) else name for name in names]
+            changes.append((call, names, result, flags))
+        made = [("openat", ["NEW"], 0, "O_CREAT"), ("fchmod", [], self.disk.set_mode, "")]
         backup = [("unlink", ["PLAYER.OLD"], 0, ""), ("linkat", ["PLAYER.DAT", "PLAYER.OLD"], self.disk.link, "")]
         if self.disk.link != 0:
-            backup += [("unlink", ["TAMBERLX.TMP"], 0, "")] + made
-            backup += [("rename", ["TAMBERLX.TMP", "PLAYER.OLD"], 0, "")] + made
-        renamed = [("rename", ["TAMBERLX.TMP", "PLAYER.DAT"], 0, "")]
+            backup += [("unlink", ["NEW"], 0, "")] + made
+            backup += [("rename", ["NEW", "PLAYER.OLD"], 0, "")] + made
+        exchange = [] if PORTABLE else [("renameat2", ["NEW", "PLAYER.DAT"], "EINVAL", "")]
+        renamed = exchange + [("rename", ["NEW", "PLAYER.DAT"], 0, "")]
         expected = made + backup + renamed
-        self.assertEqual(calls[-len(expected):], expected)
+        self.assertEqual(changes[-len(expected):], expected)
 
     def test_a_save_that_fills_the_disk_fails_and_a_retry_with_room_succeeds(self):
         self.add_large_position()
@@ -382,7 +397,9 @@ class SavesOnTheDisk:
         self.set_strength(pane, 4, 30)
         pane.wait_row(2, FAILURE)
         self.assertEqual(pane.row(1), SAVE_QUESTION)
-        self.assertEqual(pane.row(3), "Press a Key to Continue...")
+        self.assertEqual(pane.row(3), "PLAYER.DAT is as it was; nothing was saved.")
+        self.assertEqual(pane.row(4), "Cause: writing the new file: %s." % self.disk.full)
+        self.assertEqual(pane.row(5), "Press a Key to Continue...")
         self.assertEqual(pane.show("#{window_bell_flag}"), "1")
         self.assertEqual(self.game_file("SAVE4", "PLAYER.DAT"), original)
         self.assert_folder(4, ["DESC", "PLAYER.DAT"])
@@ -409,6 +426,8 @@ class SavesOnTheDisk:
         self.set_strength(pane, 4, 30)
         if self.disk.link != 0:
             pane.wait_row(2, FAILURE)
+            self.assertEqual(pane.row(3), "PLAYER.DAT is as it was, and PLAYER.OLD is a copy of it.")
+            self.assertEqual(pane.row(4), "Cause: writing the new file: %s." % self.disk.full)
             self.assertEqual(self.game_file("SAVE4", "PLAYER.DAT"), original)
             self.assertEqual(self.game_file("SAVE4", "PLAYER.OLD"), original)
             self.assert_folder(4, ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
@@ -435,11 +454,10 @@ class SavesOnTheDisk:
         self.quit(pane)
         self.assert_disk_checks_clean()
 
-    def test_a_player_file_gone_while_editing_is_written_anew(self):
-        # The first save of a position: nothing to back up, and a rename that
-        # must not replace a player.dat appearing meanwhile.
+    def test_a_player_file_gone_while_editing_is_a_change(self):
+        # The file that was loaded is gone: nothing is written, and the notice
+        # says what to do.
         self.copy_game()
-        original = self.game_file("SAVE1", "PLAYER.DAT")
         pane = self.start()
         pane.keys("1")
         pane.wait_row(21, "Please type [Y]es or [N]o:")
@@ -447,17 +465,12 @@ class SavesOnTheDisk:
         pane.keys("y", "a", "3", "0", "Enter", "Escape")
         pane.wait_row(1, SAVE_QUESTION)
         pane.keys("y")
+        pane.wait_row(2, "PLAYER.DAT has changed since it was loaded.  Nothing was saved.")
+        self.assertEqual(pane.row(3), "Quit the game (and DOSBox), then open the position again.")
+        pane.keys("x")
         pane.wait_row(9, MENU_PROMPT)
-        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), encode(original, 0, 30))
-        self.assert_folder(1, ["DESC", "PLAYER.DAT"])
+        self.assert_folder(1, ["DESC"])
         self.quit(pane)
-        placed = [("renameat2", ["TAMBERLX.TMP", "PLAYER.DAT"], "EINVAL", ""),
-                  ("linkat", ["TAMBERLX.TMP", "PLAYER.DAT"], self.disk.link, "")]
-        if self.disk.link == 0:
-            placed.append(("unlink", ["TAMBERLX.TMP"], 0, ""))
-        else:
-            placed.append(("rename", ["TAMBERLX.TMP", "PLAYER.DAT"], 0, ""))
-        self.assertEqual(self.route(1)[-len(placed):], placed)
         self.assert_disk_checks_clean()
 
 

@@ -8,10 +8,11 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import ATTRIBUTE_OFFSET, MENU_PROMPT, EditorTestCase, TIME_LIMIT, reach_save_question
+from harness import ATTRIBUTE_OFFSET, MENU_PROMPT, PORTABLE, EditorTestCase, TIME_LIMIT, reach_save_question
 
 FAILURE = "An error occurred during the save.  Files may have been corrupted."
-NAMES = ["SAVE1", "SAVE1/PLAYER.DAT", "SAVE1/PLAYER.OLD", "SAVE1/TAMBERLX.TMP"]
+AS_IT_WAS = "PLAYER.DAT is as it was; nothing was saved."
+SHORT_LIVED = re.compile(r"^TLX[0-9A-Z]{5}\.TMP$")
 
 
 def with_strength(image, value):
@@ -30,13 +31,11 @@ def need_root_tool(test, tool):
 
 class SaveFaultTest(EditorTestCase):
     def strace(self, pane, trace_file, *options):
-        """strace attached to the program, limited to the save folder's names."""
-        paths = []
-        for name in NAMES:
-            paths += ["-P", name, "-P", os.path.join(self.game, name)]
+        """strace attached to the program: every call on files and descriptors
+        (the save's short-lived file has a name of its own each time)."""
         tracer = subprocess.Popen(
             ["strace", "-f", "-qq", "-p", str(pane.program_pid()), "-e", "trace=%file,%desc",
-             "-o", trace_file] + list(options) + paths,
+             "-o", trace_file] + list(options),
             cwd=self.game, stderr=subprocess.DEVNULL)
         pid = pane.program_pid()
         pane.wait_for(lambda: self.traced(pid), "strace to attach")
@@ -77,7 +76,11 @@ class SaveFaultTest(EditorTestCase):
         former = self.game_file("SAVE1", "PLAYER.DAT")
         image = with_strength(former, 30)
         calls = self.record_save_calls()
-        self.assertIn("rename", calls)
+        # The save's own calls: to the folder's sync and the two closes after
+        # it (the folder's, the lock's); the screen is drawn after them.
+        self.assertIn("rename" if PORTABLE else "renameat2", calls)
+        last_sync = len(calls) - 1 - calls[::-1].index("fsync")
+        calls = calls[:last_sync + 3]
         self.assertEqual(self.player_files()["PLAYER.DAT"], image)
         seen = collections.Counter()
         kills = []
@@ -97,10 +100,11 @@ class SaveFaultTest(EditorTestCase):
                 tracer.wait(TIME_LIMIT)
                 left = self.player_files()
                 self.assertIn(left.get("PLAYER.DAT"), (former, image))
-                self.assertLessEqual(set(left), {"DESC", "PLAYER.DAT", "PLAYER.OLD", "TAMBERLX.TMP"})
+                leftovers = [name for name in left if SHORT_LIVED.match(name)]
+                self.assertLessEqual(set(left) - set(leftovers), {"DESC", "PLAYER.DAT", "PLAYER.OLD"})
                 if "PLAYER.OLD" in left:
                     self.assertEqual(left["PLAYER.OLD"], former)
-                if "TAMBERLX.TMP" in left:
+                if leftovers:
                     # The next save clears what the killed one left.
                     again = self.start_at_menu()
                     reach_save_question(again, value="31")
@@ -109,6 +113,69 @@ class SaveFaultTest(EditorTestCase):
                     self.assertEqual(sorted(self.player_files()), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
                     self.assertEqual(self.player_files()["PLAYER.DAT"], with_strength(left["PLAYER.DAT"], 31))
         print("\n%d kills, at %s" % (len(kills), dict(collections.Counter(calls))))
+
+    def test_faults_the_system_gives_are_each_handled(self):
+        # (what, the call, strace's injection, the names it is limited to, the
+        # lines the save shows: none when it must succeed).
+        rows = [
+            ("EINTR in every other read", "read", "error=EINTR:when=1+2", ["SAVE1/PLAYER.DAT"], None),
+            ("a folder that cannot be synced", "fsync", "error=EINVAL", ["SAVE1"], None),
+            ("a folder sync that fails", "fsync", "error=EIO", ["SAVE1"],
+             ["PLAYER.DAT is the new file, but the disk did not confirm it.",
+              "Cause: forcing the folder to the disk: Input/output error."]),
+            ("no links: EOPNOTSUPP", "linkat", "error=EOPNOTSUPP", ["SAVE1/PLAYER.DAT"], None),
+            ("no links: ENOSYS", "linkat", "error=ENOSYS", ["SAVE1/PLAYER.DAT"], None),
+            ("no links: EMLINK", "linkat", "error=EMLINK", ["SAVE1/PLAYER.DAT"], None),
+            ("no links: EXDEV", "linkat", "error=EXDEV", ["SAVE1/PLAYER.DAT"], None),
+            ("no locks", "flock", "error=ENOLCK", ["SAVE1"], None),
+            ("no exchange", "renameat2", "error=EINVAL", ["SAVE1/PLAYER.DAT"], None),
+        ]
+        need_root_tool(self, "strace")
+        for what, call, injection, names, lines in rows:
+            with self.subTest(what):
+                shutil.rmtree(self.game)
+                subprocess.run([os.environ["TAMBERLYX_SAMPLE"], self.game], check=True)
+                former = self.game_file("SAVE1", "PLAYER.DAT")
+                paths = []
+                for name in names:
+                    paths += ["-P", name, "-P", os.path.join(self.game, name)]
+                runner = " ".join(["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call,
+                                   "-e", "inject=%s:%s" % (call, injection)] + paths)
+                pane = self.start_at_menu(runner=runner)
+                reach_save_question(pane)
+                pane.keys("y")
+                if lines is None:
+                    pane.wait_row(9, MENU_PROMPT)
+                else:
+                    pane.wait_row(2, FAILURE)
+                    self.assertEqual([pane.row(3), pane.row(4)], lines)
+                    pane.keys("x")
+                    pane.wait_row(9, MENU_PROMPT)
+                self.assertEqual(self.player_files(), {"DESC": self.game_file("SAVE1", "DESC"),
+                                                       "PLAYER.DAT": with_strength(former, 30),
+                                                       "PLAYER.OLD": former})
+                pane.keys("q")
+                self.assertEqual(pane.exit_status(), 0)
+
+    def test_a_save_as_root_keeps_the_owner_of_the_files(self):
+        # As when a player runs the program with sudo in their own game folder.
+        if os.geteuid() != 0:
+            self.skipTest("needs root")
+        folder = os.path.join(self.game, "SAVE1")
+        for name in os.listdir(folder):
+            os.chown(os.path.join(folder, name), 65534, 65533)
+        for links in (True, False):
+            with self.subTest(player_old="a second name" if links else "a copy"):
+                pane = self.start_at_menu(runner="" if links else
+                                          "strace -f -o /dev/null -e trace=linkat -e inject=linkat:error=EXDEV")
+                reach_save_question(pane, value="3%d" % links)
+                pane.keys("y")
+                pane.wait_row(9, MENU_PROMPT)
+                for name in ("PLAYER.DAT", "PLAYER.OLD"):
+                    status = os.stat(os.path.join(folder, name))
+                    self.assertEqual((name, status.st_uid, status.st_gid), (name, 65534, 65533))
+                pane.keys("q")
+                self.assertEqual(pane.exit_status(), 0)
 
     def lay_out_large_position(self):
         """Position 1 with a player.dat of 32,767 bytes: the largest the program reads."""
@@ -121,7 +188,9 @@ class SaveFaultTest(EditorTestCase):
     def expect_failure_then_retry(self, pane, former, make_room):
         pane.keys("y")
         pane.wait_row(2, FAILURE)
-        self.assertEqual(pane.row(3), "Press a Key to Continue...")
+        self.assertEqual(pane.row(3), AS_IT_WAS)
+        self.assertRegex(pane.row(4), r"^Cause: writing the new file: (No space left on device|File too large)\.$")
+        self.assertEqual(pane.row(5), "Press a Key to Continue...")
         pane.keys("x")
         pane.wait_row(9, MENU_PROMPT)
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)

@@ -123,6 +123,9 @@ class RealPlayer : public Player {
 
 class MemoryPlayer : public Player {
  public:
+  // A disk in memory that lacks what the real one does: a build without
+  // renameat2 refuses every no-replace rename.
+  MemoryPlayer() { files_.refuse_no_replace = PosixFileSystem().RenameNoReplace("", "") == -EINVAL; }
   FileSystem& Files() override { return files_; }
   // Link targets are paths from the top folder here; the scripts use only such targets.
   void LayOut(const std::string& what, const std::string& path, const std::string& extra) override {

@@ -1,10 +1,17 @@
 #include "storage/SaveNotices.h"
+#include "storage/SaveLock.h"
 
 #include <sys/resource.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +33,7 @@ using testing::WriteBytes;
 constexpr const char* kSaveQuestion = "Do you wish to save your new attribute settings [Y/N]? ";
 constexpr const char* kFailure = "An error occurred during the save.  Files may have been corrupted.";
 constexpr const char* kChanged = "PLAYER.DAT has changed since it was loaded.  Nothing was saved.";
+constexpr const char* kAsItWas = "PLAYER.DAT is as it was; nothing was saved.";
 
 // A position 2 in upper-case names with a former player.dat and an older
 // backup, and the image a save should write.
@@ -53,15 +61,16 @@ class SaveFileTest : public ::testing::Test {
     ScriptedConsole s;
     s.console.PrintText(kSaveQuestion);
     s.host.Type("k");
-    const SaveOutcome outcome = SaveFileImage(state_, s.console, files);
+    result_ = SaveFileImage(state_, s.console, files);
     shown_ = s.host.frames;
-    return outcome;
+    return result_.outcome;
   }
 
   TempFolder folder_;
   EditorState state_;
   std::string former_, older_, image_;
   std::vector<testing::Frame> shown_;
+  SaveResult result_;
 };
 
 TEST_F(SaveFileTest, KeepsTheFormerFileAsBackupAndWritesTheImage) {
@@ -115,6 +124,7 @@ TEST_F(SaveFileTest, AFirstSaveCreatesPlayerFileInTheFolderCaseAndKeepsAnyBackup
     SCOPED_TRACE(folder);
     std::filesystem::remove_all("SAVE2");
     WriteBytes(std::string(folder) + "/PLAYER.OLD", older_);
+    state_.LoadedImage.clear();
     PosixFileSystem files;
     EXPECT_EQ(Save(files), SaveOutcome::kSaved);
     const std::string created = std::string(folder) + (folder[0] == 'S' ? "/PLAYER.DAT" : "/player.dat");
@@ -127,47 +137,70 @@ TEST_F(SaveFileTest, AFirstSaveCreatesPlayerFileInTheFolderCaseAndKeepsAnyBackup
 TEST_F(SaveFileTest, AFolderInThePlaceOfAFileStopsTheSaveAndKeepsEverything) {
   // Removing it is not ours to do, and a file beside it in another case would
   // give the folder two names that differ only in case.
-  const std::vector<std::pair<const char*, const char*>> cases = {
-      {"player.old/kept", "PLAYER.DAT"},
-      {"Tamberlx.Tmp/kept", "PLAYER.DAT"},
-      {"player.dat/kept", nullptr},
+  struct Case {
+    const char* folder;
+    const char* player_file;
+    const char* cause;
   };
-  for (const auto& [folder, player_file] : cases) {
-    SCOPED_TRACE(folder);
+  const std::vector<Case> cases = {
+      {"player.old/kept", "PLAYER.DAT", "Cause: deleting the older PLAYER.OLD: Is a directory."},
+      {"Tamberlx.Tmp/kept", "PLAYER.DAT", "Cause: removing a stopped save's file: Is a directory."},
+      {"TLX0A1B2.TMP/kept", "PLAYER.DAT", "Cause: removing a stopped save's file: Is a directory."},
+      {"player.dat/kept", nullptr, "Cause: replacing PLAYER.DAT: File exists."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
     LayOut(false);
-    if (player_file == nullptr) std::filesystem::remove("SAVE2/PLAYER.DAT");
-    std::filesystem::create_directories(std::string("SAVE2/") + folder);
+    if (c.player_file == nullptr) {
+      // The first save of a position meets a folder by that name.
+      std::filesystem::remove("SAVE2/PLAYER.DAT");
+      state_.LoadedImage.clear();
+    }
+    std::filesystem::create_directories(std::string("SAVE2/") + c.folder);
     const std::string before = Listing("SAVE2");
     PosixFileSystem files;
     EXPECT_EQ(Save(files), SaveOutcome::kFailed);
     EXPECT_EQ(shown_.at(0).Line(2), kFailure);
+    EXPECT_EQ(shown_.at(0).Line(3), kAsItWas);
+    EXPECT_EQ(shown_.at(0).Line(4), c.cause);
     EXPECT_EQ(Listing("SAVE2"), before);
-    if (player_file != nullptr) {
+    if (c.player_file != nullptr) {
       EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
     }
-    std::filesystem::remove_all(std::string("SAVE2/") + folder);
+    std::filesystem::remove_all(std::string("SAVE2/") + c.folder);
   }
 }
 
 TEST_F(SaveFileTest, APlayerFileChangedSinceLoadingIsKept) {
-  const std::vector<std::pair<const char*, std::string>> cases = {
+  const std::vector<std::pair<const char*, std::optional<std::string>>> cases = {
       {"the game saved meanwhile", older_},
       {"grown past the largest file", std::string(32768, 'x')},
+      {"deleted", std::nullopt},
+      {"its folder swapped for an empty one", std::nullopt},
   };
   for (const auto& [label, on_disk] : cases) {
     SCOPED_TRACE(label);
     LayOut(true);
-    WriteBytes("SAVE2/PLAYER.DAT", on_disk);
+    if (on_disk) {
+      WriteBytes("SAVE2/PLAYER.DAT", *on_disk);
+    } else if (std::string(label) == "deleted") {
+      std::filesystem::remove("SAVE2/PLAYER.DAT");
+    } else {
+      std::filesystem::rename("SAVE2", "SAVE2.moved");
+      std::filesystem::create_directory("SAVE2");
+    }
+    const std::string before = Listing("SAVE2");
     PosixFileSystem files;
     EXPECT_EQ(Save(files), SaveOutcome::kChangedOnDisk);
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].Line(1), "Do you wish to save your new attribute settings [Y/N]?");
     EXPECT_EQ(shown_[0].Line(2), kChanged);
-    EXPECT_EQ(shown_[0].Line(3), "Press a Key to Continue...");
+    EXPECT_EQ(shown_[0].Line(3), "Quit the game (and DOSBox), then open the position again.");
+    EXPECT_EQ(shown_[0].Line(4), "Press a Key to Continue...");
     EXPECT_EQ(shown_[0].beeps, 2);
     EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), on_disk);
-    EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), older_);
-    EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
+    EXPECT_EQ(Listing("SAVE2"), before);
+    std::filesystem::remove_all("SAVE2.moved");
   }
 }
 
@@ -175,6 +208,7 @@ TEST_F(SaveFileTest, NothingIsWrittenThroughALink) {
   WriteBytes("victim", "precious");
   // A link left at the short-lived file's name is removed, not followed.
   symlink("../victim", "SAVE2/TAMBERLX.TMP");
+  symlink("../victim", "SAVE2/TLXABCDE.TMP");
   PosixFileSystem files;
   EXPECT_EQ(Save(files), SaveOutcome::kSaved);
   EXPECT_EQ(ReadBytes("victim"), "precious");
@@ -200,41 +234,46 @@ TEST_F(SaveFileTest, ALinkPlantedDuringTheSaveIsNeverFollowed) {
     bool first_save;
     bool refuse_links;
     std::string plant_before;
-    const char* link_name;
     int occurrence = 1;  // of the call `plant_before`
   };
   const std::vector<Case> cases = {
-      {"at the new file", false, false, "create SAVE2/TAMBERLX.TMP", "SAVE2/TAMBERLX.TMP"},
-      {"at the backup copy", false, true, "create SAVE2/TAMBERLX.TMP", "SAVE2/TAMBERLX.TMP", 2},
-      {"at a first save's player.dat", true, false, "rename-noreplace", "SAVE2/PLAYER.DAT"},
-      {"at player.dat where nothing refuses", true, true, "list SAVE2", "SAVE2/PLAYER.DAT"},
+      {"at the new file", false, false, "create SAVE2/TLX"},
+      {"at the backup copy", false, true, "create SAVE2/TLX", 2},
+      {"at a first save's player.dat", true, false, "rename-noreplace"},
+      {"at player.dat where nothing refuses", true, true, "list SAVE2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     LayOut(true);
-    if (c.first_save) std::filesystem::remove("SAVE2/PLAYER.DAT");
+    if (c.first_save) {
+      std::filesystem::remove("SAVE2/PLAYER.DAT");
+      state_.LoadedImage.clear();
+    }
     WriteBytes("victim", "precious");
     testing::FaultyFileSystem files;
     files.refuse_links = c.refuse_links;
     files.refuse_no_replace = c.refuse_links;
     int listings = 0;
     int matches = 0;
+    std::string planted;
     files.before_call = [&](const std::string& call) {
       // The first save's last check lists the folder a second time.
       if (call.rfind("list SAVE2", 0) == 0 && ++listings < 2) return;
-      if (call.rfind(c.plant_before, 0) == 0 && ++matches == c.occurrence &&
-          !std::filesystem::is_symlink(c.link_name)) {
-        symlink("../victim", c.link_name);
-      }
+      if (call.rfind(c.plant_before, 0) != 0 || ++matches != c.occurrence) return;
+      planted = c.first_save ? "SAVE2/PLAYER.DAT" : call.substr(call.find(' ') + 1);
+      symlink("../victim", planted.c_str());
     };
     EXPECT_EQ(Save(files), SaveOutcome::kFailed);
+    EXPECT_FALSE(planted.empty());
     EXPECT_EQ(ReadBytes("victim"), "precious");
     if (!c.first_save) {
       EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
     }
-    EXPECT_FALSE(std::filesystem::exists("SAVE2/TAMBERLX.TMP") &&
-                 !std::filesystem::is_symlink("SAVE2/TAMBERLX.TMP"));
+    for (const auto& entry : std::filesystem::directory_iterator("SAVE2")) {
+      EXPECT_FALSE(IsShortLivedName(entry.path().filename().string()) && !entry.is_symlink());
+    }
     EXPECT_TRUE(files.open_handles.empty());
+    std::filesystem::remove("victim");
   }
 }
 
@@ -252,7 +291,9 @@ TEST_F(SaveFileTest, AFileSizeLimitFailsTheSaveAndARetryWithRoomSucceeds) {
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].Line(1), "Do you wish to save your new attribute settings [Y/N]?");
   EXPECT_EQ(shown_[0].Line(2), kFailure);
-  EXPECT_EQ(shown_[0].Line(3), "Press a Key to Continue...");
+  EXPECT_EQ(shown_[0].Line(3), kAsItWas);
+  EXPECT_EQ(shown_[0].Line(4), "Cause: writing the new file: File too large.");
+  EXPECT_EQ(shown_[0].Line(5), "Press a Key to Continue...");
   EXPECT_EQ(shown_[0].beeps, 2);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), older_);
@@ -270,129 +311,232 @@ TEST_F(SaveFileTest, ShortWritesAreContinued) {
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
 }
 
-// The disks a save must work on, by what they refuse.
-struct Disk {
-  const char* label;
-  bool refuse_links;
-  bool refuse_no_replace;
-  bool refuse_modes;
-};
-const std::vector<Disk> kDisks = {
-    {"everything works", false, false, false},    {"no links", true, false, false},
-    {"no no-replace rename", false, true, false}, {"no modes", false, false, true},
-    {"no links, no no-replace", true, true, false}, {"FAT: nothing", true, true, true},
-};
-
-// The starting points of a save: with an older backup, the first save of a
-// position, and a player.dat that vanished since loading.
-struct Start {
-  const char* label;
-  bool player_file;
-  bool backup;
-};
-const std::vector<Start> kStarts = {{"with a backup", true, true}, {"no backup yet", true, false},
-                                    {"no player.dat", false, true}};
-
-class SaveWalk : public SaveFileTest {
- protected:
-  void LayOut(const Start& start) {
-    SaveFileTest::LayOut(start.backup);
-    if (!start.player_file) std::filesystem::remove("SAVE2/PLAYER.DAT");
-  }
-
-  testing::FaultyFileSystem On(const Disk& disk) {
-    testing::FaultyFileSystem files;
-    files.refuse_links = disk.refuse_links;
-    files.refuse_no_replace = disk.refuse_no_replace;
-    files.refuse_modes = disk.refuse_modes;
-    return files;
-  }
-
-  // The files a save leaves must be whole characters, and nothing else may be left.
-  void ExpectAfterSave(const Start& start, SaveOutcome outcome, bool renamed) {
-    const auto dat = ReadBytes("SAVE2/PLAYER.DAT");
-    const auto old = ReadBytes("SAVE2/PLAYER.OLD");
-    const std::string before = start.player_file ? former_ : "";
-    if (outcome == SaveOutcome::kSaved || renamed) {
-      EXPECT_EQ(dat, image_);
-      EXPECT_EQ(old, start.player_file ? former_ : older_);
-      EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
-    } else {
-      EXPECT_EQ(outcome, SaveOutcome::kFailed);
-      EXPECT_EQ(dat.value_or(""), before);
-      if (old) {
-        EXPECT_TRUE(*old == older_ || *old == former_);
-      }
-      EXPECT_FALSE(std::filesystem::exists("SAVE2/TAMBERLX.TMP"));
-    }
-  }
-};
-
-TEST_F(SaveWalk, EveryFailingStepLeavesPlayerFileWhole) {
-  int walked = 0;
-  for (const Disk& disk : kDisks) {
-    for (const Start& start : kStarts) {
-      LayOut(start);
-      testing::FaultyFileSystem counting = On(disk);
-      ASSERT_EQ(Save(counting), SaveOutcome::kSaved) << disk.label << ", " << start.label;
-      ExpectAfterSave(start, SaveOutcome::kSaved, false);
-      int first_create = 0;
-      while (counting.log[first_create].rfind("create", 0) != 0) ++first_create;
-      for (int error : {EIO, ENOSPC, EACCES}) {
-        for (int fail_at = 1; fail_at <= counting.calls; ++fail_at) {
-          const std::string step = counting.log[fail_at - 1];
-          SCOPED_TRACE(std::string(disk.label) + ", " + start.label + ": " + step + " fails with " +
-                       std::to_string(error));
-          LayOut(start);
-          testing::FaultyFileSystem files = On(disk);
-          files.fail_at = fail_at;
-          files.error = error;
-          const SaveOutcome outcome = Save(files);
-          // The folder's sync comes after the rename: the new file is in place.
-          const bool renamed = step.rfind("fsync-folder", 0) == 0;
-          // Closing the former file after reading it is the one step whose
-          // failure changes nothing.
-          const bool harmless = step == "close" && fail_at <= first_create;
-          EXPECT_EQ(outcome, harmless ? SaveOutcome::kSaved : SaveOutcome::kFailed);
-          ExpectAfterSave(start, outcome, renamed);
-          EXPECT_EQ(shown_.size(), harmless ? 0u : 1u);
-          EXPECT_TRUE(files.open_handles.empty());
-          ++walked;
-        }
-      }
-    }
-  }
-  RecordProperty("steps_walked", walked);
+TEST_F(SaveFileTest, WritesThatTakeNothingFailTheSave) {
+  testing::FaultyFileSystem files;
+  files.writes_take_nothing = true;
+  EXPECT_EQ(Save(files), SaveOutcome::kFailed);
+  EXPECT_EQ(shown_.at(0).Line(4), "Cause: writing the new file: Input/output error.");
+  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
+  EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
 }
 
-TEST_F(SaveWalk, AKillAtEveryStepLeavesPlayerFileWholeAndTheNextSaveCleansUp) {
-  for (const Disk& disk : kDisks) {
-    for (const Start& start : kStarts) {
-      LayOut(start);
-      testing::FaultyFileSystem counting = On(disk);
-      ASSERT_EQ(Save(counting), SaveOutcome::kSaved);
-      for (int stop_at = 1; stop_at <= counting.calls; ++stop_at) {
-        SCOPED_TRACE(std::string(disk.label) + ", " + start.label + ": killed at " + counting.log[stop_at - 1]);
-        LayOut(start);
-        testing::FaultyFileSystem killed = On(disk);
-        killed.stop_at = stop_at;
-        Save(killed);
-        killed.CloseLeftovers();
-        const auto dat = ReadBytes("SAVE2/PLAYER.DAT");
-        const std::string before = start.player_file ? former_ : "";
-        EXPECT_TRUE(dat.value_or("") == before || dat == image_);
-        // So is a backup, where there is one: never a partial copy.
-        const auto old = ReadBytes("SAVE2/PLAYER.OLD");
-        EXPECT_TRUE(!old || *old == older_ || *old == former_);
-        if (!start.player_file && !dat) continue;
-        // The next save starts from what the killed one left.
-        state_.LoadedImage = *dat;
-        testing::FaultyFileSystem files = On(disk);
-        EXPECT_EQ(Save(files), SaveOutcome::kSaved);
-        EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
-        EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), *dat);
-        EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
-      }
+TEST_F(SaveFileTest, TheNewFileTakesTheModeOfTheFormerOneSetIdAndStickyBitsIncluded) {
+  const std::vector<int> modes = {0644, 0600, 0444, 0, 04755, 02750, 01644, 06777};
+  for (int mode : modes) {
+    SCOPED_TRACE(mode);
+    // Only root reads a file of mode 000; everyone else cannot load it to begin with.
+    if (mode == 0 && geteuid() != 0) continue;
+    LayOut(true);
+    ASSERT_EQ(chmod("SAVE2/PLAYER.DAT", static_cast<mode_t>(mode)), 0);
+    PosixFileSystem files;
+    EXPECT_EQ(Save(files), SaveOutcome::kSaved);
+    struct stat written;
+    ASSERT_EQ(stat("SAVE2/PLAYER.DAT", &written), 0);
+    EXPECT_EQ(static_cast<int>(written.st_mode & 07777), mode);
+    EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
+  }
+}
+
+TEST_F(SaveFileTest, ASaveAsRootKeepsTheOwnerOfTheFiles) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  for (bool links : {true, false}) {
+    SCOPED_TRACE(links ? "PLAYER.OLD a second name" : "PLAYER.OLD a copy");
+    LayOut(true);
+    ASSERT_EQ(chown("SAVE2/PLAYER.DAT", 65534, 65533), 0);
+    ASSERT_EQ(chmod("SAVE2/PLAYER.DAT", 02640), 0);
+    testing::FaultyFileSystem files;
+    files.refuse_links = !links;
+    EXPECT_EQ(Save(files), SaveOutcome::kSaved);
+    for (const char* name : {"SAVE2/PLAYER.DAT", "SAVE2/PLAYER.OLD"}) {
+      SCOPED_TRACE(name);
+      struct stat status;
+      ASSERT_EQ(stat(name, &status), 0);
+      EXPECT_EQ(status.st_uid, 65534u);
+      EXPECT_EQ(status.st_gid, 65533u);
+      EXPECT_EQ(status.st_mode & 07777, 02640u);
+    }
+  }
+}
+
+TEST_F(SaveFileTest, EveryKindOfRefusedLinkTakesTheCopyRoute) {
+  for (int error : {EPERM, EOPNOTSUPP, ENOSYS, EMLINK, EXDEV}) {
+    SCOPED_TRACE(error);
+    LayOut(true);
+    testing::FaultyFileSystem files;
+    files.refuse_links = true;
+    files.link_error = error;
+    EXPECT_EQ(Save(files), SaveOutcome::kSaved);
+    EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
+    EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), former_);
+    EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
+  }
+}
+
+TEST(PosixListing, NamesOfUnknownTypeAreLookedUp) {
+  TempFolder folder;
+  WriteBytes("SAVE1/PLAYER.DAT", "x");
+  symlink("SAVE1", "LINKED");
+  const int handle = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(handle, 0);
+  struct Case {
+    const char* name;
+    unsigned char type;
+    EntryKind kind;
+  };
+  const std::vector<Case> cases = {
+      {"SAVE1", DT_UNKNOWN, EntryKind::kFolder},        {"SAVE1/PLAYER.DAT", DT_UNKNOWN, EntryKind::kFile},
+      {"LINKED", DT_UNKNOWN, EntryKind::kFolder},       {"LINKED", DT_LNK, EntryKind::kFolder},
+      {"missing", DT_UNKNOWN, EntryKind::kOther},       {"SAVE1", DT_DIR, EntryKind::kFolder},
+      {"SAVE1/PLAYER.DAT", DT_REG, EntryKind::kFile},   {"SAVE1", DT_FIFO, EntryKind::kOther},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " of type " + std::to_string(c.type));
+    EXPECT_EQ(KindOfListed(handle, c.name, c.type), c.kind);
+  }
+  close(handle);
+}
+
+// A second save of the same position while the first holds its lock.
+class LockedSaveTest : public SaveFileTest {
+ protected:
+  // Holds the folder's lock, as another save would, for `held` ms; runs
+  // `before_release` just before letting go.
+  void HoldLock(std::chrono::milliseconds held, std::function<void()> before_release = [] {}) {
+    PosixFileSystem other;
+    const int lock = other.LockFolder("SAVE2");
+    ASSERT_GE(lock, 0);
+    holder_ = std::thread([this, lock, held, before_release] {
+      std::this_thread::sleep_for(held);
+      before_release();
+      PosixFileSystem files;
+      files.Close(lock);
+    });
+  }
+  ~LockedSaveTest() override {
+    if (holder_.joinable()) holder_.join();
+  }
+  std::thread holder_;
+};
+
+TEST_F(LockedSaveTest, ASaveWaitsForTheOtherThenSavesOverWhatItLeft) {
+  HoldLock(std::chrono::milliseconds(300));
+  PosixFileSystem files;
+  EXPECT_EQ(Save(files), SaveOutcome::kSaved);
+  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
+}
+
+TEST_F(LockedSaveTest, AFileTheOtherSaveChangedIsANotice) {
+  HoldLock(std::chrono::milliseconds(300), [this] { WriteBytes("SAVE2/PLAYER.DAT", older_); });
+  PosixFileSystem files;
+  EXPECT_EQ(Save(files), SaveOutcome::kChangedOnDisk);
+  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), older_);
+}
+
+TEST_F(LockedSaveTest, ASaveThatNeverEndsFailsTheNextAfterAWait) {
+  HoldLock(std::chrono::milliseconds(3000));
+  PosixFileSystem files;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Save(files), SaveOutcome::kFailed);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
+  EXPECT_EQ(shown_.at(0).Line(3), kAsItWas);
+  EXPECT_EQ(shown_.at(0).Line(4), "Cause: another save of this position did not end.");
+  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
+  EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
+}
+
+TEST_F(SaveFileTest, OnADiskWithoutLocksALockFileStandsForTheLock) {
+  const auto now = std::chrono::system_clock::now();
+  struct Case {
+    const char* label;
+    std::optional<std::string> lock_file;  // there before the save
+    SaveOutcome outcome;
+  };
+  const std::vector<Case> cases = {
+      {"none", std::nullopt, SaveOutcome::kSaved},
+      {"a save's that died long ago", LockFileText("1", now - std::chrono::minutes(5)), SaveOutcome::kSaved},
+      {"a save's from a clock set far ahead", LockFileText("1", now + std::chrono::hours(2)), SaveOutcome::kSaved},
+      {"one naming no holder", std::string("?"), SaveOutcome::kSaved},
+      {"a running save's", LockFileText("1", now), SaveOutcome::kFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    LayOut(true);
+    if (c.lock_file) WriteBytes(std::string("SAVE2/") + kLockFileName, *c.lock_file);
+    testing::FaultyFileSystem files;
+    files.refuse_locks = true;
+    EXPECT_EQ(Save(files), c.outcome);
+    if (c.outcome == SaveOutcome::kSaved) {
+      EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
+      EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
+    } else {
+      EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
+      EXPECT_EQ(ReadBytes(std::string("SAVE2/") + kLockFileName), c.lock_file);
+    }
+  }
+}
+
+// The game writes its own save in place (as it does: the same file opened
+// again and written over) right before the call `at`.
+class GameWriteTest : public SaveFileTest {
+ protected:
+  void WriteAsTheGame() {
+    std::fstream game("SAVE2/PLAYER.DAT", std::ios::binary | std::ios::in | std::ios::out);
+    game.write(older_.data(), static_cast<std::streamsize>(older_.size()));
+  }
+};
+
+TEST_F(GameWriteTest, TheGamesSaveIsNeverLostWhereTheDiskCanExchange) {
+  WriteBytes("one", "1");
+  WriteBytes("two", "2");
+  if (PosixFileSystem().Exchange("one", "two") != 0) GTEST_SKIP() << "this build or disk swaps no names";
+  for (bool links : {true, false}) {
+    LayOut(true);
+    testing::FaultyFileSystem counting;
+    counting.refuse_links = !links;
+    ASSERT_EQ(Save(counting), SaveOutcome::kSaved);
+    for (int at = 1; at <= counting.calls + 1; ++at) {
+      SCOPED_TRACE(std::string(links ? "links" : "no links") + ", the game writes before " +
+                   (at <= counting.calls ? counting.log[at - 1] : "the end"));
+      LayOut(true);
+      testing::FaultyFileSystem files;
+      files.refuse_links = !links;
+      files.before_call = [&](const std::string&) {
+        if (files.calls == at) WriteAsTheGame();
+      };
+      const SaveOutcome outcome = Save(files);
+      if (at > counting.calls) WriteAsTheGame();
+      EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), older_);
+      EXPECT_NE(outcome, SaveOutcome::kFailed);
+    }
+  }
+}
+
+TEST_F(GameWriteTest, WithoutAnExchangeOnlyAWriteRightBeforeTheRenameIsLost) {
+  // The window that remains: from the last check's first read to the rename.
+  for (bool links : {true, false}) {
+    LayOut(true);
+    testing::FaultyFileSystem counting;
+    counting.refuse_links = !links;
+    counting.refuse_exchange = true;
+    ASSERT_EQ(Save(counting), SaveOutcome::kSaved);
+    int last_open = 0;
+    for (int at = 1; at <= counting.calls; ++at) {
+      if (counting.log[at - 1] == "open SAVE2/PLAYER.DAT") last_open = at;
+    }
+    for (int at = 1; at <= counting.calls; ++at) {
+      const std::string call = counting.log[at - 1];
+      SCOPED_TRACE(std::string(links ? "links" : "no links") + ", the game writes before " + call);
+      LayOut(true);
+      testing::FaultyFileSystem files;
+      files.refuse_links = !links;
+      files.refuse_exchange = true;
+      files.before_call = [&](const std::string&) {
+        if (files.calls == at) WriteAsTheGame();
+      };
+      Save(files);
+      const bool kept = ReadBytes("SAVE2/PLAYER.DAT") == older_ || ReadBytes("SAVE2/PLAYER.OLD") == older_;
+      const bool in_window = at > last_open + 1 && at <= last_open + 5;
+      EXPECT_TRUE(kept || in_window);
     }
   }
 }

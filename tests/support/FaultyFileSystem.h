@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/PosixFileSystem.h"
+#include "support/HostFileSystem.h"
 
 namespace tamberlyx::testing {
 
@@ -14,9 +14,12 @@ namespace tamberlyx::testing {
 // - call `fail_at` fails with `error` and does nothing (0: none fails);
 // - from call `stop_at` on, every call does nothing and fails, as if the
 //   process had been killed there (0: never);
-// - `refuse_links`, `refuse_no_replace` and `refuse_modes` make it a disk
-//   without hard links, no-replace renames or permission bits (FAT, exFAT);
-// - `longest_write` cuts writes short.
+// - `refuse_links`, `refuse_no_replace`, `refuse_modes`, `refuse_exchange`
+//   and `refuse_locks` make it a disk without hard links, no-replace renames,
+//   permission bits, exchanges or locks (FAT, exFAT); `link_error` is what a
+//   refused link gives;
+// - `longest_write` cuts writes short; `writes_take_nothing` makes every
+//   write return 0.
 class FaultyFileSystem : public FileSystem {
  public:
   int fail_at = 0;
@@ -25,7 +28,11 @@ class FaultyFileSystem : public FileSystem {
   bool refuse_links = false;
   bool refuse_no_replace = false;
   bool refuse_modes = false;
+  bool refuse_exchange = false;
+  bool refuse_locks = false;
+  int link_error = EPERM;
   std::size_t longest_write = 0;  // 0: writes are whole
+  bool writes_take_nothing = false;
 
   int calls = 0;
   std::vector<std::string> log;
@@ -54,6 +61,7 @@ class FaultyFileSystem : public FileSystem {
   }
   long Write(int handle, const void* buffer, std::size_t size) override {
     if (Fails("write")) return -error;
+    if (writes_take_nothing) return 0;
     if (longest_write != 0 && size > longest_write) size = longest_write;
     return real_.Write(handle, buffer, size);
   }
@@ -68,11 +76,14 @@ class FaultyFileSystem : public FileSystem {
     const int result = real_.Close(handle);
     return Fails("close") ? -error : result;
   }
+  int SetOwnerLike(int handle, const std::string& model) override {
+    return Fails("chown") ? -error : real_.SetOwnerLike(handle, model);
+  }
   int ModeOf(const std::string& path) override { return Fails("stat " + path) ? -error : real_.ModeOf(path); }
   int Remove(const std::string& path) override { return Fails("unlink " + path) ? -error : real_.Remove(path); }
   int Link(const std::string& existing, const std::string& name) override {
     if (Fails("link " + existing + " " + name)) return -error;
-    return refuse_links ? -EPERM : real_.Link(existing, name);
+    return refuse_links ? -link_error : real_.Link(existing, name);
   }
   int Rename(const std::string& from, const std::string& to) override {
     return Fails("rename " + from + " " + to) ? -error : real_.Rename(from, to);
@@ -81,8 +92,16 @@ class FaultyFileSystem : public FileSystem {
     if (Fails("rename-noreplace " + from + " " + to)) return -error;
     return refuse_no_replace ? -EINVAL : real_.RenameNoReplace(from, to);
   }
+  int Exchange(const std::string& a, const std::string& b) override {
+    if (Fails("exchange " + a + " " + b)) return -error;
+    return refuse_exchange ? -EINVAL : real_.Exchange(a, b);
+  }
   int SyncFolder(const std::string& folder) override {
     return Fails("fsync-folder " + folder) ? -error : real_.SyncFolder(folder);
+  }
+  int LockFolder(const std::string& folder) override {
+    if (Fails("lock " + folder)) return -error;
+    return refuse_locks ? -ENOLCK : Opened(real_.LockFolder(folder));
   }
 
   // Closes what a stopped run left open, as the end of a killed process would.
@@ -105,7 +124,7 @@ class FaultyFileSystem : public FileSystem {
     return handle;
   }
 
-  PosixFileSystem real_;
+  HostFileSystem real_;
 };
 
 }  // namespace tamberlyx::testing

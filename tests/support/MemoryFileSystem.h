@@ -20,10 +20,13 @@ struct Killed {};
 // with faults and the limits of other disks on demand. Every call counts,
 // from 1:
 // - call `fail_at` fails with `error` and does nothing (0: none fails);
-// - call `kill_at` throws Killed before doing anything (0: never);
+// - call `kill_at` throws Killed before doing anything (0: never), and
+//   every later call does nothing and fails, until `dead` is cleared;
 // - `before_call` runs before each call, with the call's number;
 // - `refuse_links`, `refuse_no_replace` and `refuse_modes` make it a disk
 //   without hard links, no-replace renames or permission bits (FAT, exFAT);
+//   `link_error` is what a refused link gives; `refuse_exchange`,
+//   `refuse_locks` and `refuse_owners` take away exchanges, locks and owners;
 // - `ignore_case` makes names match in any letter case, each entry keeping
 //   the spelling it was made with (FAT, exFAT, NTFS);
 // - `longest_write` cuts writes short; `capacity` bounds the bytes of all
@@ -43,16 +46,23 @@ class MemoryFileSystem : public FileSystem {
     bool immutable = false;  // no name of it can be removed, replaced or linked (chattr +i)
     bool read_only = false;  // a folder whose entries cannot change
     bool made_here = false;  // created by CreateNew
+    int owner = 0;           // owner and group, as one number
+    std::map<std::string, std::shared_ptr<Node>> synced_entries;  // a folder's, as of its last sync
   };
   using NodePtr = std::shared_ptr<Node>;
 
   int fail_at = 0;
   int error = EIO;
   int kill_at = 0;
+  bool dead = false;
   std::function<void(int call)> before_call;
   bool refuse_links = false;
   bool refuse_no_replace = false;
   int refuse_modes = 0;  // the error SetMode gives, 0: modes are kept
+  int link_error = EPERM;
+  bool refuse_exchange = false;
+  bool refuse_locks = false;
+  bool refuse_owners = false;
   bool ignore_case = false;
   bool list_reversed = false;
   std::size_t longest_write = 0;  // 0: writes are whole
@@ -89,8 +99,28 @@ class MemoryFileSystem : public FileSystem {
 
   std::size_t OpenCount() const { return handles_.size(); }
 
-  // Closes everything, as the end of a killed process does.
+  // Closes everything, as the end of a killed process does; its locks go too.
   void CloseAll() { handles_.clear(); }
+
+  // Makes every file's contents and every folder's entries as they are now
+  // survive a power cut, as a disk left alone long enough does.
+  void SyncEverything() {
+    ForEachNode(root_, [](Node& node) {
+      node.synced = node.bytes;
+      node.synced_entries = node.entries;
+    });
+  }
+
+  // What a power cut leaves: every file holds what was last synced of it,
+  // and, unless `entries_kept`, every folder the entries of its last sync
+  // (a disk may have written a change of names to the disk or not).
+  void PowerCut(bool entries_kept) {
+    CloseAll();
+    ForEachNode(root_, [&](Node& node) {
+      if (!entries_kept && node.kind == NodeKind::kFolder) node.entries = node.synced_entries;
+    });
+    LoseUnsyncedData();
+  }
 
   // What a power cut leaves: every file holds what was last synced of it.
   void LoseUnsyncedData() {
@@ -188,10 +218,23 @@ class MemoryFileSystem : public FileSystem {
 
   int Close(int handle) override {
     ++calls;
+    if (dead) return -EIO;
     BeforeCall();
     // A failing close still closes, as close(2) does.
     if (handles_.erase(handle) == 0) return -EBADF;
     return calls == fail_at ? -error : 0;
+  }
+
+  int SetOwnerLike(int handle, const std::string& model) override {
+    if (Fails()) return -error;
+    auto open = handles_.find(handle);
+    if (open == handles_.end()) return -EBADF;
+    const NodePtr node = Find(model, true);
+    if (!node) return -ENOENT;
+    if (node->owner == open->second.node->owner) return 0;
+    if (refuse_owners) return -EPERM;
+    open->second.node->owner = node->owner;
+    return 0;
   }
 
   int ModeOf(const std::string& path) override {
@@ -224,7 +267,8 @@ class MemoryFileSystem : public FileSystem {
     Location to = Locate(name);
     if (to.error != 0) return -to.error;
     if (to.node) return -EEXIST;
-    if (from.node->kind == NodeKind::kFolder || refuse_links || from.node->immutable) return -EPERM;
+    if (refuse_links) return -link_error;
+    if (from.node->kind == NodeKind::kFolder || from.node->immutable) return -EPERM;
     if (to.folder->read_only) return -EACCES;
     to.folder->entries[to.name] = from.node;
     Changed(name);
@@ -242,14 +286,49 @@ class MemoryFileSystem : public FileSystem {
     return Move(from, to, true);
   }
 
+  int Exchange(const std::string& a, const std::string& b) override {
+    if (Fails()) return -error;
+    if (refuse_exchange) return -EINVAL;
+    Location first = Locate(a);
+    Location second = Locate(b);
+    if (first.error != 0 || second.error != 0) return -(first.error != 0 ? first.error : second.error);
+    if (!first.node || !second.node) return -ENOENT;
+    if (first.folder->read_only || second.folder->read_only) return -EACCES;
+    if (first.node->immutable || second.node->immutable) return -EPERM;
+    std::swap(first.folder->entries[first.name], second.folder->entries[second.name]);
+    Changed(a);
+    return 0;
+  }
+
   int SyncFolder(const std::string& folder) override {
     if (Fails()) return -error;
-    Location at = Locate(folder);
-    if (at.error != 0) return -at.error;
-    int unresolved = ENOENT;
-    const NodePtr node = Resolve(at.node, 0, unresolved);
-    if (!node) return -unresolved;
-    return node->kind == NodeKind::kFolder ? 0 : -ENOTDIR;
+    const NodePtr node = FolderAt(folder);
+    if (!node) return -ENOENT;
+    if (node->kind != NodeKind::kFolder) return -ENOTDIR;
+    node->synced_entries = node->entries;
+    return 0;
+  }
+
+  int LockFolder(const std::string& folder) override {
+    if (Fails()) return -error;
+    if (refuse_locks) return -ENOLCK;
+    const NodePtr node = FolderAt(folder);
+    if (!node || node->kind != NodeKind::kFolder) return -ENOENT;
+    for (const auto& [number, handle] : handles_) {
+      if (handle.node == node && handle.lock) return -EAGAIN;
+    }
+    const int handle = Open(node, false);
+    handles_[handle].lock = true;
+    return handle;
+  }
+
+  // True while some save holds the lock of `folder`.
+  bool Locked(const std::string& folder) const {
+    const NodePtr node = Find(folder, true);
+    for (const auto& [number, handle] : handles_) {
+      if (handle.node == node && handle.lock) return true;
+    }
+    return false;
   }
 
  private:
@@ -259,7 +338,15 @@ class MemoryFileSystem : public FileSystem {
     NodePtr node;
     bool writing = false;
     std::size_t position = 0;
+    bool lock = false;  // the lock of the folder `node`
   };
+
+  NodePtr FolderAt(const std::string& folder) const {
+    Location at = Locate(folder);
+    if (at.error != 0) return nullptr;
+    int unresolved = ENOENT;
+    return Resolve(at.node, 0, unresolved);
+  }
 
   // A path's last part in its folder: the folder, the entry's spelling (or
   // the new name), the entry if there is one; error is an errno, 0 if found.
@@ -391,7 +478,7 @@ class MemoryFileSystem : public FileSystem {
 
   int Open(const NodePtr& node, bool writing) {
     const int handle = next_handle_++;
-    handles_[handle] = Handle{node, writing, 0};
+    handles_[handle] = Handle{node, writing, 0, false};
     return handle;
   }
 
@@ -417,11 +504,15 @@ class MemoryFileSystem : public FileSystem {
 
   void BeforeCall() {
     if (before_call) before_call(calls);
-    if (calls == kill_at) throw Killed{};
+    if (calls == kill_at) {
+      dead = true;
+      throw Killed{};
+    }
   }
 
   bool Fails() {
     ++calls;
+    if (dead) return true;
     BeforeCall();
     return calls == fail_at;
   }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,17 +33,16 @@ EntryKind KindOf(mode_t mode) {
   return EntryKind::kOther;
 }
 
-// The kind of one listed name; a link is followed, and one that leads nowhere is kOther.
-EntryKind KindOf(int folder, const dirent& entry) {
-  if (entry.d_type == DT_DIR) return EntryKind::kFolder;
-  if (entry.d_type == DT_REG) return EntryKind::kFile;
-  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return EntryKind::kOther;
+}  // namespace
+
+EntryKind KindOfListed(int folder, const char* name, unsigned char type) {
+  if (type == DT_DIR) return EntryKind::kFolder;
+  if (type == DT_REG) return EntryKind::kFile;
+  if (type != DT_LNK && type != DT_UNKNOWN) return EntryKind::kOther;
   struct stat status;
-  if (fstatat(folder, entry.d_name, &status, 0) != 0) return EntryKind::kOther;
+  if (fstatat(folder, name, &status, 0) != 0) return EntryKind::kOther;
   return KindOf(status.st_mode);
 }
-
-}  // namespace
 
 std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string& folder) {
   const int handle = open(FolderName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -56,7 +56,7 @@ std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::s
   while (const dirent* entry = readdir(listing)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    entries.push_back({name, KindOf(dirfd(listing), *entry)});
+    entries.push_back({name, KindOfListed(dirfd(listing), entry->d_name, entry->d_type)});
   }
   closedir(listing);
   return entries;
@@ -106,6 +106,14 @@ int PosixFileSystem::Sync(int handle) { return Result(fsync(handle)); }
 
 int PosixFileSystem::Close(int handle) { return Result(close(handle)); }
 
+int PosixFileSystem::SetOwnerLike(int handle, const std::string& model) {
+  struct stat wanted;
+  struct stat now;
+  if (stat(model.c_str(), &wanted) != 0 || fstat(handle, &now) != 0) return -errno;
+  if (wanted.st_uid == now.st_uid && wanted.st_gid == now.st_gid) return 0;
+  return Result(fchown(handle, wanted.st_uid, wanted.st_gid));
+}
+
 int PosixFileSystem::ModeOf(const std::string& path) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return -errno;
@@ -123,17 +131,23 @@ int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 int PosixFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
-#if defined(__APPLE__)
-  const int result = Result(renameatx_np(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCL));
-  return result == -ENOTSUP ? -EINVAL : result;
-#elif defined(RENAME_NOREPLACE)
+#if defined(HAVE_RENAMEAT2)
   const int result = Result(renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
   return result == -ENOSYS ? -EINVAL : result;
 #else
-  // A system without a rename that refuses to replace: the save links instead.
   (void)from;
   (void)to;
   return -EINVAL;
+#endif
+}
+
+int PosixFileSystem::Exchange(const std::string& a, const std::string& b) {
+#if defined(HAVE_RENAMEAT2) && defined(HAVE_RENAME_EXCHANGE)
+  return Result(renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE));
+#else
+  (void)a;
+  (void)b;
+  return -ENOSYS;
 #endif
 }
 
@@ -145,6 +159,18 @@ int PosixFileSystem::SyncFolder(const std::string& folder) {
   if (result == -EINVAL) result = 0;
   close(handle);
   return result;
+}
+
+int PosixFileSystem::LockFolder(const std::string& folder) {
+  // A lock on the folder itself: fcntl's write locks would need a file open
+  // for writing, and nothing that exists is ever opened so. flock's lock
+  // belongs to this open folder and ends with it, a killed process included.
+  const int handle = open(FolderName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return -errno;
+  const long locked = RetryInterrupted([&] { return flock(handle, LOCK_EX | LOCK_NB); });
+  if (locked == 0) return handle;
+  close(handle);
+  return locked == -EWOULDBLOCK ? -EAGAIN : static_cast<int>(locked);
 }
 
 }  // namespace tamberlyx

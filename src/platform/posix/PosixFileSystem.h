@@ -4,6 +4,11 @@
 
 namespace tamberlyx {
 
+// The kind of the name `name` listed in the open folder `folder` with the
+// type `type` (a dirent's d_type); links and names of unknown type are
+// looked up, and one that leads nowhere is kOther.
+EntryKind KindOfListed(int folder, const char* name, unsigned char type);
+
 // The real disk, through POSIX calls; interrupted calls are retried.
 class PosixFileSystem : public FileSystem {
  public:
@@ -15,12 +20,15 @@ class PosixFileSystem : public FileSystem {
   long Write(int handle, const void* buffer, std::size_t size) override;
   int Sync(int handle) override;
   int Close(int handle) override;
+  int SetOwnerLike(int handle, const std::string& model) override;
   int ModeOf(const std::string& path) override;
   int Remove(const std::string& path) override;
   int Link(const std::string& existing, const std::string& name) override;
   int Rename(const std::string& from, const std::string& to) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
+  int Exchange(const std::string& a, const std::string& b) override;
   int SyncFolder(const std::string& folder) override;
+  int LockFolder(const std::string& folder) override;
 };
 
 }  // namespace tamberlyx

@@ -14,11 +14,11 @@ constexpr int kOwnerReadWrite = 0644;
 // The page's side is `Module.page.folder` (folders.js); its results are our
 // own numbers, -errno included, once web_bind_errno has told it ours.
 EM_JS(void, web_bind_errno, (int enoent, int eexist, int eisdir, int enotdir, int einval, int eacces, int eio,
-                             int enospc, int enotempty, int ebadf, int enosys),
+                             int enospc, int enotempty, int ebadf, int enosys, int enolck, int eagain),
       {
         Module.page.folder.errno = {ENOENT: enoent, EEXIST: eexist, EISDIR: eisdir, ENOTDIR: enotdir, EINVAL: einval,
                                     EACCES: eacces, EIO: eio, ENOSPC: enospc, ENOTEMPTY: enotempty, EBADF: ebadf,
-                                    ENOSYS: enosys};
+                                    ENOSYS: enosys, ENOLCK: enolck, EAGAIN: eagain};
       });
 
 // The listing as "kind name" lines, kind 0 a folder, 1 a file, 2 anything
@@ -52,6 +52,9 @@ EM_ASYNC_JS(int, web_remove, (const char* path), { return await Module.page.fold
 EM_ASYNC_JS(int, web_rename, (const char* from, const char* to), {
   return await Module.page.folder.rename(UTF8ToString(from), UTF8ToString(to));
 });
+EM_ASYNC_JS(int, web_lock_folder, (const char* folder), {
+  return await Module.page.folder.lockFolder(UTF8ToString(folder));
+});
 EM_ASYNC_JS(int, web_sync_folder, (const char* folder), {
   return await Module.page.folder.syncFolder(UTF8ToString(folder));
 });
@@ -78,7 +81,8 @@ std::vector<FolderEntry> ParseListing(const std::string& text) {
 }  // namespace
 
 WebFileSystem::WebFileSystem() {
-  web_bind_errno(ENOENT, EEXIST, EISDIR, ENOTDIR, EINVAL, EACCES, EIO, ENOSPC, ENOTEMPTY, EBADF, ENOSYS);
+  web_bind_errno(ENOENT, EEXIST, EISDIR, ENOTDIR, EINVAL, EACCES, EIO, ENOSPC, ENOTEMPTY, EBADF, ENOSYS, ENOLCK,
+                 EAGAIN);
 }
 
 std::optional<std::vector<FolderEntry>> WebFileSystem::ListFolder(const std::string& folder) {
@@ -120,5 +124,11 @@ int WebFileSystem::Rename(const std::string& from, const std::string& to) {
 int WebFileSystem::RenameNoReplace(const std::string& /*from*/, const std::string& /*to*/) { return -EINVAL; }
 
 int WebFileSystem::SyncFolder(const std::string& folder) { return web_sync_folder(folder.c_str()); }
+
+int WebFileSystem::SetOwnerLike(int /*handle*/, const std::string& /*model*/) { return -EPERM; }
+
+int WebFileSystem::Exchange(const std::string& /*a*/, const std::string& /*b*/) { return -ENOSYS; }
+
+int WebFileSystem::LockFolder(const std::string& folder) { return web_lock_folder(folder.c_str()); }
 
 }  // namespace tamberlyx

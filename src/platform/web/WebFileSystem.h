@@ -24,7 +24,10 @@ class WebFileSystem : public FileSystem {
   // A browser's file takes its content when it is closed: 0, and the close
   // reports what the disk said.
   int Sync(int handle) override;
+  // Closes a file, or releases a lock.
   int Close(int handle) override;
+  // The browser keeps no owners: -EPERM.
+  int SetOwnerLike(int handle, const std::string& model) override;
   // Every file reads and writes for its owner: 0644.
   int ModeOf(const std::string& path) override;
   int Remove(const std::string& path) override;
@@ -33,9 +36,15 @@ class WebFileSystem : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   // The browser cannot refuse to replace: -EINVAL.
   int RenameNoReplace(const std::string& from, const std::string& to) override;
+  // The browser cannot swap two files: -ENOSYS.
+  int Exchange(const std::string& a, const std::string& b) override;
   // The browser syncs what it wrote by itself; also where the page offers a
   // save's files as downloads.
   int SyncFolder(const std::string& folder) override;
+  // A Web Lock named after the game folder and `folder`, shared by every
+  // page of this origin and dropped when the page goes; -ENOLCK where the
+  // browser has none, so the save takes a lock file.
+  int LockFolder(const std::string& folder) override;
 };
 
 }  // namespace tamberlyx

@@ -4,6 +4,9 @@
 // or the files of a folder upload kept in the page. Results are the
 // program's own numbers, -errno included, once it has told the folder them.
 
+// How long one call waits for a save folder's lock that another page holds.
+const LOCK_WAIT_MS = 1000;
+
 function splitPath(path) {
   return path.split("/").filter((part) => part !== "" && part !== ".");
 }
@@ -41,6 +44,33 @@ class OpenFiles {
     file.at += part.length;
     return part;
   }
+
+  // The lock one save of `path` holds at a time, shared by every page of
+  // this origin (Web Locks): a handle that close releases. While another
+  // page holds it, waits for it a while without holding up the browser, then
+  // answers -EAGAIN; -ENOLCK where the browser has no locks.
+  async lockFolder(path) {
+    if (!navigator.locks) return -this.errno.ENOLCK;
+    const name = "tamberlyx " + this.name + "/" + splitPath(path).join("/");
+    const giveUp = new AbortController();
+    const timer = setTimeout(() => giveUp.abort(), LOCK_WAIT_MS);
+    return new Promise((answer) => {
+      navigator.locks.request(name, { signal: giveUp.signal }, () => {
+        clearTimeout(timer);
+        return new Promise((release) => answer(this.keep({ release })));
+      }).catch((error) => {
+        clearTimeout(timer);
+        answer(error.name === "AbortError" ? -this.errno.EAGAIN : -this.errno.ENOLCK);
+      });
+    });
+  }
+
+  // Releases the lock open as `file`; false when it is no lock.
+  releaseLock(file) {
+    if (!file.release) return false;
+    file.release();
+    return true;
+  }
 }
 
 // A folder of the player's disk, or the origin's private one, through the
@@ -49,6 +79,7 @@ class HandleFolder extends OpenFiles {
   constructor(root) {
     super();
     this.root = root;
+    this.name = root.name;
     this.errno = null;
   }
 
@@ -142,7 +173,7 @@ class HandleFolder extends OpenFiles {
     const file = this.open.get(handle);
     this.open.delete(handle);
     if (!file) return -this.errno.EBADF;
-    if (!file.writable) return 0;
+    if (this.releaseLock(file) || !file.writable) return 0;
     try {
       await file.writable.close();
       return 0;
@@ -205,9 +236,10 @@ class HandleFolder extends OpenFiles {
 // The files of a folder upload, kept in the page. A save changes them here
 // only; the page then offers the save's files as downloads.
 class UploadFolder extends OpenFiles {
-  constructor(tree, offer) {
+  constructor(tree, name, offer) {
     super();
     this.tree = tree;
+    this.name = name;
     this.offer = offer;
     this.changed = new Map();
     this.errno = null;
@@ -285,6 +317,7 @@ class UploadFolder extends OpenFiles {
     const file = this.open.get(handle);
     this.open.delete(handle);
     if (!file) return -this.errno.EBADF;
+    if (this.releaseLock(file)) return 0;
     if (file.chunks && file.place.folder.has(file.place.name)) {
       file.place.folder.set(file.place.name, new Uint8Array(await new Blob(file.chunks).arrayBuffer()));
     }

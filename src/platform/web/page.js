@@ -124,7 +124,7 @@ const page = {
   // Opens the files of a folder upload as the game folder.
   openFiles: async (fileList) => {
     const { tree, name } = await UploadFolder.fromFiles(fileList);
-    return open(new UploadFolder(tree, offerDownloads), name);
+    return open(new UploadFolder(tree, name, offerDownloads), name);
   },
 };
 window.tamberlyx = page;

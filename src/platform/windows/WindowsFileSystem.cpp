@@ -258,6 +258,11 @@ int WindowsFileSystem::Close(int handle) {
   return CloseHandle(file) ? 0 : LastError();
 }
 
+int WindowsFileSystem::SetOwnerLike(int /*handle*/, const std::string& /*model*/) {
+  // A new file takes the folder's inherited permissions, as every file the game writes does.
+  return 0;
+}
+
 int WindowsFileSystem::ModeOf(const std::string& path) {
   const DWORD attributes = GetFileAttributesW(WindowsPath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
@@ -302,6 +307,21 @@ int WindowsFileSystem::SyncFolder(const std::string& folder) {
   if (result == -EOPNOTSUPP || result == -EACCES || result == -EINVAL) result = 0;
   CloseHandle(handle);
   return result;
+}
+
+int WindowsFileSystem::Exchange(const std::string& /*a*/, const std::string& /*b*/) { return -ENOSYS; }
+
+int WindowsFileSystem::LockFolder(const std::string& folder) {
+  // A file no other handle may open while this one is open; Windows deletes
+  // it when the handle closes, at the process's end included.
+  const std::string name = folder.empty() ? kLockFileName : folder + "/" + kLockFileName;
+  const HANDLE file = CreateFileW(WindowsPath(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? -EAGAIN : ErrorFor(error);
+  }
+  return Keep(file);
 }
 
 }  // namespace tamberlyx

@@ -24,12 +24,15 @@ class WindowsFileSystem : public FileSystem {
   long Write(int handle, const void* buffer, std::size_t size) override;
   int Sync(int handle) override;
   int Close(int handle) override;
+  int SetOwnerLike(int handle, const std::string& model) override;
   int ModeOf(const std::string& path) override;
   int Remove(const std::string& path) override;
   int Link(const std::string& existing, const std::string& name) override;
   int Rename(const std::string& from, const std::string& to) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
+  int Exchange(const std::string& a, const std::string& b) override;
   int SyncFolder(const std::string& folder) override;
+  int LockFolder(const std::string& folder) override;
 
  private:
   int Keep(void* handle);

@@ -58,7 +58,7 @@ class WindowsSaveTest : public ::testing::Test {
     image_[31] = static_cast<char>(image_[31] ^ 0x55);
   }
 
-  SaveOutcome Save(const ByteString& folder) { return ReplacePlayerFile(files_, folder, former_, image_); }
+  SaveOutcome Save(const ByteString& folder) { return ReplacePlayerFile(files_, folder, former_, image_).outcome; }
 
   TempFolder folder_;
   WindowsFileSystem files_;
@@ -68,7 +68,7 @@ class WindowsSaveTest : public ::testing::Test {
 TEST_F(WindowsSaveTest, FirstSaveOfAPositionInUpperCaseNames) {
   fs::create_directory("SAVE1");
   WriteBytes("SAVE1/DESC", "Mira at the gate");
-  EXPECT_EQ(ReplacePlayerFile(files_, "save1", "", image_), SaveOutcome::kSaved);
+  EXPECT_EQ(ReplacePlayerFile(files_, "save1", "", image_).outcome, SaveOutcome::kSaved);
   EXPECT_EQ(ReadBytes("SAVE1/PLAYER.DAT"), image_);
   EXPECT_EQ(Listing("SAVE1"), "DESC PLAYER.DAT");
 }
@@ -124,7 +124,22 @@ TEST_F(WindowsSaveTest, APlayerFileTheGameHoldsOpenIsNotReplaced) {
   EXPECT_EQ(Save("save2"), SaveOutcome::kFailed);
   CloseHandle(held);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
-  EXPECT_EQ(Listing("SAVE2").find("TAMBERLX.TMP"), std::string::npos);
+  // The backup was made before the replacement was refused; no file of the save is left.
+  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), former_);
+  EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
+}
+
+TEST_F(WindowsSaveTest, TheLockIsAFileNoOtherHandleMayOpenAndGoesWithItsHandle) {
+  fs::create_directory("SAVE2");
+  const int held = files_.LockFolder("SAVE2");
+  ASSERT_GE(held, 0);
+  WindowsFileSystem other;
+  EXPECT_EQ(other.LockFolder("SAVE2"), -EAGAIN);
+  EXPECT_EQ(files_.Close(held), 0);
+  EXPECT_EQ(Listing("SAVE2"), "");
+  const int again = other.LockFolder("SAVE2");
+  EXPECT_GE(again, 0);
+  EXPECT_EQ(other.Close(again), 0);
 }
 
 TEST_F(WindowsSaveTest, FoldersWithBlanksAndNonAsciiNamesAndLongPaths) {

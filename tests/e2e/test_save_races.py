@@ -1,0 +1,192 @@
+"""Something else touches the position while a save runs: a second
+Tamberlyx saving the same position, or the game writing its own save in
+place. strace holds the first save at one call for a while (its window made
+wide); the other writer acts meanwhile. One driver, a table of (disk,
+delayed call, writer) rows: on ext4, and on FAT, exFAT and NTFS mounted
+through FUSE."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+import test_file_systems as disks
+from harness import ATTRIBUTE_OFFSET, BINARY, MENU_PROMPT, PORTABLE, SAMPLE, Pane, reach_save_question
+
+FAILURE = "An error occurred during the save.  Files may have been corrupted."
+CHANGED = "PLAYER.DAT has changed since it was loaded.  Nothing was saved."
+LOCKED = "Cause: another save of this position did not end."
+SECOND = 1_000_000  # strace's delays are in microseconds
+
+
+def with_strength(image, value):
+    changed = bytearray(image)
+    changed[ATTRIBUTE_OFFSET] = value ^ ((image[0] + 3 * ATTRIBUTE_OFFSET) & 0xFF)
+    return bytes(changed)
+
+
+# The calls a save can be held at: the new file's sync (before the backup is
+# made), and every rename (an exchange where the disk has one, and the
+# renames: of a copied backup into place, where there is one, and of the new
+# file over PLAYER.DAT).
+HOLDS = {
+    "new file synced": (["fsync"], "when=1"),
+    "new file put in place": (["renameat2", "rename"], "when=1+"),
+}
+
+# (delayed call, seconds held, writer, what must come of it). "lock": the
+# second save waits for the first, then fails or sees the first one's file;
+# "game kept": the game's bytes are PLAYER.DAT afterwards; "game whole": the
+# window that remains on a disk that cannot swap names (the game's bytes may
+# be lost, but every file is whole).
+ROWS = [
+    ("new file synced", 1, "second save", "lock"),
+    ("new file synced", 3, "second save", "lock"),
+    ("new file put in place", 3, "second save", "lock"),
+    ("new file synced", 2, "game", "game kept"),
+    ("new file put in place", 2, "game", "game kept where names swap"),
+]
+
+
+class SaveRaces:
+    """The rows on one disk; `place_for_game()` gives where the games go."""
+
+    rows = ROWS
+
+    def lay_out(self):
+        self.game = os.path.join(self.place_for_game(), "GAME%d" % self.laid)
+        self.laid += 1
+        subprocess.run([SAMPLE, self.game], check=True)
+        self.folder = os.path.join(self.game, "SAVE1")
+        with open(os.path.join(self.folder, "PLAYER.DAT"), "rb") as f:
+            self.former = f.read()
+
+    def pane(self, runner=""):
+        pane = Pane(self.game, runner=runner)
+        self.addCleanup(pane.close)
+        pane.wait_row(24, "Press a Key to Continue...")
+        pane.keys("Space")
+        pane.wait_row(9, MENU_PROMPT)
+        return pane
+
+    def held(self, hold, seconds):
+        calls, when = HOLDS[hold]
+        runner = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + ",".join(calls)]
+        for call in calls:
+            runner += ["-e", "inject=%s:delay_enter=%d:%s" % (call, seconds * SECOND, when)]
+        return " ".join(runner)
+
+    def write_as_the_game(self, image):
+        with open(os.path.join(self.folder, "PLAYER.DAT"), "r+b") as f:
+            f.write(image)
+            f.flush()
+            os.fsync(f.fileno())
+
+    def files(self):
+        found = {}
+        for name in os.listdir(self.folder):
+            with open(os.path.join(self.folder, name), "rb") as f:
+                found[name] = f.read()
+        return found
+
+    def outcome(self, pane):
+        """What the pane's save said: "saved", "changed" or the cause line."""
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if pane.row(9) == MENU_PROMPT:
+                return "saved"
+            if pane.row(2) == CHANGED:
+                return "changed"
+            if pane.row(2) == FAILURE and pane.row(4).startswith("Cause: "):
+                return pane.row(4)
+            time.sleep(0.05)
+        raise AssertionError("no outcome; the screen shows:\n" + pane.text())
+
+    def run_row(self, hold, seconds, writer, expected):
+        self.lay_out()
+        first = self.pane(self.held(hold, seconds))
+        reach_save_question(first, value="30")
+        mine = with_strength(self.former, 30)
+        if writer == "second save":
+            second = self.pane()
+            reach_save_question(second, value="31")
+        first.keys("y")
+        time.sleep(0.5)  # the first save is now held, for `seconds`
+        game = with_strength(self.former, 12)
+        if writer == "second save":
+            second.keys("y")
+            said = self.outcome(second)
+        else:
+            self.write_as_the_game(game)
+        said_first = self.outcome(first)
+        left = self.files()
+        others = {name for name in left if name not in ("DESC", "PLAYER.DAT", "PLAYER.OLD")}
+        self.assertEqual(others, set())
+        self.assertIn(left.get("PLAYER.OLD", self.former), (self.former, game, mine))
+        if expected == "lock":
+            # The first save holds the lock; the second waits 2 s for it.
+            self.assertEqual(said_first, "saved")
+            self.assertEqual(said, LOCKED if seconds > 2 else "changed")
+            self.assertEqual(left["PLAYER.DAT"], mine)
+            return "first saved, second: %s" % said
+        kept = left["PLAYER.DAT"] == game
+        if expected == "game kept" or self.swaps_names:
+            self.assertTrue(kept, "the game's save was lost")
+            self.assertEqual(said_first, "changed")
+            return "the game's save kept, the first save said it changed"
+        self.assertIn(left["PLAYER.DAT"], (game, mine))
+        return "the game's save " + ("kept" if kept else "lost" if left.get("PLAYER.OLD") != game else
+                                     "kept as PLAYER.OLD only") + ", the first save: " + said_first
+
+    def test_rows(self):
+        if os.geteuid() != 0 or shutil.which("strace") is None:
+            self.skipTest("needs root and strace")
+        self.laid = 0
+        for hold, seconds, writer, expected in self.rows:
+            with self.subTest(disk=self.label, hold=hold, seconds=seconds, writer=writer):
+                print("\n%s, %s held %d s, %s: %s" % (self.label, hold, seconds, writer,
+                                                      self.run_row(hold, seconds, writer, expected)))
+
+
+class Ext4Test(SaveRaces, unittest.TestCase):
+    label = "ext4"
+    swaps_names = not PORTABLE
+
+    def setUp(self):
+        if not BINARY or not SAMPLE:
+            self.fail("TAMBERLYX_BIN and TAMBERLYX_SAMPLE must name the built programs")
+        self.work = tempfile.mkdtemp(prefix="tamberlyx-races-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+
+    def place_for_game(self):
+        return self.work
+
+
+class OnAMountedDisk(SaveRaces, disks.MountedDisk):
+    swaps_names = False
+
+    def place_for_game(self):
+        return self.mount_point
+
+
+class FatTest(OnAMountedDisk, unittest.TestCase):
+    # fusefat corrupts a file rewritten in place, as the game rewrites it:
+    # only the rows of two saves run there.
+    disk = disks.FAT
+    label = "FAT"
+    rows = [row for row in ROWS if row[2] != "game"]
+
+
+class ExfatTest(OnAMountedDisk, unittest.TestCase):
+    disk = disks.EXFAT
+    label = "exFAT"
+
+
+class NtfsTest(OnAMountedDisk, unittest.TestCase):
+    disk = disks.NTFS
+    label = "NTFS"
+
+
+if __name__ == "__main__":
+    unittest.main()

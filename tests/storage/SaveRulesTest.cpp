@@ -1,0 +1,238 @@
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "storage/FileSystem.h"
+#include "storage/SaveLock.h"
+#include "storage/SaveProcedure.h"
+#include "support/MemoryFileSystem.h"
+#include "support/SaveDisks.h"
+
+// The rules a save keeps, written as rules and checked on a disk in memory
+// that knows what a power cut would leave: what was synced of each file and
+// of each folder's names. No rule looks at which calls the save makes, so a
+// step left out or moved breaks the rule it serves.
+
+namespace tamberlyx {
+namespace {
+
+using testing::MemoryFileSystem;
+
+using testing::DiskKind;
+using testing::kDiskKinds;
+using testing::kSaveStarts;
+using testing::SaveStart;
+
+class SaveRules : public ::testing::Test {
+ protected:
+  void LayOut(const DiskKind& disk, const SaveStart& start) {
+    disk_ = std::make_unique<MemoryFileSystem>();
+    disk_->refuse_links = !disk.links;
+    disk_->refuse_no_replace = !disk.no_replace;
+    disk_->refuse_exchange = !disk.exchange;
+    disk_->refuse_modes = disk.modes ? 0 : ENOSYS;
+    disk_->refuse_locks = !disk.locks;
+    disk_->AddFolder("SAVE2");
+    if (start.player_file) disk_->AddFile("SAVE2/PLAYER.DAT", former_);
+    if (start.backup) disk_->AddFile("SAVE2/PLAYER.OLD", older_);
+    disk_->SyncEverything();
+    start_ = start;
+  }
+
+  // Saves; nullopt when the process was killed at call `kill_at`.
+  std::optional<SaveResult> Save(int kill_at = 0) {
+    disk_->kill_at = kill_at;
+    try {
+      const SaveResult result = ReplacePlayerFile(*disk_, "save2", start_.player_file ? former_ : "", image_);
+      disk_->kill_at = 0;
+      return result;
+    } catch (const testing::Killed&) {
+      disk_->kill_at = 0;
+      disk_->dead = false;
+      disk_->CloseAll();
+      return std::nullopt;
+    }
+  }
+
+  std::optional<std::string> Bytes(const std::string& name) const {
+    const MemoryFileSystem::NodePtr node = disk_->Find("SAVE2/" + name, true);
+    if (!node) return std::nullopt;
+    return node->bytes;
+  }
+  std::optional<std::string> Synced(const std::string& name) const {
+    const MemoryFileSystem::NodePtr node = disk_->Find("SAVE2/" + name, true);
+    if (!node) return std::nullopt;
+    return node->synced;
+  }
+
+  // Whole: player.dat the former file or the image; player.old, if there,
+  // the older backup or the former file.
+  bool PlayerFileWhole(const std::optional<std::string>& dat) const {
+    if (!dat) return !start_.player_file;
+    return *dat == image_ || (start_.player_file && *dat == former_);
+  }
+  bool BackupWhole(const std::optional<std::string>& old) const {
+    return !old || *old == older_ || (start_.player_file && *old == former_);
+  }
+
+  std::string Names() const {
+    std::string names;
+    for (const auto& [name, node] : disk_->Find("SAVE2", true)->entries) names += (names.empty() ? "" : " ") + name;
+    return names;
+  }
+
+  // Runs `check` before every call of a save and once after it, on every disk from every start.
+  template <typename Check>
+  void AtEveryInstant(Check check) {
+    for (const DiskKind& disk : kDiskKinds) {
+      for (const SaveStart& start : kSaveStarts) {
+        SCOPED_TRACE(std::string(disk.label) + ", " + start.label);
+        LayOut(disk, start);
+        disk_->before_call = [&](int call) { check("before call " + std::to_string(call)); };
+        const std::optional<SaveResult> result = Save();
+        disk_->before_call = nullptr;
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->outcome, SaveOutcome::kSaved);
+        check("after the save");
+      }
+    }
+  }
+
+  testing::SaveImages images_;
+  std::string& former_ = images_.former;
+  const std::string& older_ = images_.older;
+  const std::string& image_ = images_.image;
+  SaveStart start_{};
+  std::unique_ptr<MemoryFileSystem> disk_;
+};
+
+TEST_F(SaveRules, PlayerFileIsWholeAtEveryInstant) {
+  AtEveryInstant([&](const std::string& when) { EXPECT_TRUE(PlayerFileWhole(Bytes("PLAYER.DAT"))) << when; });
+}
+
+TEST_F(SaveRules, PlayerOldIsWholeAtEveryInstantAPowerCutIncluded) {
+  AtEveryInstant([&](const std::string& when) {
+    EXPECT_TRUE(BackupWhole(Bytes("PLAYER.OLD"))) << when;
+    EXPECT_TRUE(BackupWhole(Synced("PLAYER.OLD"))) << when;
+  });
+}
+
+TEST_F(SaveRules, TheNewFileIsSyncedBeforeItTakesTheNamePlayerFile) {
+  AtEveryInstant([&](const std::string& when) {
+    if (Bytes("PLAYER.DAT") == image_) {
+      EXPECT_EQ(Synced("PLAYER.DAT"), image_) << when;
+    }
+  });
+}
+
+TEST_F(SaveRules, TheFolderIsSyncedAfterTheNewFileTakesItsName) {
+  for (const DiskKind& disk : kDiskKinds) {
+    for (const SaveStart& start : kSaveStarts) {
+      SCOPED_TRACE(std::string(disk.label) + ", " + start.label);
+      LayOut(disk, start);
+      ASSERT_EQ(Save()->outcome, SaveOutcome::kSaved);
+      // A power cut that keeps only the names the folder last synced.
+      disk_->PowerCut(false);
+      EXPECT_EQ(Bytes("PLAYER.DAT"), image_);
+      if (start.player_file) {
+        EXPECT_EQ(Bytes("PLAYER.OLD"), former_);
+      }
+    }
+  }
+}
+
+TEST_F(SaveRules, EveryChangeIsMadeUnderTheLock) {
+  long changes_before = 0;
+  bool locked_before = false;
+  const auto locked = [&] { return disk_->Locked("SAVE2") || disk_->Find(std::string("SAVE2/") + kLockFileName, false); };
+  AtEveryInstant([&](const std::string& when) {
+    if (when == "before call 1") changes_before = 0, locked_before = false;
+    const bool locked_now = locked();
+    if (disk_->changes != changes_before) {
+      EXPECT_TRUE(locked_before || locked_now) << when;
+    }
+    changes_before = disk_->changes;
+    locked_before = locked_now;
+  });
+  EXPECT_FALSE(locked());
+}
+
+TEST_F(SaveRules, AKillOrPowerCutAtAnyCallLeavesWholeFilesAndTheNextSaveCleansUp) {
+  for (const DiskKind& disk : kDiskKinds) {
+    for (const SaveStart& start : kSaveStarts) {
+      LayOut(disk, start);
+      ASSERT_TRUE(Save());
+      const int calls = disk_->calls;
+      for (int kill_at = 1; kill_at <= calls; ++kill_at) {
+        for (bool entries_kept : {true, false}) {
+          SCOPED_TRACE(std::string(disk.label) + ", " + start.label + ": killed at call " + std::to_string(kill_at) +
+                       (entries_kept ? "" : ", then a power cut"));
+          LayOut(disk, start);
+          EXPECT_FALSE(Save(kill_at));
+          disk_->PowerCut(entries_kept);
+          // The next save comes once a lock file the killed one left has aged.
+          if (const MemoryFileSystem::NodePtr lock = disk_->Find(std::string("SAVE2/") + kLockFileName, false)) {
+            lock->bytes = lock->synced = LockFileText("1", std::chrono::system_clock::now() - kLockFileLifetime * 2);
+          }
+          const std::optional<std::string> dat = Bytes("PLAYER.DAT");
+          EXPECT_TRUE(PlayerFileWhole(dat));
+          EXPECT_TRUE(BackupWhole(Bytes("PLAYER.OLD")));
+          // The next save starts from what the killed one left.
+          start_.player_file = dat.has_value();
+          if (dat) former_ = *dat;
+          const std::optional<SaveResult> next = Save();
+          ASSERT_TRUE(next);
+          EXPECT_EQ(next->outcome, SaveOutcome::kSaved);
+          EXPECT_EQ(Bytes("PLAYER.DAT"), image_);
+          EXPECT_EQ(Names(), dat || start.backup ? "PLAYER.DAT PLAYER.OLD" : "PLAYER.DAT");
+          former_ = testing::SaveImages().former;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(SaveRules, AFailureAtAnyCallLeavesTheFormerFileAndNoFileOfTheSave) {
+  for (const DiskKind& disk : kDiskKinds) {
+    for (const SaveStart& start : kSaveStarts) {
+      LayOut(disk, start);
+      ASSERT_TRUE(Save());
+      const int calls = disk_->calls;
+      for (int fail_at = 1; fail_at <= calls; ++fail_at) {
+        SCOPED_TRACE(std::string(disk.label) + ", " + start.label + ": call " + std::to_string(fail_at) + " fails");
+        LayOut(disk, start);
+        disk_->fail_at = fail_at;
+        const SaveResult result = *Save();
+        disk_->fail_at = 0;
+        EXPECT_EQ(disk_->OpenCount(), 0u);
+        if (result.outcome == SaveOutcome::kSaved || result.step == SaveStep::kSyncFolder) {
+          // A failure the save could do without: the save is whole and in place.
+          EXPECT_EQ(Bytes("PLAYER.DAT"), image_);
+          if (start.player_file) {
+            EXPECT_EQ(Bytes("PLAYER.OLD"), former_);
+          }
+        } else {
+          EXPECT_EQ(result.outcome, SaveOutcome::kFailed);
+          EXPECT_NE(result.step, SaveStep::kNone);
+          EXPECT_NE(result.error, 0);
+          EXPECT_EQ(Bytes("PLAYER.DAT"), start.player_file ? std::optional<std::string>(former_) : std::nullopt);
+          EXPECT_TRUE(BackupWhole(Bytes("PLAYER.OLD")));
+        }
+        for (const auto& [name, node] : disk_->Find("SAVE2", true)->entries) {
+          EXPECT_FALSE(IsShortLivedName(name) && node->bytes != former_) << name;
+          // Only a failure to let go of the lock, after a save, leaves the lock file.
+          if (result.outcome != SaveOutcome::kSaved) {
+            EXPECT_NE(name, kLockFileName);
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tamberlyx

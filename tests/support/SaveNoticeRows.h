@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "storage/SaveProcedure.h"
+
+namespace tamberlyx::testing {
+
+inline constexpr const char* kFailure = "An error occurred during the save.  Files may have been corrupted.";
+inline constexpr const char* kAsItWas = "PLAYER.DAT is as it was; nothing was saved.";
+
+// The system's words for EIO, which C libraries word differently ("Input/output
+// error", "I/O error").
+inline std::string IoErrorWords() { return std::strerror(EIO); }
+
+inline SaveResult Failure(SaveStep step, int error, bool removed = false, bool made = false) {
+  SaveResult result;
+  result.outcome = SaveOutcome::kFailed;
+  result.step = step;
+  result.error = error;
+  result.backup_removed = removed;
+  result.backup_made = made;
+  return result;
+}
+
+struct NoticeRow {
+  const char* label;
+  SaveResult result;
+  std::vector<std::string> lines;
+};
+
+// The outcome table of the guide and the manual page, row by row.
+inline std::vector<NoticeRow> NoticeRows() {
+  SaveResult changed;
+  changed.outcome = SaveOutcome::kChangedOnDisk;
+  return {
+      {"saved", SaveResult{}, {}},
+      {"changed on disk", changed,
+       {"PLAYER.DAT has changed since it was loaded.  Nothing was saved.",
+        "Quit the game (and DOSBox), then open the position again."}},
+      {"another save running", Failure(SaveStep::kLock, EAGAIN),
+       {kFailure, kAsItWas, "Cause: another save of this position did not end."}},
+      {"folder not writable", Failure(SaveStep::kWriteNew, EACCES),
+       {kFailure, kAsItWas, "Cause: writing the new file: Permission denied."}},
+      {"disk full", Failure(SaveStep::kWriteNew, ENOSPC),
+       {kFailure, kAsItWas, "Cause: writing the new file: No space left on device."}},
+      {"disk read-only", Failure(SaveStep::kWriteNew, EROFS),
+       {kFailure, kAsItWas, "Cause: writing the new file: Read-only file system."}},
+      {"player.dat unreadable", Failure(SaveStep::kReadFormer, EIO),
+       {kFailure, kAsItWas, "Cause: reading PLAYER.DAT: " + IoErrorWords() + "."}},
+      {"older backup deleted, no new one", Failure(SaveStep::kMakeBackup, ENOSPC, true),
+       {kFailure, "PLAYER.DAT is as it was; the older PLAYER.OLD is deleted.",
+        "Cause: making PLAYER.OLD: No space left on device."}},
+      {"backup made, rewrite failed", Failure(SaveStep::kWriteNew, ENOSPC, true, true),
+       {kFailure, "PLAYER.DAT is as it was, and PLAYER.OLD is a copy of it.",
+        "Cause: writing the new file: No space left on device."}},
+      {"rename refused", Failure(SaveStep::kReplace, EPERM, true, true),
+       {kFailure, "PLAYER.DAT is as it was, and PLAYER.OLD is a copy of it.",
+        "Cause: replacing PLAYER.DAT: Operation not permitted."}},
+      {"folder not confirmed", Failure(SaveStep::kSyncFolder, EIO, true, true),
+       {kFailure, "PLAYER.DAT is the new file, but the disk did not confirm it.",
+        "Cause: forcing the folder to the disk: " + IoErrorWords() + "."}},
+  };
+}
+
+
+}  // namespace tamberlyx::testing
