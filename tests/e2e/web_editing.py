@@ -139,6 +139,34 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         self.assertEqual([i for i in range(len(former)) if written[i] != former[i]], [31])
         self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
 
+    def test_a_save_waits_for_another_pages_save_of_the_folder_and_then_gives_up(self):
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        pane = self.start_at_menu()
+        reach_save_question(pane)
+        editor = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        self.driver.get(self.url)
+        # Another page of this origin in the middle of a save of the same folder.
+        self.driver.execute_script(
+            "navigator.locks.request('tamberlyx game/SAVE1', () => new Promise((release) => { window.release = release; }));")
+        self.driver.switch_to.window(editor)
+        pane.keys("y")
+        pane.wait_row(4, "Cause: another save of this position did not end.")
+        self.assertEqual(pane.row(3), "PLAYER.DAT is as it was; nothing was saved.")
+        pane.keys("x")
+        pane.wait_row(9, MENU_PROMPT)
+        self.assertEqual(self.driver.execute_script("return navigator.locks.query().then((s) => s.held.length);"), 1)
+        self.driver.switch_to.window(self.driver.window_handles[1])
+        self.driver.execute_script("window.release();")
+        self.driver.switch_to.window(editor)
+        reach_save_question(pane)
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), former)
+        self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+
     def test_a_player_file_the_game_saved_meanwhile_is_not_overwritten(self):
         pane = self.start_at_menu()
         reach_save_question(pane)
