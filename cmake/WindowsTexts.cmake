@@ -1,5 +1,5 @@
 # Copies the zip's texts into STAGE as .txt files with Windows line ends, the
-# version filled in; with ZIPS, removes the zips of every version from there.
+# version and the address for reports filled in; with ZIPS, removes the zips of every version from there.
 cmake_minimum_required(VERSION 3.20)
 if(ZIPS)
   file(GLOB zips ${ZIPS}/tamberlyx-*-windows-x64.zip)
@@ -12,6 +12,7 @@ foreach(text ${TEXTS})
   get_filename_component(name ${text} NAME_WE)
   file(READ ${text} content)
   string(REPLACE "@VERSION@" "${VERSION}" content "${content}")
+  string(REPLACE "@ISSUES_URL@" "${ISSUES_URL}" content "${content}")
   string(REPLACE "\r\n" "\n" content "${content}")
   string(REPLACE "\n" "\r\n" content "${content}")
   file(WRITE ${STAGE}/${name}.txt "${content}")

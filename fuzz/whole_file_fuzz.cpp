@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -38,8 +39,11 @@ class RootedFileSystem : public tamberlyx::FileSystem {
  public:
   explicit RootedFileSystem(std::string root) : root_(std::move(root)) {}
 
-  std::optional<std::vector<tamberlyx::FolderEntry>> ListFolder(const std::string& folder) override {
-    return real_.ListFolder(In(folder));
+  // Reading never changes the current folder, and the fuzzer's must stay.
+  int EnterFolder(const std::string& /*folder*/) override { return -ENOSYS; }
+  std::string CurrentFolder() override { return root_; }
+  int ReadFolder(const std::string& folder, std::vector<tamberlyx::FolderEntry>& entries) override {
+    return real_.ReadFolder(In(folder), entries);
   }
   int OpenForReading(const std::string& path) override { return real_.OpenForReading(In(path)); }
   long Read(int handle, void* buffer, std::size_t size) override { return real_.Read(handle, buffer, size); }

@@ -9,8 +9,10 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/console/KeyCodesTest.cpp
   tests/console/KeyDecoderTest.cpp
   tests/console/NumberFieldTest.cpp
+  tests/console/QuotedTextTest.cpp
   tests/console/ScreenTest.cpp
   tests/main/RunEditorTest.cpp
+  tests/storage/GameFolderTest.cpp
   tests/storage/PositionMenuTest.cpp
   tests/storage/SaveNoticesTest.cpp
   tests/storage/SaveRulesTest.cpp

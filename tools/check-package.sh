@@ -48,6 +48,15 @@ dpkg-deb -x "$deb" "$unpacked"
 program="$unpacked/usr/games/tamberlyx"
 [[ "$(file -b "$program")" =~ ,\ stripped ]] || fail "the program is not stripped: $(file -b "$program")"
 expect_equal "the first line of --version" "tamberlyx $version" "$("$program" --version | head -n 1)"
+# Every document --help and --version name is one the package holds.
+for document in $("$program" --help; "$program" --version) ; do
+  case $document in
+    "tamberlyx(6);") path=share/man/man6/tamberlyx.6.gz ;;
+    doc/*) path=share/${document%.} ;;
+    *) continue ;;
+  esac
+  [ -f "$unpacked/usr/$path" ] || fail "--help or --version names $document, which the package lacks"
+done
 man_page=$(zcat "$unpacked/usr/share/man/man6/tamberlyx.6.gz")
 [[ "$(head -n 1 <<<"$man_page")" =~ \"tamberlyx\ $version\" ]] || fail "the manual page's title line lacks tamberlyx $version"
 if ! lint=$(mandoc -T lint -W warning <<<"$man_page" 2>&1); then

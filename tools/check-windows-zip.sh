@@ -29,6 +29,8 @@ version=${name#tamberlyx-}
 version=${version%-windows-x64}
 head -n 1 "$work/$name/README.txt" | grep -qx "Tamberlyx $version for Windows"$'\r' ||
   fail "README.txt does not name version $version"
+! grep -n '@[A-Z_]*@' "$work/$name/README.txt" || fail "README.txt has a setting left unfilled"
+grep -q 'Report problems at https\?://' "$work/$name/README.txt" || fail "README.txt gives no address for reports"
 imports=$("$objdump" -p "$work/$name/tamberlyx.exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')
 echo "imports: $imports"
 [ "$imports" = "KERNEL32.dll msvcrt.dll " ] || fail "the program imports $imports"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "state/ProgramTexts.h"
 #include "storage/FileSystem.h"
 
 namespace tamberlyx {
@@ -15,9 +16,9 @@ struct StartDecision {
 };
 
 // Acts on the arguments that follow the program's name: prints the help or the
-// version to `out`, a refusal to `err`, or enters GAMEDIR (when given) and
-// checks that the game folder holds a save folder.
-StartDecision ReadCommandLine(const std::vector<std::string>& arguments, FileSystem& files,
-                              std::FILE* out, std::FILE* err);
+// version (in the platform's `texts`) to `out`, a refusal to `err`, or enters
+// GAMEDIR (when given) and checks that the game folder holds a save folder.
+StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const PlatformTexts& texts,
+                              FileSystem& files, std::FILE* out, std::FILE* err);
 
 }  // namespace tamberlyx

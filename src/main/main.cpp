@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
   const tamberlyx::platform::Start start(argc, argv);
   tamberlyx::platform::Files files;
   const tamberlyx::StartDecision decision =
-      tamberlyx::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), files, stdout, stderr);
+      tamberlyx::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc),
+                                 tamberlyx::platform::kTexts, files, stdout, stderr);
   if (!decision.run_editor) return decision.exit_status;
   tamberlyx::platform::PrepareForScreens();
 

@@ -26,8 +26,24 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
+  // Makes `folder` the current folder, the one that "" names and every
+  // relative path starts from; 0 or -errno.
+  virtual int EnterFolder(const std::string& folder) = 0;
+
+  // The absolute name of the current folder as the system spells it, or ""
+  // when the system cannot name it.
+  virtual std::string CurrentFolder() = 0;
+
+  // Puts the entries of `folder`, "." and ".." left out, in `entries`; 0, or
+  // -errno when it cannot be listed.
+  virtual int ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) = 0;
+
   // The entries of `folder`, "." and ".." left out, or nullopt when it cannot be listed.
-  virtual std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) = 0;
+  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
+    std::vector<FolderEntry> entries;
+    if (ReadFolder(folder, entries) != 0) return std::nullopt;
+    return entries;
+  }
 
   // Opens a regular file (or a link to one) for reading; a handle, or -errno
   // (-EISDIR for a folder, -EINVAL for anything else that is not a file).

@@ -1,6 +1,8 @@
 #include "storage/GameFolder.h"
 
-#include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "state/EditorState.h"
 #include "storage/NameLookup.h"
@@ -8,28 +10,86 @@
 
 namespace tamberlyx {
 
-// Host paths are UTF-8 everywhere; Windows' narrow names would be its ANSI code page.
-std::error_code EnterGameFolder(const std::string& folder) {
-  std::error_code error;
-  std::filesystem::current_path(std::u8string(folder.begin(), folder.end()), error);
-  return error;
-}
+namespace {
 
-std::string CurrentFolderName() {
-  std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  if (error) return ".";
-  const std::u8string name = current.u8string();
-  return std::string(name.begin(), name.end());
-}
+constexpr const char* kSeparators = "/\\";
 
-bool HoldsSaveFolders(FileSystem& files) {
-  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder("");
-  if (!entries) return false;
+bool HoldsSaveFolders(const std::vector<FolderEntry>& entries) {
   for (int position = 1; position <= kPositionCount; ++position) {
-    if (FindEntry(*entries, PositionPath("", position, ""), EntryKind::kFolder)) return true;
+    if (FindEntry(entries, PositionPath("", position, ""), EntryKind::kFolder)) return true;
   }
   return false;
+}
+
+bool HoldsSaveFolders(FileSystem& files, const std::string& folder) {
+  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder(folder);
+  return entries && HoldsSaveFolders(*entries);
+}
+
+bool IsSaveFolderName(const std::string& name) {
+  for (int position = 1; position <= kPositionCount; ++position) {
+    if (SameIgnoringCase(name, PositionPath("", position, ""))) return true;
+  }
+  return false;
+}
+
+// The absolute name of the folder above `name` ("/" or "C:\" at the top).
+std::string ParentName(const std::string& name) {
+  const std::size_t last = name.find_last_of(kSeparators);
+  if (last == std::string::npos) return name;
+  const bool top = last == 0 || (last == 2 && name[1] == ':');
+  return name.substr(0, top ? last + 1 : last);
+}
+
+// The absolute name of `child` in the folder `name`, joined as `name` spells its separators.
+std::string ChildName(const std::string& name, const std::string& child) {
+  const std::size_t last = name.find_last_of(kSeparators);
+  const char separator = last == std::string::npos ? '/' : name[last];
+  std::string joined = name;
+  if (joined.empty() || joined.back() != separator) joined += separator;
+  joined += child;
+  return joined;
+}
+
+std::string LastPart(const std::string& name) {
+  const std::size_t last = name.find_last_of(kSeparators);
+  return last == std::string::npos ? name : name.substr(last + 1);
+}
+
+}  // namespace
+
+GameFolderCheck CheckGameFolder(FileSystem& files) {
+  GameFolderCheck check;
+  std::string current = files.CurrentFolder();
+  check.folder = current.empty() ? std::string(".") : std::move(current);
+  std::vector<FolderEntry> entries;
+  check.error = files.ReadFolder("", entries);
+  if (check.error != 0) {
+    check.verdict = FolderVerdict::kUnlisted;
+    return check;
+  }
+  if (HoldsSaveFolders(entries)) {
+    check.verdict = FolderVerdict::kGameFolder;
+    return check;
+  }
+  const bool save_folder =
+      IsSaveFolderName(LastPart(check.folder)) || FindEntry(entries, "player.dat", EntryKind::kFile);
+  if (save_folder && check.folder != "." && HoldsSaveFolders(files, "..")) {
+    check.verdict = FolderVerdict::kSaveFolder;
+    check.game_folder = ParentName(check.folder);
+    return check;
+  }
+  // The first in byte order, without sorting: a folder that comes after the best so far is not listed.
+  const FolderEntry* below = nullptr;
+  for (const FolderEntry& entry : entries) {
+    if (entry.kind != EntryKind::kFolder || (below != nullptr && below->name < entry.name)) continue;
+    if (HoldsSaveFolders(files, entry.name)) below = &entry;
+  }
+  if (below != nullptr) {
+    check.verdict = FolderVerdict::kGameFolderBelow;
+    check.game_folder = ChildName(check.folder, below->name);
+  }
+  return check;
 }
 
 }  // namespace tamberlyx

@@ -1,20 +1,31 @@
 #pragma once
 
 #include <string>
-#include <system_error>
 
 #include "storage/FileSystem.h"
 
 namespace tamberlyx {
 
-// Makes `folder` the current folder; no error, or why it cannot be entered.
-std::error_code EnterGameFolder(const std::string& folder);
+// What the current folder is to the program.
+enum class FolderVerdict {
+  kGameFolder,       // it holds at least one of save1 ... save4
+  kUnlisted,         // it cannot be listed
+  kSaveFolder,       // it is a save folder, and the folder above it is the game's
+  kGameFolderBelow,  // one of its folders is the game's
+  kNotGameFolder,    // none of these
+};
 
-// The absolute name of the current folder, for messages.
-std::string CurrentFolderName();
+struct GameFolderCheck {
+  FolderVerdict verdict = FolderVerdict::kNotGameFolder;
+  std::string folder;       // the current folder's absolute name, "." when the system cannot name it
+  std::string game_folder;  // kSaveFolder, kGameFolderBelow: the game's folder, as an absolute name
+  int error = 0;            // kUnlisted: -errno
+};
 
-// True when the current folder holds at least one of the save folders
-// save1 ... save4, found in any letter case.
-bool HoldsSaveFolders(FileSystem& files);
+// Judges the current folder: the game's folder when it holds one of the save
+// folders save1 ... save4 (in any letter case); else a save folder (named
+// save1 ... save4, or holding player.dat) when the folder above is the
+// game's; else the first of its folders, in byte order, that is the game's.
+GameFolderCheck CheckGameFolder(FileSystem& files);
 
 }  // namespace tamberlyx

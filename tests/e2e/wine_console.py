@@ -95,6 +95,33 @@ class WineConsoleTest(WineTestCase):
         usage = run_wine("--bogus")
         self.assertEqual(usage.returncode, 2)
 
+    def test_refusals_name_folders_as_windows_spells_them(self):
+        game = "Z:" + os.path.realpath(self.game).replace("/", "\\")
+        cases = [
+            ("a missing folder", ["nowhere"], "tamberlyx: cannot enter the folder 'nowhere': No such file or directory"),
+            ("a save folder", ["SAVE1"],
+             "tamberlyx: '%s\\SAVE1' is a save folder; the game's folder is the one above it: '%s'" % (game, game)),
+            ("a name with a blank", ["GOG", "Games"],
+             "A folder name with blanks goes in quotes: tamberlyx \"GOG Games\""),
+        ]
+        for label, arguments, line in cases:
+            with self.subTest(label):
+                result = run_wine(*arguments, cwd=self.game)
+                self.assertIn(line, result.stderr.decode().splitlines())
+
+    def test_help_names_the_zip_s_documents_and_takes_windows_options(self):
+        help_text = run_wine("--help").stdout.decode()
+        self.assertIn("README.txt, beside tamberlyx.exe.", help_text)
+        self.assertIn("  /?             the same as --help", help_text)
+        self.assertNotIn("tamberlyx(6)", help_text)
+        for option in ("/?", "-h"):
+            with self.subTest(option):
+                result = run_wine(option)
+                self.assertEqual((result.returncode, result.stdout.decode()), (0, help_text))
+        version = run_wine("-V").stdout.decode()
+        self.assertIn("The full text is in LICENSE.txt, beside tamberlyx.exe.", version)
+        self.assertNotIn("doc/tamberlyx", version)
+
 
 if __name__ == "__main__":
     unittest.main()

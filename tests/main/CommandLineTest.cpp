@@ -7,44 +7,70 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/PosixFileSystem.h"
+#include "Platform.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TempFolder.h"
 
 namespace tamberlyx {
 namespace {
 
+using testing::FaultyFileSystem;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-const std::string kHelp =
+const PlatformTexts& kPosix = platform::kTexts;
+// Windows' texts, as its platform header gives them.
+const PlatformTexts kWindows = {
+    .example_folder = "\"C:\\GOG Games\\UnderWorld\"",
+    .more_options = "  /?             the same as --help\n",
+    .documents = "The keys, the files and what to do when something fails are described in\n"
+                 "README.txt, beside tamberlyx.exe.\n",
+    .licence = "LICENSE.txt, beside tamberlyx.exe",
+    .slash_question_helps = true,
+    .double_quotes_only = true,
+};
+
+const std::string kHelpStart =
     "Usage: tamberlyx [GAMEDIR]\n"
     "  or:  tamberlyx --help | --version\n"
     "\n"
     "Edits the character of a saved game of UnderWorld (F1.50S) on an 80x25\n"
     "terminal. GAMEDIR is the game's folder, the one that holds the save folders\n"
-    "save1 to save4 in any letter case; without it, the current folder.\n"
+    "save1 to save4 in any letter case; without it, the current folder. A name\n"
+    "with blanks goes in quotes: tamberlyx ";
+const std::string kHelpMiddle =
     "Quit the game first and keep a copy of the save folders: each save replaces\n"
     "the position's player.dat and keeps the former one as player.old.\n"
     "\n"
-    "      --help     show this help and exit\n"
-    "      --version  show the version and the licence and exit\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and the licence and exit\n";
+const std::string kHelpEnd =
     "\n"
     "Exit status: 0 after quitting, 1 when the game folder, the terminal or the\n"
-    "output cannot be used, 2 for a bad option. The keys and files are described\n"
-    "in tamberlyx(6).\n"
-    "\n"
-    "Report problems at: " TAMBERLYX_ISSUES_URL "\n";
+    "output cannot be used, 2 for a bad option.\n";
+const std::string kReport = "Report problems at: " TAMBERLYX_ISSUES_URL "\n";
+const std::string kHelp = kHelpStart + "\"GOG Games/UnderWorld\"\n" + kHelpMiddle + kHelpEnd +
+                          "The keys and files are described in tamberlyx(6); the player's guide is the\n"
+                          "README, installed as doc/tamberlyx/README.md.gz.\n\n" +
+                          kReport;
+const std::string kWindowsHelp = kHelpStart + "\"C:\\GOG Games\\UnderWorld\"\n" + kHelpMiddle +
+                                 "  /?             the same as --help\n" + kHelpEnd +
+                                 "The keys, the files and what to do when something fails are described in\n"
+                                 "README.txt, beside tamberlyx.exe.\n\n" +
+                                 kReport;
 
-const std::string kVersion =
+const std::string kVersionStart =
     "tamberlyx " TAMBERLYX_VERSION "\n"
     "Copyright (c) 2026 the Tamberlyx developers\n"
     "License: MIT. You may use, copy, change and give it away, free of charge;\n"
-    "it comes with no warranty. The full text is in the LICENSE file, installed\n"
-    "as doc/tamberlyx/copyright.\n"
-    "Report problems at: " TAMBERLYX_ISSUES_URL "\n";
+    "it comes with no warranty.\n"
+    "The full text is in ";
+const std::string kVersion = kVersionStart + "the LICENSE file, installed as doc/tamberlyx/copyright.\n" + kReport;
+const std::string kWindowsVersion = kVersionStart + "LICENSE.txt, beside tamberlyx.exe.\n" + kReport;
 
 const std::string kTryHelp = "Try 'tamberlyx --help' for more information.\n";
 const std::string kNotGameFolder = " is not the game's folder: it holds none of save1 ... save4\n";
+const std::string kQuotesHint = "A folder name with blanks goes in quotes: tamberlyx ";
 
 struct Case {
   const char* label;
@@ -53,48 +79,94 @@ struct Case {
   bool writable;     // whether standard output takes what is written to it
   int status;        // -1: the editor's screens open
   std::string out;
-  std::string err;   // "@" stands for the absolute name of `folder`
-  std::string folder;  // where the editor runs, or the folder named in `err`
+  std::string err;   // "@" stands for the absolute name of the folder it starts in
+  std::string folder = "";  // where the editor runs, from the folder it starts in
+  const PlatformTexts* texts = &kPosix;
+  int fail_at = 0;  // the file system call that fails with EACCES (chdir, getcwd, list, ... count from 1)
 };
 
 const std::vector<Case> kCases = {
-    {"no arguments, DOS names", {"SAVE1/", "SAVE1/DESC"}, {}, true, -1, "", "", ""},
-    {"no arguments, mixed case", {"Save3/"}, {}, true, -1, "", "", ""},
+    {"no arguments, DOS names", {"SAVE1/", "SAVE1/DESC"}, {}, true, -1, "", ""},
+    {"no arguments, mixed case", {"Save3/"}, {}, true, -1, "", ""},
     {"no arguments, no save folder", {"GAME.EXE", "save5/", "saves/", "save/"}, {}, true, 1, "",
-     "tamberlyx: @" + kNotGameFolder, ""},
+     "tamberlyx: '@'" + kNotGameFolder},
     {"files named like save folders", {"SAVE1", "save2", "Save3", "save4"}, {}, true, 1, "",
-     "tamberlyx: @" + kNotGameFolder, ""},
+     "tamberlyx: '@'" + kNotGameFolder},
     {"GAMEDIR", {"uw/", "uw/SAVE2/"}, {"uw"}, true, -1, "", "", "uw"},
     {"GAMEDIR with a trailing slash", {"uw/", "uw/save4/"}, {"uw/"}, true, -1, "", "", "uw"},
     {"GAMEDIR after --", {"-uw/", "-uw/SAVE1/"}, {"--", "-uw"}, true, -1, "", "", "-uw"},
-    {"GAMEDIR without save folders", {"uw/", "uw/DATA/"}, {"uw"}, true, 1, "",
-     "tamberlyx: @" + kNotGameFolder, "uw"},
+    {"GAMEDIR without save folders", {"uw/", "uw/DATA/"}, {"uw"}, true, 1, "", "tamberlyx: '@/uw'" + kNotGameFolder},
     {"GAMEDIR missing", {"SAVE1/"}, {"uw"}, true, 1, "",
-     "tamberlyx: cannot enter the folder 'uw': No such file or directory\n", ""},
-    {"GAMEDIR a file", {"SAVE1/", "uw"}, {"uw"}, true, 1, "",
-     "tamberlyx: cannot enter the folder 'uw': Not a directory\n", ""},
+     "tamberlyx: cannot enter the folder 'uw': No such file or directory\n"},
+    {"GAMEDIR a file", {"SAVE1/", "uw"}, {"uw"}, true, 1, "", "tamberlyx: cannot enter the folder 'uw': Not a directory\n"},
+    {"GAMEDIR that cannot be entered", {"uw/", "uw/SAVE1/"}, {"uw"}, true, 1, "",
+     "tamberlyx: cannot enter the folder 'uw': Permission denied\n", "", &kPosix, 1},
     {"a lone dash is a folder name", {"SAVE1/"}, {"-"}, true, 1, "",
-     "tamberlyx: cannot enter the folder '-': No such file or directory\n", ""},
-    {"--help", {}, {"--help"}, true, 0, kHelp, "", ""},
-    {"--version", {}, {"--version"}, true, 0, kVersion, "", ""},
-    {"--help after a folder", {}, {"uw", "--help"}, true, 0, kHelp, "", ""},
-    {"--help, output refused", {}, {"--help"}, false, 1, "",
-     "tamberlyx: write error: Bad file descriptor\n", ""},
-    {"--version, output refused", {}, {"--version"}, false, 1, "",
-     "tamberlyx: write error: Bad file descriptor\n", ""},
-    {"unknown long option", {"SAVE1/"}, {"--bogus"}, true, 2, "",
-     "tamberlyx: unknown option '--bogus'\n" + kTryHelp, ""},
-    {"unknown short option", {"SAVE1/"}, {"-h"}, true, 2, "",
-     "tamberlyx: unknown option '-h'\n" + kTryHelp, ""},
-    {"abbreviated option", {}, {"--vers"}, true, 2, "",
-     "tamberlyx: unknown option '--vers'\n" + kTryHelp, ""},
+     "tamberlyx: cannot enter the folder '-': No such file or directory\n"},
+    {"a save folder by its name", {"uw/", "uw/SAVE1/", "uw/SAVE1/DESC"}, {"uw/SAVE1"}, true, 1, "",
+     "tamberlyx: '@/uw/SAVE1' is a save folder; the game's folder is the one above it: '@/uw'\n"},
+    {"a save folder by its name, small letters", {"uw/", "uw/save3/"}, {"uw/save3/"}, true, 1, "",
+     "tamberlyx: '@/uw/save3' is a save folder; the game's folder is the one above it: '@/uw'\n"},
+    {"a copy of a save folder beside the others", {"uw/", "uw/SAVE2/", "uw/old/", "uw/old/PLAYER.DAT"}, {"uw/old"},
+     true, 1, "", "tamberlyx: '@/uw/old' is a save folder; the game's folder is the one above it: '@/uw'\n"},
+    {"a lone save folder names no game folder", {"copy/", "copy/player.dat"}, {"copy"}, true, 1, "",
+     "tamberlyx: '@/copy'" + kNotGameFolder},
+    {"the game folder one level down", {"GOG/", "GOG/UnderWorld/", "GOG/UnderWorld/SAVE1/", "GOG/Zork/"}, {"GOG"},
+     true, 1, "", "tamberlyx: '@/GOG' is not the game's folder, but the folder '@/GOG/UnderWorld' in it is\n"},
+    {"two game folders down: the first in byte order", {"g/", "g/b/", "g/b/save1/", "g/a/", "g/a/SAVE4/"}, {"g"},
+     true, 1, "", "tamberlyx: '@/g' is not the game's folder, but the folder '@/g/a' in it is\n"},
+    {"save folders two levels down are not looked for", {"g/", "g/x/", "g/x/uw/", "g/x/uw/SAVE1/"}, {"g"}, true, 1,
+     "", "tamberlyx: '@/g'" + kNotGameFolder},
+    {"a folder that cannot be listed", {"uw/", "uw/SAVE1/"}, {"uw"}, true, 1, "",
+     "tamberlyx: cannot list the folder '@/uw': Permission denied\n", "", &kPosix, 3},
+    {"the current folder cannot be listed", {"SAVE1/"}, {}, true, 1, "",
+     "tamberlyx: cannot list the folder '@': Permission denied\n", "", &kPosix, 2},
+    {"the current folder cannot be named", {"SAVE1/", "x/"}, {"x"}, true, 1, "", "tamberlyx: '.'" + kNotGameFolder,
+     "", &kPosix, 2},
+    {"control bytes in GAMEDIR", {"SAVE1/"}, {"a\x1b[2Jb\x07"}, true, 1, "",
+     "tamberlyx: cannot enter the folder 'a'$'\\033''[2Jb'$'\\a': No such file or directory\n"},
+    {"a game folder whose name is not UTF-8", {"\xff\n/", "\xff\n/x/"}, {"\xff\n"}, true, 1, "",
+     "tamberlyx: '@/'$'\\377'$'\\n'" + kNotGameFolder},
+    {"--help", {}, {"--help"}, true, 0, kHelp, ""},
+    {"-h", {}, {"-h"}, true, 0, kHelp, ""},
+    {"--version", {}, {"--version"}, true, 0, kVersion, ""},
+    {"-V", {}, {"-V"}, true, 0, kVersion, ""},
+    {"/? is a folder name on POSIX", {"SAVE1/"}, {"/?"}, true, 1, "",
+     "tamberlyx: cannot enter the folder '/?': No such file or directory\n"},
+    {"/? on Windows", {}, {"/?"}, true, 0, kWindowsHelp, "", "", &kWindows},
+    {"-h on Windows", {}, {"-h"}, true, 0, kWindowsHelp, "", "", &kWindows},
+    {"--version on Windows", {}, {"--version"}, true, 0, kWindowsVersion, "", "", &kWindows},
+    {"--help after a folder", {}, {"uw", "--help"}, true, 0, kHelp, ""},
+    {"--help, output refused", {}, {"--help"}, false, 1, "", "tamberlyx: write error: Bad file descriptor\n"},
+    {"--version, output refused", {}, {"--version"}, false, 1, "", "tamberlyx: write error: Bad file descriptor\n"},
+    {"unknown long option", {"SAVE1/"}, {"--bogus"}, true, 2, "", "tamberlyx: unknown option '--bogus'\n" + kTryHelp},
+    {"unknown short option", {"SAVE1/"}, {"-x"}, true, 2, "", "tamberlyx: unknown option '-x'\n" + kTryHelp},
+    {"abbreviated option", {}, {"--vers"}, true, 2, "", "tamberlyx: unknown option '--vers'\n" + kTryHelp},
+    {"an option with an escape sequence", {}, {"--\x1b]0;owned\x07"}, true, 2, "",
+     "tamberlyx: unknown option '--'$'\\033'']0;owned'$'\\a'\n" + kTryHelp},
     {"the first option decides", {}, {"--bogus", "--help"}, true, 2, "",
-     "tamberlyx: unknown option '--bogus'\n" + kTryHelp, ""},
-    {"--help then a bad option", {}, {"--help", "--bogus"}, true, 0, kHelp, "", ""},
+     "tamberlyx: unknown option '--bogus'\n" + kTryHelp},
+    {"--help then a bad option", {}, {"--help", "--bogus"}, true, 0, kHelp, ""},
     {"--help after -- is a folder name", {}, {"--", "--help"}, true, 1, "",
-     "tamberlyx: cannot enter the folder '--help': No such file or directory\n", ""},
+     "tamberlyx: cannot enter the folder '--help': No such file or directory\n"},
     {"two folders", {"a/", "a/SAVE1/", "b/"}, {"a", "b"}, true, 2, "",
-     "tamberlyx: one game folder only, but 'b' follows it\n" + kTryHelp, ""},
+     "tamberlyx: one game folder only, but 'b' follows it\n" + kQuotesHint + "'a b'\n" + kTryHelp},
+    {"a name with blanks, unquoted", {}, {"GOG", "Games/Ultima", "UnderWorld"}, true, 2, "",
+     "tamberlyx: one game folder only, but 'Games/Ultima' follows it\n" + kQuotesHint +
+         "'GOG Games/Ultima UnderWorld'\n" + kTryHelp},
+    {"a name with blanks after --", {}, {"--", "-my", "--", "games"}, true, 2, "",
+     "tamberlyx: one game folder only, but '--' follows it\n" + kQuotesHint + "'-my -- games'\n" + kTryHelp},
+    {"a name with blanks and a quote", {}, {"Ultima's", "UnderWorld"}, true, 2, "",
+     "tamberlyx: one game folder only, but 'UnderWorld' follows it\n" + kQuotesHint +
+         "\"Ultima's UnderWorld\"\n" + kTryHelp},
+    {"a name with blanks on Windows", {}, {"C:\\GOG", "Games\\UW"}, true, 2, "",
+     "tamberlyx: one game folder only, but 'Games\\UW' follows it\n" + kQuotesHint + "\"C:\\GOG Games\\UW\"\n" +
+         kTryHelp,
+     "", &kWindows},
+    {"a name with blanks and an escape on Windows", {}, {"C:\\GOG", "\x1b[2J"}, true, 2, "",
+     "tamberlyx: one game folder only, but ''$'\\033''[2J' follows it\n" + kQuotesHint +
+         "'C:\\GOG '$'\\033''[2J'\n" + kTryHelp,
+     "", &kWindows},
 };
 
 std::string ReadBack(std::FILE* stream) {
@@ -105,8 +177,9 @@ std::string ReadBack(std::FILE* stream) {
 }
 
 std::string Replace(std::string text, const std::string& name) {
-  const std::size_t at = text.find('@');
-  if (at != std::string::npos) text.replace(at, 1, name);
+  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + name.size())) {
+    text.replace(at, 1, name);
+  }
   return text;
 }
 
@@ -119,7 +192,6 @@ class CommandLineTest : public ::testing::Test {
 
   TempFolder folder_;
   std::filesystem::path refusing_path_;
-  PosixFileSystem files_;
 };
 
 TEST_F(CommandLineTest, EachCaseGivesItsStatusAndOutput) {
@@ -133,18 +205,22 @@ TEST_F(CommandLineTest, EachCaseGivesItsStatusAndOutput) {
         WriteBytes(entry, "x");
       }
     }
+    const std::string start_name = std::filesystem::canonical(start.path()).string();
     const std::string expected_folder = std::filesystem::canonical(start.path() / c.folder).string();
     std::FILE* out = c.writable ? std::tmpfile() : std::fopen(refusing_path_.c_str(), "r");
     std::FILE* err = std::tmpfile();
     ASSERT_TRUE(out != nullptr && err != nullptr);
 
-    const StartDecision decision = ReadCommandLine(c.arguments, files_, out, err);
+    FaultyFileSystem files;
+    files.fail_at = c.fail_at;
+    files.error = EACCES;
+    const StartDecision decision = ReadCommandLine(c.arguments, *c.texts, files, out, err);
 
     EXPECT_EQ(decision.run_editor ? -1 : decision.exit_status, c.status);
     if (c.writable) {
       EXPECT_EQ(ReadBack(out), c.out);
     }
-    EXPECT_EQ(ReadBack(err), Replace(c.err, expected_folder));
+    EXPECT_EQ(ReadBack(err), Replace(c.err, start_name));
     if (decision.run_editor) {
       EXPECT_EQ(std::filesystem::current_path().string(), expected_folder);
     }

@@ -59,6 +59,7 @@ class Player {
     if (call == "remove") return std::to_string(files.Remove(a));
     if (call == "sync-folder") return std::to_string(files.SyncFolder(a));
     if (call == "list") return Listing(a);
+    if (call == "cd") return std::to_string(files.EnterFolder(a));
     return "unknown call";
   }
 
@@ -77,10 +78,10 @@ class Player {
   }
 
   std::string Listing(const std::string& folder) {
-    auto entries = Files().ListFolder(folder);
-    if (!entries) return "not a folder";
+    std::vector<FolderEntry> entries;
+    if (const int result = Files().ReadFolder(folder, entries); result != 0) return std::to_string(result);
     std::vector<std::string> names;
-    for (const FolderEntry& entry : *entries) names.push_back(entry.name + "=" + std::to_string(int(entry.kind)));
+    for (const FolderEntry& entry : entries) names.push_back(entry.name + "=" + std::to_string(int(entry.kind)));
     std::sort(names.begin(), names.end());
     std::string joined;
     for (const std::string& name : names) joined += name + " ";
@@ -168,6 +169,9 @@ TEST(MemoryFileSystemTest, AnswersEveryCallAsTheRealDiskDoes) {
       {"modes and folder syncs",
        "mkdir s;file s/f x;symlink s/ln ../s/f;mode s/ln;mode s/nothing;create s/n;chmod 640;close;mode s/n;"
        "sync-folder s;sync-folder s/f;sync-folder nothing;sync-folder "},
+      {"entering a folder makes paths start there",
+       "mkdir s;mkdir s/t;file s/t/f x;symlink s/lt ../s/t;file g x;cd g;cd missing;cd missing/t;cd s/lt/;"
+       "open f;read;close;create n;close;list ;cd t"},
       {"a write handle cannot read, a read handle cannot write",
        "mkdir s;create s/n;read;write data;close;open s/n;write more;read;close;close"},
   };

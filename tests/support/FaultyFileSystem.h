@@ -39,9 +39,13 @@ class FaultyFileSystem : public FileSystem {
   std::set<int> open_handles;
   std::function<void(const std::string& call)> before_call;  // runs before each call, with its log line
 
-  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) override {
-    if (Fails("list " + folder)) return std::nullopt;
-    return real_.ListFolder(folder);
+  int EnterFolder(const std::string& folder) override {
+    return Fails("chdir " + folder) ? -error : real_.EnterFolder(folder);
+  }
+  std::string CurrentFolder() override { return Fails("getcwd") ? "" : real_.CurrentFolder(); }
+  int ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) override {
+    entries.clear();
+    return Fails("list " + folder) ? -error : real_.ReadFolder(folder, entries);
   }
   int OpenForReading(const std::string& path) override {
     if (Fails("open " + path)) return -error;

@@ -128,21 +128,40 @@ class MemoryFileSystem : public FileSystem {
     ++changes;
   }
 
-  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) override {
-    if (Fails()) return std::nullopt;
+  int EnterFolder(const std::string& folder) override {
+    if (Fails()) return -error;
+    const std::string path = Here(folder.substr(0, folder.find_last_not_of('/') + 1));
+    Location at = Locate(path);
+    if (at.error != 0) return -at.error;
+    int unresolved = ENOENT;
+    const NodePtr node = Resolve(at.node, 0, unresolved);
+    if (!node) return -unresolved;
+    if (node->kind != NodeKind::kFolder) return -ENOTDIR;
+    current_ = path;
+    return 0;
+  }
+
+  // The current folder's path from the top folder, which is named "/".
+  std::string CurrentFolder() override { return Fails() ? "" : "/" + current_; }
+
+  int ReadFolder(const std::string& folder, std::vector<FolderEntry>& found) override {
+    found.clear();
+    if (Fails()) return -error;
     ++listings;
-    Location at = Locate(folder);
-    const NodePtr node = at.error != 0 ? nullptr : Follow(at.node);
-    if (!node || node->kind != NodeKind::kFolder) return std::nullopt;
-    std::vector<FolderEntry> entries;
-    for (const auto& [name, entry] : node->entries) entries.push_back({name, KindOf(entry)});
-    if (list_reversed) entries.assign(entries.rbegin(), entries.rend());
-    return entries;
+    Location at = Locate(Here(folder));
+    if (at.error != 0) return -at.error;
+    int unresolved = ENOENT;
+    const NodePtr node = Resolve(at.node, 0, unresolved);
+    if (!node) return -unresolved;
+    if (node->kind != NodeKind::kFolder) return -ENOTDIR;
+    for (const auto& [name, entry] : node->entries) found.push_back({name, KindOf(entry)});
+    if (list_reversed) std::reverse(found.begin(), found.end());
+    return 0;
   }
 
   int OpenForReading(const std::string& path) override {
     if (Fails()) return -error;
-    Location at = Locate(path);
+    Location at = Locate(Here(path));
     if (at.error != 0) return -at.error;
     int unresolved = ENOENT;
     const NodePtr node = Resolve(at.node, 0, unresolved);
@@ -166,7 +185,7 @@ class MemoryFileSystem : public FileSystem {
 
   int CreateNew(const std::string& path) override {
     if (Fails()) return -error;
-    Location at = Locate(path);
+    Location at = Locate(Here(path));
     if (at.error != 0) return -at.error;
     if (at.node) return -EEXIST;
     if (at.folder->read_only) return -EACCES;
@@ -229,7 +248,7 @@ class MemoryFileSystem : public FileSystem {
     if (Fails()) return -error;
     auto open = handles_.find(handle);
     if (open == handles_.end()) return -EBADF;
-    const NodePtr node = Find(model, true);
+    const NodePtr node = Find(Here(model), true);
     if (!node) return -ENOENT;
     if (node->owner == open->second.node->owner) return 0;
     if (refuse_owners) return -EPERM;
@@ -239,7 +258,7 @@ class MemoryFileSystem : public FileSystem {
 
   int ModeOf(const std::string& path) override {
     if (Fails()) return -error;
-    Location at = Locate(path);
+    Location at = Locate(Here(path));
     if (at.error != 0) return -at.error;
     int unresolved = ENOENT;
     const NodePtr node = Resolve(at.node, 0, unresolved);
@@ -248,7 +267,7 @@ class MemoryFileSystem : public FileSystem {
 
   int Remove(const std::string& path) override {
     if (Fails()) return -error;
-    Location at = Locate(path);
+    Location at = Locate(Here(path));
     if (at.error != 0) return -at.error;
     if (!at.node) return -ENOENT;
     if (at.node->kind == NodeKind::kFolder) return -EISDIR;
@@ -261,10 +280,10 @@ class MemoryFileSystem : public FileSystem {
 
   int Link(const std::string& existing, const std::string& name) override {
     if (Fails()) return -error;
-    Location from = Locate(existing);
+    Location from = Locate(Here(existing));
     if (from.error != 0) return -from.error;
     if (!from.node) return -ENOENT;
-    Location to = Locate(name);
+    Location to = Locate(Here(name));
     if (to.error != 0) return -to.error;
     if (to.node) return -EEXIST;
     if (refuse_links) return -link_error;
@@ -277,33 +296,36 @@ class MemoryFileSystem : public FileSystem {
 
   int Rename(const std::string& from, const std::string& to) override {
     if (Fails()) return -error;
-    return Move(from, to, false);
+    return Move(Here(from), Here(to), false);
   }
 
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     if (Fails()) return -error;
     if (refuse_no_replace) return -EINVAL;
-    return Move(from, to, true);
+    return Move(Here(from), Here(to), true);
   }
 
   int Exchange(const std::string& a, const std::string& b) override {
     if (Fails()) return -error;
     if (refuse_exchange) return -EINVAL;
-    Location first = Locate(a);
-    Location second = Locate(b);
+    Location first = Locate(Here(a));
+    Location second = Locate(Here(b));
     if (first.error != 0 || second.error != 0) return -(first.error != 0 ? first.error : second.error);
     if (!first.node || !second.node) return -ENOENT;
     if (first.folder->read_only || second.folder->read_only) return -EACCES;
     if (first.node->immutable || second.node->immutable) return -EPERM;
     std::swap(first.folder->entries[first.name], second.folder->entries[second.name]);
-    Changed(a);
+    Changed(Here(a));
     return 0;
   }
 
   int SyncFolder(const std::string& folder) override {
     if (Fails()) return -error;
-    const NodePtr node = FolderAt(folder);
-    if (!node) return -ENOENT;
+    Location at = Locate(Here(folder));
+    if (at.error != 0) return -at.error;
+    int unresolved = ENOENT;
+    const NodePtr node = Resolve(at.node, 0, unresolved);
+    if (!node) return -unresolved;
     if (node->kind != NodeKind::kFolder) return -ENOTDIR;
     node->synced_entries = node->entries;
     return 0;
@@ -312,7 +334,7 @@ class MemoryFileSystem : public FileSystem {
   int LockFolder(const std::string& folder) override {
     if (Fails()) return -error;
     if (refuse_locks) return -ENOLCK;
-    const NodePtr node = FolderAt(folder);
+    const NodePtr node = FolderAt(Here(folder));
     if (!node || node->kind != NodeKind::kFolder) return -ENOENT;
     for (const auto& [number, handle] : handles_) {
       if (handle.node == node && handle.lock) return -EAGAIN;
@@ -465,6 +487,12 @@ class MemoryFileSystem : public FileSystem {
     Changed(to);
   }
 
+  // `path` from the current folder, as a path from the top folder.
+  std::string Here(const std::string& path) const {
+    if (current_.empty()) return path;
+    return path.empty() ? current_ : current_ + "/" + path;
+  }
+
   NodePtr Add(const std::string& path, NodeKind kind, const std::string& content) {
     Location at = Locate(path);
     if (at.error != 0 || at.node) return nullptr;
@@ -523,6 +551,7 @@ class MemoryFileSystem : public FileSystem {
   }
 
   NodePtr root_;
+  std::string current_;  // the current folder's path from the top folder
   std::map<int, Handle> handles_;
   std::size_t used_ = 0;        // bytes of all files, as of `used_counted_at_`
   long used_counted_at_ = -1;

@@ -4,6 +4,7 @@
 
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/TerminalHost.h"
+#include "state/ProgramTexts.h"
 
 namespace tamberlyx::platform {
 
@@ -11,6 +12,18 @@ namespace tamberlyx::platform {
 // how the process starts and ends.
 using Host = TerminalHost;
 using Files = PosixFileSystem;
+
+// The command line's texts: the manual page and the README that `make
+// install` and the package put in place, and a shell that takes both quotes.
+inline constexpr PlatformTexts kTexts = {
+    .example_folder = "\"GOG Games/UnderWorld\"",
+    .more_options = "",
+    .documents = "The keys and files are described in tamberlyx(6); the player's guide is the\n"
+                 "README, installed as doc/tamberlyx/README.md.gz.\n",
+    .licence = "the LICENSE file, installed as doc/tamberlyx/copyright",
+    .slash_question_helps = false,
+    .double_quotes_only = false,
+};
 
 // Readies the process before the command line is read; a POSIX system needs
 // nothing, its command line is already in the locale's bytes.

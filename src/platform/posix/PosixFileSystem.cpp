@@ -44,22 +44,42 @@ EntryKind KindOfListed(int folder, const char* name, unsigned char type) {
   return KindOf(status.st_mode);
 }
 
-std::optional<std::vector<FolderEntry>> PosixFileSystem::ListFolder(const std::string& folder) {
+int PosixFileSystem::EnterFolder(const std::string& folder) { return Result(chdir(FolderName(folder))); }
+
+std::string PosixFileSystem::CurrentFolder() {
+  std::vector<char> name(256);
+  while (getcwd(name.data(), name.size()) == nullptr) {
+    if (errno != ERANGE) return "";
+    name.resize(name.size() * 2);
+  }
+  return name.data();
+}
+
+int PosixFileSystem::ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
+  entries.clear();
   const int handle = open(FolderName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) return std::nullopt;
+  if (handle < 0) return -errno;
   DIR* listing = fdopendir(handle);
   if (listing == nullptr) {
+    const int error = -errno;
     close(handle);
-    return std::nullopt;
+    return error;
   }
-  std::vector<FolderEntry> entries;
-  while (const dirent* entry = readdir(listing)) {
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) {
+      error = -errno;
+      break;
+    }
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     entries.push_back({name, KindOfListed(dirfd(listing), entry->d_name, entry->d_type)});
   }
   closedir(listing);
-  return entries;
+  if (error != 0) entries.clear();
+  return error;
 }
 
 int PosixFileSystem::OpenForReading(const std::string& path) {

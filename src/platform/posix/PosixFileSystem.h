@@ -12,7 +12,9 @@ EntryKind KindOfListed(int folder, const char* name, unsigned char type);
 // The real disk, through POSIX calls; interrupted calls are retried.
 class PosixFileSystem : public FileSystem {
  public:
-  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) override;
+  int EnterFolder(const std::string& folder) override;
+  std::string CurrentFolder() override;
+  int ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) override;
   int OpenForReading(const std::string& path) override;
   long Read(int handle, void* buffer, std::size_t size) override;
   int CreateNew(const std::string& path) override;

@@ -182,14 +182,33 @@ void* WindowsFileSystem::HandleOf(int handle) const {
   return handles_[static_cast<std::size_t>(handle)];
 }
 
-std::optional<std::vector<FolderEntry>> WindowsFileSystem::ListFolder(const std::string& folder) {
+int WindowsFileSystem::EnterFolder(const std::string& folder) {
+  // The plain form: the current folder takes no \\?\ prefix.
+  const std::u16string utf16 = Utf16FromUtf8(folder.empty() ? "." : folder);
+  std::wstring path(utf16.begin(), utf16.end());
+  std::replace(path.begin(), path.end(), L'/', L'\\');
+  return SetCurrentDirectoryW(path.c_str()) ? 0 : LastError();
+}
+
+std::string WindowsFileSystem::CurrentFolder() {
+  std::wstring name(GetCurrentDirectoryW(0, nullptr), L'\0');
+  if (name.empty()) return "";
+  const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(name.size()), name.data());
+  if (length == 0 || length >= name.size()) return "";
+  name.resize(length);
+  return Utf8FromUtf16(std::u16string(name.begin(), name.end()));
+}
+
+int WindowsFileSystem::ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
+  entries.clear();
   const std::wstring path = WindowsPath(folder);
-  std::vector<FolderEntry> entries;
   const bool listed = ForEachEntry(path, [&](const WIN32_FIND_DATAW& found) {
     entries.push_back({NameFrom(found.cFileName), KindOf(path, found)});
   });
-  if (!listed) return std::nullopt;
-  return entries;
+  if (listed) return 0;
+  const int error = LastError();
+  entries.clear();
+  return error;
 }
 
 int WindowsFileSystem::OpenForReading(const std::string& path) {

@@ -16,7 +16,9 @@ class WindowsFileSystem : public FileSystem {
   WindowsFileSystem& operator=(const WindowsFileSystem&) = delete;
   ~WindowsFileSystem() override;
 
-  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) override;
+  int EnterFolder(const std::string& folder) override;
+  std::string CurrentFolder() override;
+  int ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) override;
   int OpenForReading(const std::string& path) override;
   long Read(int handle, void* buffer, std::size_t size) override;
   int CreateNew(const std::string& path) override;

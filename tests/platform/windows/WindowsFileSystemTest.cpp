@@ -170,12 +170,29 @@ TEST(WindowsFileSystemTest, ListsNamesAsTheDiskSpellsThemWithTheirKind) {
   EXPECT_EQ(Utf8Listing("."), "PLAYER.DAT Sp\xc3\xa9l \xe2\x98\xba");
 }
 
+TEST(WindowsFileSystemTest, EntersAFolderOfAnyNameAndNamesItAsWindowsSpellsIt) {
+  TempFolder folder;
+  WindowsFileSystem files;
+  const std::string name = "Sp\xc3\xa9l \xe2\x98\xba";
+  fs::create_directories(Utf8Path(name + "/SAVE1"));
+  const std::string top = files.CurrentFolder();
+  ASSERT_FALSE(top.empty());
+  EXPECT_EQ(files.EnterFolder(name + "/"), 0);
+  EXPECT_EQ(files.CurrentFolder(), top + "\\" + name);
+  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder("");
+  ASSERT_TRUE(entries);
+  EXPECT_EQ(FindEntry(*entries, "save1", EntryKind::kFolder), "SAVE1");
+  EXPECT_EQ(files.EnterFolder(".."), 0);
+  EXPECT_EQ(files.CurrentFolder(), top);
+}
+
 TEST(WindowsFileSystemTest, FailuresGiveThePosixErrors) {
   TempFolder folder;
   WindowsFileSystem files;
   fs::create_directory("SAVE1");
   WriteBytes("SAVE1/PLAYER.DAT", "former");
   WriteBytes("SAVE1/OTHER", "other");
+  std::vector<FolderEntry> listing;
   const struct {
     const char* label;
     int result;
@@ -189,6 +206,9 @@ TEST(WindowsFileSystemTest, FailuresGiveThePosixErrors) {
       {"linking onto a file", files.Link("SAVE1/OTHER", "SAVE1/PLAYER.DAT"), -EEXIST},
       {"removing a missing file", files.Remove("SAVE1/MISSING"), -ENOENT},
       {"the mode of a missing file", files.ModeOf("SAVE1/MISSING"), -ENOENT},
+      {"listing a missing folder", files.ReadFolder("SAVE9", listing), -ENOENT},
+      {"entering a missing folder", files.EnterFolder("SAVE9"), -ENOENT},
+      {"entering a file", files.EnterFolder("SAVE1/PLAYER.DAT"), -ENOTDIR},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
