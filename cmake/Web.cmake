@@ -9,7 +9,6 @@ add_library(tamberlyx_platform STATIC
   src/platform/web/WebConsoleHost.cpp
   src/platform/web/WebFileSystem.cpp
   src/platform/web/WebKeys.cpp
-  src/platform/web/WebStart.cpp
 )
 target_include_directories(tamberlyx_platform PUBLIC src src/platform/web)
 target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)

@@ -204,8 +204,21 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         pane = self.open_game_folder(name="game/SAVE1", expect_screen=False)
         self.assertEqual(pane.exit_status(), 1)
         self.assertEqual(pane.end_message(),
-                         "tamberlyx: /SAVE1 is not the game's folder: it holds none of save1 ... save4")
+                         "tamberlyx: '/SAVE1' is not the game's folder: it holds none of save1 ... save4")
         self.assertFalse(self.driver.find_element(By.ID, "screen").is_displayed())
+
+    def test_a_folder_that_holds_the_game_folder_is_refused_with_its_name(self):
+        inner = os.path.join(self.game, "UnderWorld")
+        names = os.listdir(self.game)
+        os.mkdir(inner)
+        for name in names:
+            os.rename(os.path.join(self.game, name), os.path.join(inner, name))
+        self.load()
+        self.lay_game_folder()
+        pane = self.open_game_folder(expect_screen=False)
+        self.assertEqual(pane.exit_status(), 1)
+        self.assertEqual(pane.end_message(),
+                         "tamberlyx: '/game' is not the game's folder, but the folder '/game/UnderWorld' in it is")
 
     def test_quitting_shows_the_farewell_and_a_new_start_reads_the_folder_again(self):
         pane = self.start_at_menu()

@@ -21,15 +21,27 @@ EM_JS(void, web_bind_errno, (int enoent, int eexist, int eisdir, int enotdir, in
                                     ENOSYS: enosys, ENOLCK: enolck, EAGAIN: eagain};
       });
 
-// The listing as "kind name" lines, kind 0 a folder, 1 a file, 2 anything
-// else, in a buffer the caller frees; null when it cannot be listed.
-EM_ASYNC_JS(char*, web_list_folder, (const char* folder), {
+// Puts the listing of `folder` as "kind name" lines (kind 0 a folder, 1 a
+// file, 2 anything else) in a buffer the caller frees; 0 or -errno.
+EM_ASYNC_JS(int, web_read_folder, (const char* folder, char** listing), {
   const entries = await Module.page.folder.list(UTF8ToString(folder));
-  if (entries === null) return 0;
+  if (typeof entries === "number") return entries;
   const text = entries.map(e => e.kind + " " + e.name + "\n").join("");
   const size = lengthBytesUTF8(text) + 1;
   const buffer = _malloc(size);
   stringToUTF8(text, buffer, size);
+  HEAPU32[listing >> 2] = buffer;
+  return 0;
+});
+EM_ASYNC_JS(int, web_enter_folder, (const char* folder), {
+  return await Module.page.folder.enterFolder(UTF8ToString(folder));
+});
+// The current folder's name in a buffer the caller frees.
+EM_JS(char*, web_current_folder, (), {
+  const name = Module.page.folder.currentFolder();
+  const size = lengthBytesUTF8(name) + 1;
+  const buffer = _malloc(size);
+  stringToUTF8(name, buffer, size);
   return buffer;
 });
 EM_ASYNC_JS(int, web_open_for_reading, (const char* path), {
@@ -85,12 +97,23 @@ WebFileSystem::WebFileSystem() {
                  EAGAIN);
 }
 
-std::optional<std::vector<FolderEntry>> WebFileSystem::ListFolder(const std::string& folder) {
-  char* listing = web_list_folder(folder.c_str());
-  if (listing == nullptr) return std::nullopt;
-  std::vector<FolderEntry> entries = ParseListing(listing);
+int WebFileSystem::EnterFolder(const std::string& folder) { return web_enter_folder(folder.c_str()); }
+
+std::string WebFileSystem::CurrentFolder() {
+  char* name = web_current_folder();
+  std::string current = name;
+  std::free(name);
+  return current;
+}
+
+int WebFileSystem::ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  char* listing = nullptr;
+  const int result = web_read_folder(folder.c_str(), &listing);
+  if (result != 0) return result;
+  entries = ParseListing(listing);
   std::free(listing);
-  return entries;
+  return 0;
 }
 
 int WebFileSystem::OpenForReading(const std::string& path) { return web_open_for_reading(path.c_str()); }

@@ -14,7 +14,12 @@ class WebFileSystem : public FileSystem {
   // Binds the errno numbers of this build to the page's folder.
   WebFileSystem();
 
-  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) override;
+  // Enters a folder inside the opened one; ".." never leads out of it.
+  int EnterFolder(const std::string& folder) override;
+  // "/", the opened folder's name (the browser tells no more of where it
+  // is), then the folders entered.
+  std::string CurrentFolder() override;
+  int ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) override;
   int OpenForReading(const std::string& path) override;
   long Read(int handle, void* buffer, std::size_t size) override;
   int CreateNew(const std::string& path) override;

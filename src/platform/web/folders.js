@@ -29,6 +29,32 @@ class OpenFiles {
   constructor() {
     this.open = new Map();
     this.next = 3;
+    this.current = [];
+  }
+
+  // The parts of `path` from the opened folder, the current folder's first;
+  // ".." goes up, never above the opened folder.
+  resolve(path) {
+    const parts = path.startsWith("/") ? [] : this.current.slice();
+    for (const part of splitPath(path)) {
+      if (part === "..") parts.pop();
+      else parts.push(part);
+    }
+    return parts;
+  }
+
+  // The current folder's name: the opened folder's, then the folders entered.
+  currentFolder() {
+    return "/" + [this.name].concat(this.current).join("/");
+  }
+
+  // Makes `path` the current folder when it is a folder; 0 or -errno.
+  async enterFolder(path) {
+    const parts = this.resolve(path);
+    const found = await this.isFolder(parts);
+    if (found !== 0) return found;
+    this.current = parts;
+    return 0;
   }
 
   keep(file) {
@@ -51,7 +77,7 @@ class OpenFiles {
   // answers -EAGAIN; -ENOLCK where the browser has no locks.
   async lockFolder(path) {
     if (!navigator.locks) return -this.errno.ENOLCK;
-    const name = "tamberlyx " + this.name + "/" + splitPath(path).join("/");
+    const name = "tamberlyx " + this.name + "/" + this.resolve(path).join("/");
     const giveUp = new AbortController();
     const timer = setTimeout(() => giveUp.abort(), LOCK_WAIT_MS);
     return new Promise((answer) => {
@@ -90,22 +116,32 @@ class HandleFolder extends OpenFiles {
   }
 
   async parentOf(path) {
-    const parts = splitPath(path);
+    const parts = this.resolve(path);
     const name = parts.pop();
     if (name === undefined) throw new TypeError("no name");
     return [await this.folder(parts), name];
   }
 
+  async isFolder(parts) {
+    try {
+      await this.folder(parts);
+      return 0;
+    } catch (error) {
+      return -errnoOf(error, this.errno);
+    }
+  }
+
+  // The entries of `path`, or -errno.
   async list(path) {
     try {
-      const folder = await this.folder(splitPath(path));
+      const folder = await this.folder(this.resolve(path));
       const entries = [];
       for await (const [name, handle] of folder.entries()) {
         if (!name.includes("\n")) entries.push({ name, kind: handle.kind === "directory" ? 0 : 1 });
       }
       return entries;
     } catch (error) {
-      return null;
+      return -errnoOf(error, this.errno);
     }
   }
 
@@ -275,7 +311,7 @@ class UploadFolder extends OpenFiles {
   }
 
   parentOf(path) {
-    const parts = splitPath(path);
+    const parts = this.resolve(path);
     const name = parts.pop();
     const found = this.entry(parts);
     if (found.error) return { error: found.error };
@@ -284,15 +320,23 @@ class UploadFolder extends OpenFiles {
     return { folder: found.entry, name, parts };
   }
 
+  async isFolder(parts) {
+    const found = this.entry(parts);
+    if (found.error) return -this.errno[found.error];
+    return found.entry instanceof Map ? 0 : -this.errno.ENOTDIR;
+  }
+
+  // The entries of `path`, or -errno.
   async list(path) {
-    const found = this.entry(splitPath(path));
-    if (found.error || !(found.entry instanceof Map)) return null;
+    const found = this.entry(this.resolve(path));
+    if (found.error) return -this.errno[found.error];
+    if (!(found.entry instanceof Map)) return -this.errno.ENOTDIR;
     return Array.from(found.entry, ([name, entry]) => ({ name, kind: entry instanceof Map ? 0 : 1 }))
       .filter((entry) => !entry.name.includes("\n"));
   }
 
   async openForReading(path) {
-    const found = this.entry(splitPath(path));
+    const found = this.entry(this.resolve(path));
     if (found.error) return -this.errno[found.error];
     if (found.entry instanceof Map) return -this.errno.EISDIR;
     return this.keep({ bytes: found.entry, at: 0 });
@@ -331,7 +375,7 @@ class UploadFolder extends OpenFiles {
     if (entry === undefined) return -this.errno.ENOENT;
     if (entry instanceof Map && entry.size > 0) return -this.errno.ENOTEMPTY;
     place.folder.delete(place.name);
-    this.changed.delete(path);
+    this.changed.delete(place.parts.concat(place.name).join("/"));
     return 0;
   }
 
@@ -351,7 +395,7 @@ class UploadFolder extends OpenFiles {
 
   // The end of a save: its files, as they are now, go to the player.
   async syncFolder(path) {
-    const folder = splitPath(path).join("/");
+    const folder = this.resolve(path).join("/");
     const files = [];
     for (const [changed, name] of this.changed) {
       const found = this.entry(splitPath(changed));

@@ -7,9 +7,9 @@ const $ = (id) => document.getElementById(id);
 
 // One run of the program over `folder`; resolves to its exit status, with
 // what it printed outside the screen.
-async function runProgram(folder, folderName, screen) {
+async function runProgram(folder, screen) {
   const printed = [];
-  const page = { screen, folder, folderName };
+  const page = { screen, folder };
   const program = await createTamberlyx({
     page,
     print: (text) => printed.push(text),
@@ -104,7 +104,7 @@ async function open(folder, folderName) {
   $("screen").focus();
   let result;
   try {
-    result = await runProgram(folder, folderName, screen);
+    result = await runProgram(folder, screen);
   } catch (error) {
     result = { status: 1, printed: ["tamberlyx: " + error] };
   }
