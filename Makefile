@@ -54,8 +54,10 @@ demo: all
 bench:
 	@$(DEPS) build bench
 	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAMBERLYX_TESTS=OFF -DTAMBERLYX_BENCH=ON >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target tamberlyx_bench
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target tamberlyx_bench tamberlyx bare_screens make_sample_game
 	@$(BENCH_BUILD)/bench/tamberlyx_bench
+	@echo "== start-up to the first frame and writes per frame, against a bare ncursesw program"
+	@bench/startup_cost.py $(BENCH_BUILD)
 
 fuzz:
 	@$(DEPS) build fuzz

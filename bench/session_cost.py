@@ -116,12 +116,18 @@ def peak_rss(path):
         return int(f.read().split()[-1])
 
 
-def main():
+def programs_to_measure(usage):
+    """The bench build, the editors to measure (its own first) and the bare
+    program, from the command line."""
     if len(sys.argv) < 2:
-        raise SystemExit(__doc__)
+        raise SystemExit(usage)
     build = os.path.abspath(sys.argv[1])
     programs = [os.path.join(build, "tamberlyx")] + [os.path.abspath(p) for p in sys.argv[2:]]
-    bare = os.path.join(build, "bench", "bare_screens")
+    return build, programs, os.path.join(build, "bench", "bare_screens")
+
+
+def main():
+    build, programs, bare = programs_to_measure(__doc__)
     work = tempfile.mkdtemp(prefix="tamberlyx-cost-")
     try:
         results = []

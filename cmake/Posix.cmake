@@ -77,7 +77,7 @@ add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS}
   tests/storage/SaveProcedureTest.cpp
   tests/storage/WholeFileTest.cpp
 )
-target_include_directories(tamberlyx_tests PRIVATE tests)
+target_include_directories(tamberlyx_tests PRIVATE tests ${TAMBERLYX_TEST_GENERATED})
 target_compile_definitions(tamberlyx_tests PRIVATE TAMBERLYX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # Fixtures call POSIX functions for their effect alone; fortify's demand that
 # every result be used is for the program, not for them.
@@ -86,7 +86,8 @@ target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_platform GTest::gtest GT
 gtest_discover_tests(tamberlyx_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
 
 # The terminal host on a pseudo-terminal.
-add_executable(tamberlyx_terminal_tests tests/platform/posix/TerminalHostTest.cpp)
+add_executable(tamberlyx_terminal_tests tests/platform/posix/TerminalHostTest.cpp
+  tests/platform/posix/TerminfoKeysTest.cpp)
 target_include_directories(tamberlyx_terminal_tests PRIVATE tests ${CURSES_INCLUDE_DIRS})
 target_link_libraries(tamberlyx_terminal_tests PRIVATE tamberlyx_platform GTest::gtest GTest::gtest_main)
 gtest_discover_tests(tamberlyx_terminal_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)

@@ -57,7 +57,7 @@ add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS}
   tests/platform/windows/Utf16Test.cpp
   tests/platform/windows/WindowsKeysTest.cpp
 )
-target_include_directories(tamberlyx_tests PRIVATE tests)
+target_include_directories(tamberlyx_tests PRIVATE tests ${TAMBERLYX_TEST_GENERATED})
 target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_platform gtest gtest_main)
 
 add_executable(tamberlyx_windows_tests tests/platform/windows/WindowsFileSystemTest.cpp)

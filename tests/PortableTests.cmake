@@ -11,6 +11,8 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/console/NumberFieldTest.cpp
   tests/console/QuotedTextTest.cpp
   tests/console/ScreenTest.cpp
+  tests/console/SizeNoticeTest.cpp
+  tests/console/Utf8Test.cpp
   tests/main/RunEditorTest.cpp
   tests/storage/GameFolderTest.cpp
   tests/storage/PositionMenuTest.cpp
@@ -18,3 +20,13 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/storage/SaveRulesTest.cpp
   tests/storage/SaveWalkTest.cpp
 )
+
+# The code page's glyphs as references outside the program give them, for Cp437Test.
+find_program(TAMBERLYX_PYTHON3 python3 REQUIRED)
+set(TAMBERLYX_TEST_GENERATED ${CMAKE_BINARY_DIR}/tests-generated)
+add_custom_command(OUTPUT ${TAMBERLYX_TEST_GENERATED}/cp437_reference.h
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TAMBERLYX_TEST_GENERATED}
+  COMMAND ${TAMBERLYX_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/support/cp437_reference.py
+          ${TAMBERLYX_TEST_GENERATED}/cp437_reference.h
+  DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/cp437_reference.py VERBATIM)
+list(APPEND TAMBERLYX_PORTABLE_TESTS ${TAMBERLYX_TEST_GENERATED}/cp437_reference.h)

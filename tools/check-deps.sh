@@ -15,6 +15,7 @@ build    libncurses-dev              file:/usr/include/ncursesw/curses.h
 test     tmux                        cmd:tmux
 test     python3                     cmd:python3
 test     libgtest-dev                file:/usr/include/gtest/gtest.h
+test     ncurses-term                file:/usr/share/terminfo/x/xterm-8bit
 test     libgmock-dev                file:/usr/include/gmock/gmock.h
 test     strace                      cmd:strace
 test     util-linux                  cmd:unshare

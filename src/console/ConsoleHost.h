@@ -21,10 +21,12 @@ class ConsoleHost {
   virtual std::optional<KeyString> ReadKey(bool wait) = 0;
 };
 
-// Thrown by a host's key wait when the session must end from outside (the
-// terminal went away, or a signal asked the program to stop). Caught in main.
+// Thrown by a host's key wait when the session must end before the screens
+// do (the terminal went away, a signal asked the program to stop, or the
+// user quit at the size notice). Caught in main.
 struct ConsoleClosed {
-  int signal = 0;
+  int signal = 0;  // the stop signal, or 0
+  int status = 1;  // the exit status when no signal ended it
 };
 
 }  // namespace tamberlyx

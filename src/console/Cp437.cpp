@@ -61,9 +61,19 @@ std::string Cp437Utf8(std::uint8_t byte) {
 }
 
 char AsciiStandIn(std::uint8_t byte) {
-  if (byte == 0) return ' ';
-  if (byte >= 32 && byte < 127) return static_cast<char>(byte);
-  return '?';
+  // The byte's glyph drawn in plain ASCII: letters without their accents,
+  // box drawing as + - |, shades and blocks as #.
+  static constexpr char kStandIns[] =
+      " ********o******><|!PS-|^v><L-^v"
+      " !\"#$%&'()*+,-./0123456789:;<=>?"
+      "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
+      "`abcdefghijklmnopqrstuvwxyz{|}~^"
+      "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"
+      "aiounNao?--%%!<>###|++++++|+++++"
+      "++++-++++++++-+++++++++++++#####"
+      "asGpSsutFOOd8fen=+><||/~o..vn2# ";
+  static_assert(sizeof kStandIns == 257);
+  return kStandIns[byte];
 }
 
 }  // namespace tamberlyx

@@ -17,7 +17,9 @@ std::optional<std::uint8_t> Cp437Byte(char32_t glyph);
 // The byte's glyph in UTF-8.
 std::string Cp437Utf8(std::uint8_t byte);
 
-// A plain ASCII stand-in for terminals that cannot show the glyphs.
+// A plain ASCII stand-in for the byte's glyph, for terminals whose
+// character set lacks it: never a control character, and "?" only for the
+// inverted question mark.
 char AsciiStandIn(std::uint8_t byte);
 
 }  // namespace tamberlyx

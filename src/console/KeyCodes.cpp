@@ -124,10 +124,13 @@ NamedKey Character(char32_t character, Modifiers modifiers) {
   return {NamedKey::Kind::kCharacter, static_cast<int>(character), modifiers};
 }
 
+NamedKey NoKey() { return {NamedKey::Kind::kNone, 0, {}}; }
+
 std::optional<KeyString> KeyStringOf(const NamedKey& key) {
   switch (key.kind) {
     case NamedKey::Kind::kGrey: return GreyKeyString(static_cast<GreyKey>(key.code), key.modifiers);
     case NamedKey::Kind::kFunction: return FunctionKeyString(key.code, key.modifiers);
+    case NamedKey::Kind::kNone: return std::nullopt;
     case NamedKey::Kind::kCharacter: break;
   }
   const auto character = static_cast<char32_t>(key.code);

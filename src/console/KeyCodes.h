@@ -48,9 +48,10 @@ std::optional<KeyString> AltKeyString(char32_t character);
 std::optional<KeyString> KeyStringForCharacter(char32_t character);
 
 // A key as a host names it before it becomes a KeyString: a grey key, a
-// function key or a typed character, with the shift keys held.
+// function key, a typed character, with the shift keys held, or a key the PC
+// keyboard lacks (Undo, Help ...), which gives nothing.
 struct NamedKey {
-  enum class Kind { kGrey, kFunction, kCharacter };
+  enum class Kind { kGrey, kFunction, kCharacter, kNone };
   Kind kind = Kind::kCharacter;
   int code = 0;  // the GreyKey, the function key's number, or the character
   Modifiers modifiers;
@@ -60,6 +61,7 @@ struct NamedKey {
 NamedKey Grey(GreyKey key, Modifiers modifiers = {});
 NamedKey Function(int number, Modifiers modifiers = {});
 NamedKey Character(char32_t character, Modifiers modifiers = {});
+NamedKey NoKey();
 
 // The KeyString of `key` (a character with Alt as AltKeyString gives it;
 // Shift and Ctrl are already in a character); nullopt where none exists.

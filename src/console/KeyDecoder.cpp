@@ -198,9 +198,10 @@ void KeyDecoder::Feed(std::string_view bytes, std::deque<KeyString>& keys) {
   for (char byte : bytes) Take(static_cast<unsigned char>(byte), keys);
 }
 
-bool KeyDecoder::Pending() const { return state_ != State::kGround || utf8_needed_ > 0; }
+bool KeyDecoder::Pending() const { return state_ != State::kGround || utf8_needed_ > 0 || !match_.empty(); }
 
 void KeyDecoder::Pause(std::deque<KeyString>& keys) {
+  while (!match_.empty()) EndKnownMatch(keys);
   if (alt_ && state_ != State::kGround) EmitLoneEscape(keys);
   if (state_ == State::kAfterEscape) {
     EmitLoneEscape(keys);
@@ -214,6 +215,54 @@ void KeyDecoder::Pause(std::deque<KeyString>& keys) {
 }
 
 void KeyDecoder::Take(unsigned char byte, std::deque<KeyString>& keys) {
+  if (state_ == State::kGround && utf8_needed_ == 0 && !known_.empty()) {
+    TakeKnown(byte, keys);
+  } else {
+    TakeByRules(byte, keys);
+  }
+}
+
+// Matches the bytes against the known sequences: waits while a longer one
+// could still follow, gives the key of the longest that matched, and hands
+// what matched none to the general rules.
+void KeyDecoder::TakeKnown(unsigned char byte, std::deque<KeyString>& keys) {
+  match_ += static_cast<char>(byte);
+  bool longer = false;
+  for (const KnownSequence& known : known_) {
+    if (known.bytes.size() < match_.size() || known.bytes.compare(0, match_.size(), match_) != 0) continue;
+    if (known.bytes.size() > match_.size()) {
+      longer = true;
+    } else if (matched_ < match_.size()) {
+      matched_ = match_.size();
+      matched_key_ = &known;
+    }
+  }
+  if (longer) return;
+  EndKnownMatch(keys);
+}
+
+// Ends the match so far: the longest known sequence in it gives its key, or
+// else its first byte goes to the general rules; the bytes after either are
+// taken again.
+void KeyDecoder::EndKnownMatch(std::deque<KeyString>& keys) {
+  const std::string bytes = std::move(match_);
+  const std::size_t matched = matched_;
+  const KnownSequence* key = matched_key_;
+  match_.clear();
+  matched_ = 0;
+  matched_key_ = nullptr;
+  std::size_t next = 1;
+  if (matched > 0) {
+    Emit(key->key, keys);
+    alt_ = false;
+    next = matched;
+  } else {
+    TakeByRules(static_cast<unsigned char>(bytes[0]), keys);
+  }
+  for (std::size_t i = next; i < bytes.size(); ++i) Take(static_cast<unsigned char>(bytes[i]), keys);
+}
+
+void KeyDecoder::TakeByRules(unsigned char byte, std::deque<KeyString>& keys) {
   switch (state_) {
     case State::kGround: TakeCharacter(byte, keys); return;
     case State::kAfterEscape: TakeAfterEscape(byte, keys); return;
@@ -315,6 +364,8 @@ void KeyDecoder::FinishControl(std::deque<KeyString>& keys) {
   }
   if (const KnownSequence* known = FindKnown()) {
     Emit(known->key, keys);
+  } else if (sequence_ == "\x1b[200~" || sequence_ == "\x1b[201~") {
+    in_paste_ = sequence_ == "\x1b[200~";
   } else if (sequence_ == "\x1b[M") {
     // An X10 mouse report: three bytes of button and position follow.
     Reset();
@@ -368,7 +419,10 @@ void KeyDecoder::EmitCharacter(char32_t character, std::deque<KeyString>& keys) 
 
 void KeyDecoder::Emit(NamedKey key, std::deque<KeyString>& keys) {
   if (alt_) key.modifiers.alt = true;
-  if (auto text = KeyStringOf(key)) keys.push_back(std::move(*text));
+  std::optional<KeyString> text = KeyStringOf(key);
+  if (!text) return;
+  if (in_paste_ && !(accept_pasted_digits_ && text->size() == 1 && (*text)[0] >= '0' && (*text)[0] <= '9')) return;
+  keys.push_back(std::move(*text));
 }
 
 const KnownSequence* KeyDecoder::FindKnown() const {

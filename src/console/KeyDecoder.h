@@ -25,8 +25,12 @@ Modifiers XtermModifiers(int parameter);
 // ESC followed at once by a character or a key's sequence is Alt with it
 // (ESC ESC with no sequence after it is two Escs); whatever the terminal
 // sends by itself (CSI, SS3, DCS, OSC, APC, PM and SOS strings, focus and
-// paste markers, mouse reports) is consumed whole and gives nothing. Knows no
-// host library: a host hands it bytes and, when input pauses, says so.
+// paste markers, mouse reports) is consumed whole and gives nothing. The
+// known sequences, those the terminal's own description names, are matched
+// exactly before any of these rules, whatever byte they begin with. A pasted
+// text (between bracketed paste's markers) gives only its digits, and those
+// only while the host accepts them. Knows no host library: a host hands it
+// bytes and, when input pauses, says so.
 class KeyDecoder {
  public:
   // A decoder for UTF-8 input (else each byte is one ISO 8859-1 character)
@@ -40,14 +44,22 @@ class KeyDecoder {
   // bytes could still complete.
   bool Pending() const;
 
-  // Ends what is pending because no more bytes came in time: a lone Esc
-  // gives 27, ESC and one introducer give Alt with it, anything longer nothing.
+  // Ends what is pending because no more bytes came in time: a known
+  // sequence gives its key, a lone Esc gives 27, ESC and one introducer give
+  // Alt with it, anything longer nothing.
   void Pause(std::deque<KeyString>& keys);
+
+  // Whether the digits of a pasted text give keys (true while the number
+  // field waits); every other character of a paste gives nothing.
+  void AcceptPastedDigits(bool accept) { accept_pasted_digits_ = accept; }
 
  private:
   enum class State { kGround, kAfterEscape, kControl, kString, kMouse };
 
   void Take(unsigned char byte, std::deque<KeyString>& keys);
+  void TakeKnown(unsigned char byte, std::deque<KeyString>& keys);
+  void EndKnownMatch(std::deque<KeyString>& keys);
+  void TakeByRules(unsigned char byte, std::deque<KeyString>& keys);
   void TakeCharacter(unsigned char byte, std::deque<KeyString>& keys);
   void TakeAfterEscape(unsigned char byte, std::deque<KeyString>& keys);
   void TakeInControl(unsigned char byte, std::deque<KeyString>& keys);
@@ -62,6 +74,11 @@ class KeyDecoder {
 
   bool utf8_;
   std::vector<KnownSequence> known_;
+  std::string match_;            // bytes that begin a known sequence, so far
+  std::size_t matched_ = 0;      // the length of the longest known sequence in match_
+  const KnownSequence* matched_key_ = nullptr;
+  bool in_paste_ = false;
+  bool accept_pasted_digits_ = false;
   State state_ = State::kGround;
   std::string sequence_;  // from the ESC on, while in kAfterEscape, kControl or kString
   bool alt_ = false;      // an ESC came before this key's character or sequence

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     status = tamberlyx::RunEditor(console, files);
   } catch (const tamberlyx::ConsoleClosed& closed) {
     stop_signal = closed.signal;
+    status = closed.status;
   }
   host->Close(screen);
   if (stop_signal != 0) return tamberlyx::platform::EndByStopSignal(stop_signal);

@@ -2,10 +2,21 @@
 
 namespace tamberlyx {
 
-// Texts that more than one screen prints.
+// Texts that more than one screen or host prints.
 inline constexpr const char* kProgramTitle = "Tamberlyx";
 inline constexpr const char* kCreditName = "the Tamberlyx developers";
 inline constexpr const char* kPressAKey = "Press a Key to Continue...";
+
+// The notice a screen smaller than 80x24 shows in place of the program's
+// screens, in pieces between which the sizes are put: the size needed, then
+// the size now, then how to leave.
+inline constexpr const char* kSizeNoticeNeeded = "Tamberlyx needs a window of at least 80 columns and 24 rows;";
+inline constexpr const char* kSizeNoticeNow = "this one has";
+inline constexpr const char* kSizeNoticeLeave = "Make the window larger, or press Q to quit.";
+// The same in short, for a window too small for the notice itself.
+inline constexpr const char* kShortSizeNoticeNeeded = "Needs 80x24;";
+inline constexpr const char* kShortSizeNoticeNow = "now";
+inline constexpr const char* kShortSizeNoticeLeave = "Q quits.";
 
 // What the command line's help and version say and take that differs
 // between platforms: their documents, their shell's quotes, their options.

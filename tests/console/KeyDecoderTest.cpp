@@ -167,7 +167,8 @@ const std::vector<Case>& Cases() {
       {"mode report", "\x1b[?2004;2$y", {}},
       {"focus in", "\x1b[I", {}},
       {"focus out", "\x1b[O", {}},
-      {"paste markers around typed text", "\x1b[200~hi\x1b[201~", {"h", "i"}},
+      {"a pasted text gives nothing", "\x1b[200~y1\rq\x1b[201~", {}},
+      {"keys typed after a paste act", "\x1b[200~hi\x1b[201~y", {"y"}},
       {"X10 mouse report", "\x1b[M !!", {}},
       {"X10 mouse report with high bytes, then q", "\x1b[M\xe0\xff\xffq", {"q"}},
       {"SGR mouse press and release", "\x1b[<0;10;5M\x1b[<0;10;5m", {}},
@@ -189,6 +190,12 @@ const std::vector<Case>& Cases() {
       {"keys around an OSC reply", "1\x1b]11;rgb:1/1/1\x07" "4", {"1", "4"}},
       {"two Alt keys in a burst", "\x1bq\x1bx", {Scan(16), Scan(45)}},
       {"Home and End unknown to the terminal description", "\x1b[1~\x1b[4~" "4", {Scan(71), Scan(79), "4"}},
+      // Rows that catch a decoder too eager to end or to start a sequence.
+      {"BEL does not end a DCS string", "\x1bPa\x07" "b\x1b\\", {}},
+      {"a lead byte cut short by another", "\xc3\xc3\xa9", {"\x82"}},
+      {"SUB cancels an Esc", "\x1b\x1a", {}},
+      {"an intermediate before a final is no key", "\x1b[$A", {}},
+      {"an overlong NUL", "\xc0\x80", {}},
   };
   return cases;
 }
@@ -253,12 +260,26 @@ TEST(KeyDecoderTest, SequencesTheTerminalDescriptionNamesComeFirst) {
       {"\x1b" "A", Grey(GreyKey::kUp)},
       {"\x1b[M", Function(1)},
       {"\x1b[2$", Grey(GreyKey::kInsert, {true, false, false})},
+      {"\x9bH", Grey(GreyKey::kHome)},
+      {"\x1e" "q", Function(1)},
+      {"\x1b?w", Character('7')},
+      {"\x1bOw", NoKey()},
+      {"\x1bOP", Function(1)},
+      {"\x1bOPx", Function(2)},
   };
   const std::vector<KnownCase> cases = {
       {"VT52 Up", "\x1b" "A", {Scan(72)}, {Scan(30)}},
       {"Alt with VT52 Up", "\x1b\x1b" "A", {Scan(152)}, {"\x1b", Scan(30)}},
       {"SCO F1 in place of a mouse report", "\x1b[Mabc", {Scan(59), "a", "b", "c"}, {}},
       {"rxvt Shift+Insert", "\x1b[2$", {Scan(82)}, {Scan(82)}},
+      {"8-bit CSI Home", "\x9bH", {Scan(71)}, {"H"}},
+      {"a key that begins with another control byte", "\x1eq", {Scan(59)}, {"\x1e", "q"}},
+      {"VT52 keypad 7", "\x1b?w", {"7"}, {Scan(53), "w"}},
+      {"a key the PC keyboard lacks, in an SS3 code", "\x1bOw", {}, {"7"}},
+      {"the longest known sequence wins", "\x1bOPx", {Scan(60)}, {Scan(59), "x"}},
+      {"a shorter one once no longer one can follow", "\x1bOPq", {Scan(59), "q"}, {Scan(59), "q"}},
+      {"a known prefix that goes on as no key is typed", "\x1e" "a", {"\x1e", "a"}, {"\x1e", "a"}},
+      {"a known prefix cut short by a pause", "\x1b?", {Scan(53)}, {Scan(53)}},
   };
   for (const KnownCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -267,6 +288,15 @@ TEST(KeyDecoderTest, SequencesTheTerminalDescriptionNamesComeFirst) {
     KeyDecoder plain;
     EXPECT_EQ(Decode(plain, c.bytes), c.without);
   }
+}
+
+TEST(KeyDecoderTest, APasteGivesOnlyItsDigitsAndOnlyWhileTheyAreAccepted) {
+  const std::string paste = "\x1b[200~a1\x1b[A2\r y3\x1b[201~4";
+  KeyDecoder accepting;
+  accepting.AcceptPastedDigits(true);
+  EXPECT_EQ(Decode(accepting, paste), (std::vector<KeyString>{"1", "2", "3", "4"}));
+  KeyDecoder refusing;
+  EXPECT_EQ(Decode(refusing, paste), (std::vector<KeyString>{"4"}));
 }
 
 TEST(KeyDecoderTest, WithoutUtf8EachHighByteIsALatin1Character) {

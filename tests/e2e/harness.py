@@ -38,9 +38,12 @@ class Pane:
         with open(config, "w") as out:
             out.write("set -g remain-on-exit on\nset -g escape-time 0\nset -g status off\n")
         r = self.records
+        # The wrapper outlives Ctrl+C and Ctrl+Z, which reach the whole
+        # process group, as an interactive shell would; the program gets
+        # them at their default.
         script = (
-            "stty -g > %s/before; (%s exec %s %s); echo $? > %s/status; stty -g > %s/after; exec sleep 300"
-            % (r, prelude, runner, binary or BINARY, r, r)
+            "trap : INT TSTP; stty -g > %s/before; (%s exec %s %s); echo $? > %s/status; stty -g > %s/after; "
+            "exec sleep 300" % (r, prelude, runner, binary or BINARY, r, r)
         )
         self.tmux("-f", config, "new-session", "-d", "-x", str(width), "-y", str(height),
                   "-c", folder, "sh", "-c", script)

@@ -3,7 +3,7 @@ import os
 import signal
 import unittest
 
-from harness import EditorTestCase
+from harness import BINARY, EditorTestCase
 
 MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
 
@@ -40,27 +40,54 @@ class TerminalTest(EditorTestCase):
                 self.assertTrue(pane.cursor()[2])
                 pane.close()
 
-    def test_a_small_terminal_shows_a_notice_until_it_is_resized(self):
-        pane = self.start(width=70, height=20)
-        pane.wait_text("Tamberlyx needs a terminal of 80 columns and 25 rows.")
-        self.assertNotIn("Press a Key", pane.text())
-        pane.tmux("resize-window", "-x", "80", "-y", "25")
+    def test_window_sizes(self):
+        # (width, height, the notice's first row or None, what a typed y does)
+        cases = [
+            (80, 24, None, "acts"),
+            (80, 25, None, "acts"),
+            (79, 24, "Tamberlyx needs a window of at least 80 columns and 24 rows; this one has 79", "dropped"),
+            (80, 23, "Tamberlyx needs a window of at least 80 columns and 24 rows; this one has 80", "dropped"),
+            (40, 10, "Tamberlyx needs a window of at least 80", "dropped"),
+        ]
+        for width, height, notice, _ in cases:
+            with self.subTest(size="%dx%d" % (width, height)):
+                pane = self.start(width=width, height=height)
+                if notice is None:
+                    pane.wait_row(24, "Press a Key to Continue...")
+                    self.assertEqual(pane.row(1), "Tamberlyx")
+                    pane.keys("x")
+                    pane.wait_row(9, MENU_PROMPT)
+                else:
+                    pane.wait_row(1, notice)
+                    self.assertNotIn("Press a Key", pane.text())
+                    # Keys typed now are dropped: position 2 and y would act.
+                    pane.keys("x", "2", "y")
+                    self.assertIn(notice, pane.text())
+                    pane.tmux("resize-window", "-x", "80", "-y", "24")
+                    pane.wait_row(24, "Press a Key to Continue...")
+                    pane.keys("x")
+                    pane.wait_row(9, MENU_PROMPT)
+                self.assertEqual(pane.row(11), "")
+                pane.keys("q")
+                self.assertEqual(pane.exit_status(), 0)
+                pane.close()
+
+    def test_q_esc_and_ctrl_c_leave_the_notice(self):
+        for key, status in (("q", 0), ("Q", 0), ("Escape", 0), ("C-c", 128 + signal.SIGINT)):
+            with self.subTest(key=key):
+                pane = self.start(width=40, height=10)
+                pane.wait_text("Tamberlyx needs a window")
+                pane.keys(key)
+                self.assertEqual(pane.exit_status(), status)
+                self.assertTrue(pane.modes_restored())
+                self.assertEqual(pane.show("#{alternate_on}"), "0")
+                self.assertEqual(os.listdir(os.path.join(self.game, "SAVE1")), ["DESC", "PLAYER.DAT"])
+                pane.close()
+
+    def test_a_larger_window_shows_the_screen_at_its_top_left(self):
+        pane = self.start(width=100, height=30)
         pane.wait_row(24, "Press a Key to Continue...")
         self.assertEqual(pane.row(1), "Tamberlyx")
-        pane.tmux("resize-window", "-x", "100", "-y", "30")
-        pane.wait_for(lambda: pane.rows() and len(pane.rows()) == 30, "the larger size")
-        self.assertEqual(pane.row(1), "Tamberlyx")
-        self.assertEqual(pane.row(24), "Press a Key to Continue...")
-
-    def test_a_key_typed_while_the_notice_shows_acts_once_the_screen_is_back(self):
-        pane = self.start(width=60, height=25)
-        pane.wait_text("Tamberlyx needs a terminal of 80 columns and 25 rows.")
-        pane.keys("x")
-        pane.keys("2")
-        self.assertIn("Tamberlyx needs a terminal", pane.text())
-        pane.tmux("resize-window", "-x", "80", "-y", "25")
-        pane.wait_row(21, "Please type [Y]es or [N]o:")
-        self.assertEqual(pane.row(14), "*** Attention!!! ***")
 
     def test_keys_without_a_character_do_nothing_at_the_menu(self):
         # With a TERM that does not match tmux, Home arrives as ESC [ 1 ~: it
@@ -89,6 +116,9 @@ class TerminalTest(EditorTestCase):
         cases = [signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2,
                  signal.SIGPIPE, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGIO, signal.SIGPWR,
                  signal.SIGRTMIN, signal.SIGRTMAX, signal.SIGSEGV, signal.SIGABRT, signal.SIGTRAP, signal.SIGSYS]
+        if os.environ.get("TAMBERLYX_PORTABLE") == "1":
+            # Built as for a system that has no such signals: they are not caught.
+            cases = [number for number in cases if number not in (signal.SIGPWR, signal.SIGRTMIN, signal.SIGRTMAX)]
         for number in cases:
             with self.subTest(signal=signal.Signals(number).name if number in signal.Signals._value2member_map_
                               else number):
@@ -111,18 +141,98 @@ class TerminalTest(EditorTestCase):
         self.assertIn(MENU_PROMPT, pane.text())
 
     def test_a_terminal_that_cannot_place_the_cursor_is_refused(self):
-        for term in ("dumb", "tamberlyx-nonesuch"):
+        pane = self.start(prelude="TERM=dumb; export TERM;")
+        self.assertEqual(pane.exit_status(), 1)
+        self.assertEqual(pane.text().strip(),
+                         "tamberlyx: the terminal type 'dumb' cannot place the cursor or clear the screen")
+        self.assertTrue(pane.modes_restored())
+        self.assertEqual(pane.show("#{alternate_on}"), "0")
+
+    def test_a_type_this_system_does_not_describe_runs_as_xterm_and_says_so_after_exit(self):
+        for term in ("xterm-kitty", "foot", "xterm-ghostty"):
             with self.subTest(term=term):
-                pane = self.start(prelude="TERM=%s; export TERM;" % term)
-                self.assertEqual(pane.exit_status(), 1)
-                expected = {
-                    "dumb": "tamberlyx: the terminal type 'dumb' cannot place the cursor or clear the screen",
-                    "tamberlyx-nonesuch": "tamberlyx: cannot use the terminal type 'tamberlyx-nonesuch'",
-                }[term]
-                self.assertEqual(pane.text().strip(), expected)
+                pane = self.start_at_menu(prelude="TERM=%s; export TERM;" % term)
+                pane.keys("Home", "F1", "Up")
+                pane.keys("q")
+                self.assertEqual(pane.exit_status(), 0)
+                # One line, wrapped by the terminal.
+                note = ("Dropping back to DOS... tamberlyx: this system has no description of the terminal type "
+                        "'%s', so xterm-256color was used; install the type's own (kitty-terminfo, foot-terminfo "
+                        "or ncurses-term) to use it" % term)
+                self.assertIn("".join(note.split()), "".join(pane.text().split()))
+                self.assertTrue(pane.modes_restored())
+                pane.close()
+
+    def test_ctrl_c_at_every_prompt_ends_the_program_and_saves_nothing(self):
+        # The keys that lead from the menu to each prompt.
+        prompts = [
+            ("the about screen", [], (24, "Press a Key to Continue...")),
+            ("the menu", ["x"], (9, MENU_PROMPT)),
+            ("the attention question", ["x", "1"], (21, "Please type [Y]es or [N]o:")),
+            ("the calibration prompt", ["x", "1", "n"], (14, "*** I need more information to decode the file!!! ***")),
+            ("the editor", ["x", "1", "y"], (14, "Edit Attribute")),
+            ("the number field", ["x", "1", "y", "a", "3"], (22, None)),
+            ("the save question", ["x", "1", "y", "a", "3", "0", "Enter", "Escape"],
+             (1, "Do you wish to save your new attribute settings [Y/N]?")),
+        ]
+        before = self.game_file("SAVE1", "PLAYER.DAT")
+        for label, keys, (row, text) in prompts:
+            with self.subTest(prompt=label):
+                pane = self.start()
+                pane.wait_row(24, "Press a Key to Continue...")
+                for key in keys:
+                    pane.keys(key)
+                if text is None:
+                    pane.wait_for(lambda: pane.row(row).endswith(" 3"), "the typed digit")
+                else:
+                    pane.wait_row(row, text)
+                pane.keys("C-c")
+                self.assertEqual(pane.exit_status(), 130)
                 self.assertTrue(pane.modes_restored())
                 self.assertEqual(pane.show("#{alternate_on}"), "0")
+                self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), before)
+                self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
                 pane.close()
+
+    def test_ctrl_z_suspends_and_fg_brings_the_screen_back(self):
+        # In an interactive shell, whose job control stops and continues it.
+        pane = self.start(binary="bash --norc --noprofile -i")
+        pane.wait_for(lambda: "$" in pane.text() or "#" in pane.text(), "the shell's prompt")
+        pane.tmux("send-keys", "-l", "PS1='> '; %s" % BINARY)
+        pane.keys("Enter")
+        pane.wait_row(24, "Press a Key to Continue...")
+        pane.keys("x")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        screen = pane.rows()
+        pane.keys("C-z")
+        pane.wait_for(lambda: pane.show("#{alternate_on}") == "0", "the user's screen")
+        pane.wait_text("Stopped")
+        pane.tmux("send-keys", "-l", "fg")
+        pane.keys("Enter")
+        pane.wait_for(lambda: pane.rows() == screen, "the screen as it was")
+        self.assertEqual(pane.show("#{alternate_on}"), "1")
+        pane.keys("y")
+        pane.wait_row(14, "Edit Attribute")
+
+    def test_a_paste_reaches_only_the_number_field(self):
+        pane = self.start_at_menu()
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        # Pasted at the question, its n, y and q would act.
+        pane.tmux("set-buffer", "nyq2")
+        pane.tmux("paste-buffer", "-p")
+        pane.keys("y")
+        pane.wait_row(14, "Edit Attribute")
+        pane.keys("a")
+        pane.wait_for(lambda: pane.row(22).startswith("Enter a new value for Strength ["), "the Strength field")
+        field = pane.row(22)
+        pane.tmux("set-buffer", "x4\ry2")
+        pane.tmux("paste-buffer", "-p")
+        pane.wait_row(22, field + " 42")
+        pane.keys("Enter")
+        pane.wait_text("A. Strength         42 ")
 
 
 if __name__ == "__main__":

@@ -3,17 +3,20 @@
 #include "platform/posix/TerminalFrames.h"
 
 #include <curses.h>
+#include <langinfo.h>
 
 #include <algorithm>
-#include <string_view>
+#include <climits>
+#include <cstring>
+#include <cwchar>
+#include <vector>
 
 #include "console/Cp437.h"
+#include "console/SizeNotice.h"
 
 namespace tamberlyx {
 
 namespace {
-
-constexpr std::string_view kSizeNotice = "Tamberlyx needs a terminal of 80 columns and 25 rows.";
 
 using Row = std::array<std::uint8_t, Screen::kColumns>;
 
@@ -21,7 +24,18 @@ bool IsPlainAscii(Row::const_iterator begin, Row::const_iterator end) {
   return std::all_of(begin, end, [](std::uint8_t byte) { return byte >= 0x20 && byte < 0x7F; });
 }
 
+// The rows of the model the terminal has room for: 24, or 25 where it has them.
+int RowsShown() { return std::min(LINES, static_cast<int>(Screen::kRows)); }
+
 }  // namespace
+
+wchar_t LocaleGlyph(std::uint8_t byte) {
+  const auto glyph = static_cast<wchar_t>(Cp437Glyph(byte));
+  char encoded[MB_LEN_MAX];
+  std::mbstate_t state{};
+  if (std::wcrtomb(encoded, glyph, &state) != static_cast<std::size_t>(-1)) return glyph;
+  return static_cast<wchar_t>(AsciiStandIn(byte));
+}
 
 // One curses cell per byte, built once: a frame copies cells instead of
 // building each with setcchar.
@@ -29,11 +43,12 @@ struct TerminalFrames::Glyphs {
   std::array<cchar_t, 256> cells;
 };
 
-TerminalFrames::TerminalFrames(bool utf8) : glyphs_(std::make_unique<Glyphs>()) {
+TerminalFrames::TerminalFrames() : glyphs_(std::make_unique<Glyphs>()) {
+  // UTF-8 has every glyph: no need to ask the locale for each.
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   for (int byte = 0; byte < 256; ++byte) {
     const auto value = static_cast<std::uint8_t>(byte);
-    wchar_t glyph[2] = {utf8 ? static_cast<wchar_t>(Cp437Glyph(value)) : static_cast<wchar_t>(AsciiStandIn(value)),
-                        L'\0'};
+    wchar_t glyph[2] = {utf8 ? static_cast<wchar_t>(Cp437Glyph(value)) : LocaleGlyph(value), L'\0'};
     setcchar(&glyphs_->cells[value], glyph, A_NORMAL, 0, nullptr);
   }
 }
@@ -41,7 +56,7 @@ TerminalFrames::TerminalFrames(bool utf8) : glyphs_(std::make_unique<Glyphs>()) 
 TerminalFrames::~TerminalFrames() = default;
 
 void TerminalFrames::Draw(const Screen& screen) {
-  if (LINES < Screen::kRows || COLS < Screen::kColumns) {
+  if (WindowTooSmall(COLS, LINES)) {
     DrawNotice();
     return;
   }
@@ -50,7 +65,7 @@ void TerminalFrames::Draw(const Screen& screen) {
     notice_shown_ = false;
     diff_.Forget();
   }
-  for (int row = 1; row <= Screen::kRows; ++row) {
+  for (int row = 1; row <= RowsShown(); ++row) {
     const ColumnSpan span = diff_.TakeChanged(screen, row);
     if (!span.Empty()) DrawCells(row, screen.RowCells(row), span.first, span.last);
   }
@@ -79,17 +94,22 @@ void TerminalFrames::DrawCells(int row, const Row& cells, int first, int last) {
 void TerminalFrames::DrawNotice() {
   erase();
   curs_set(0);
-  mvaddnstr(0, 0, kSizeNotice.data(), std::min<int>(COLS, static_cast<int>(kSizeNotice.size())));
+  const std::vector<std::string> lines = SizeNoticeLines(COLS, LINES);
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    mvaddnstr(static_cast<int>(row), 0, lines[row].data(), static_cast<int>(lines[row].size()));
+  }
   refresh();
   notice_shown_ = true;
 }
 
-std::string ReplayText(const Screen& screen, bool utf8) {
+std::string ReplayText(const Screen& screen) {
   std::string text;
+  char encoded[MB_LEN_MAX];
   for (const std::string& line : screen.ShownLines()) {
+    std::mbstate_t state{};
     for (char byte : line) {
-      const auto value = static_cast<std::uint8_t>(byte);
-      text += utf8 ? Cp437Utf8(value) : std::string(1, AsciiStandIn(value));
+      const std::size_t length = std::wcrtomb(encoded, LocaleGlyph(static_cast<std::uint8_t>(byte)), &state);
+      if (length != static_cast<std::size_t>(-1)) text.append(encoded, length);
     }
     text += '\n';
   }

@@ -12,16 +12,18 @@ namespace tamberlyx {
 
 // Draws frames of the 80x25 model into curses: of the rows that differ from
 // the frame drawn last, the columns that do, every byte as its code page 437
-// glyph (ASCII stand-ins outside a UTF-8 locale), never as a control
-// character. On a terminal smaller than 80x25 it shows a one-line notice.
+// glyph where the locale's character set has it (else an ASCII stand-in),
+// never as a control character. Rows 1 to 24 always, row 25 where the
+// terminal has it; on a terminal smaller than 80x24, the size notice.
 class TerminalFrames {
  public:
   // Prepares the glyph cells of the 256 bytes; curses must be running.
-  explicit TerminalFrames(bool utf8);
+  TerminalFrames();
   ~TerminalFrames();
 
-  // Shows `screen`: what changed since the last frame, the cursor, and
-  // refreshes; every row when nothing was drawn yet or Forget was called.
+  // Shows `screen`: what changed since the last frame and the cursor, with
+  // what curses holds to send (bells, say) in one write; every row when
+  // nothing was drawn yet or Forget was called.
   void Draw(const Screen& screen);
 
   // Forgets what the terminal shows, so that the next Draw draws every row.
@@ -42,9 +44,13 @@ class TerminalFrames {
   bool notice_shown_ = false;
 };
 
+// The character `byte` is shown as in the locale that is set: its code page
+// 437 glyph where the locale's character set has it, else its ASCII stand-in.
+wchar_t LocaleGlyph(std::uint8_t byte);
+
 // The rows `screen` shows as text for the user's own screen once the program
-// has ended: trailing blanks and empty rows at the bottom left out, glyphs
-// in UTF-8 if `utf8`, else ASCII stand-ins.
-std::string ReplayText(const Screen& screen, bool utf8);
+// has ended: trailing blanks and empty rows at the bottom left out, each
+// glyph as LocaleGlyph gives it, in the locale's encoding.
+std::string ReplayText(const Screen& screen);
 
 }  // namespace tamberlyx

@@ -5,14 +5,18 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include <term.h>
 
+#include "console/QuotedText.h"
+#include "console/SizeNotice.h"
 #include "platform/posix/KeyWait.h"
 #include "platform/posix/TerminalSignals.h"
 #include "platform/posix/TerminfoKeys.h"
@@ -23,6 +27,12 @@ namespace {
 
 constexpr int kBlinkingUnderline = 3;
 constexpr int kEscapeDelayMs = 25;
+// The descriptions a terminal unknown here is run with, in this order.
+constexpr const char* kFallbackTypes[] = {"xterm-256color", "xterm"};
+// Bracketed paste, for terminals whose description does not name it (BE, BD)
+// but that take ANSI sequences: others ignore a private mode they lack.
+constexpr const char* kPasteOn = "\033[?2004h";
+constexpr const char* kPasteOff = "\033[?2004l";
 
 SCREEN* g_curses = nullptr;
 
@@ -31,44 +41,69 @@ const char* Capability(const char* name) {
   return value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
-// Reads the terminal type's description before curses touches the terminal:
-// a type that is unknown, or cannot place the cursor or clear the screen,
-// is refused. Gives the sequences that restore the terminal in `restore`.
-bool CheckTerminalType(const char* type, int output_fd, std::string& restore, std::string& error) {
-  const std::string name = type != nullptr ? type : "";
-  int status = 0;
-  if (setupterm(type, output_fd, &status) != OK) {
-    error = "tamberlyx: cannot use the terminal type '" + name + "'";
-    return false;
+// Starts curses with the terminal's type, or where this system has no
+// description of it (and it is not dumb or unset) with the first fallback
+// that it has; `used` names the type started. Nothing reaches the terminal.
+SCREEN* StartCurses(const char* type, const TerminalDevice& device, std::string& used) {
+  if (SCREEN* screen = newterm(type, device.output, device.input)) {
+    used = type != nullptr ? type : "";
+    return screen;
   }
-  const bool usable = Capability("cup") != nullptr && Capability("clear") != nullptr;
-  restore = TerminalRestoreSequence();
-  del_curterm(cur_term);
-  if (!usable) {
-    error = "tamberlyx: the terminal type '" + name + "' cannot place the cursor or clear the screen";
+  if (type == nullptr || *type == '\0' || std::strcmp(type, "dumb") == 0) return nullptr;
+  for (const char* fallback : kFallbackTypes) {
+    if (SCREEN* screen = newterm(fallback, device.output, device.input)) {
+      used = fallback;
+      return screen;
+    }
   }
-  return usable;
+  return nullptr;
 }
 
-// The cursor's shape is set apart from curses, which knows no shapes: after
-// what curses has sent, on the terminal's own stream (putp would write to
-// standard output).
-void SendAfterCurses(const char* sequence, std::FILE* output) {
-  std::fputs(sequence, output);
+// The one line said after exit when the terminal's type was replaced.
+std::string FallbackNote(const char* type, const std::string& used) {
+  return "tamberlyx: this system has no description of the terminal type " + QuoteName(type != nullptr ? type : "") +
+         ", so " + used + " was used; install the type's own (kitty-terminfo, foot-terminfo or ncurses-term) to use it";
+}
+
+const char* PasteOn() {
+  if (const char* on = Capability("BE")) return on;
+  const char* cup = Capability("cup");
+  return cup != nullptr && std::strncmp(cup, "\033[", 2) == 0 ? kPasteOn : nullptr;
+}
+
+const char* PasteOff() {
+  if (const char* off = Capability("BD")) return off;
+  return PasteOn() != nullptr ? kPasteOff : nullptr;
+}
+
+// The modes and sequences the program adds to what curses sets: the
+// cursor's shape, bracketed paste, keypad mode. On the terminal's own
+// stream, after what curses has sent.
+void SendOwnModes(std::FILE* output) {
+  if (const char* shape = Capability("Ss")) std::fputs(tiparm(shape, kBlinkingUnderline), output);
+  if (const char* on = PasteOn()) std::fputs(on, output);
+  if (keypad_xmit != nullptr) std::fputs(keypad_xmit, output);
   std::fflush(output);
 }
 
-void SetCursorShape(std::FILE* output) {
-  if (const char* shape = Capability("Ss")) {
-    refresh();
-    SendAfterCurses(tiparm(shape, kBlinkingUnderline), output);
+void UndoOwnModes(std::FILE* output) {
+  if (keypad_local != nullptr) std::fputs(keypad_local, output);
+  if (const char* off = PasteOff()) std::fputs(off, output);
+  if (Capability("Ss") != nullptr) {
+    const char* reset = Capability("Se");
+    std::fputs(reset != nullptr ? reset : "\033[0 q", output);
   }
+  std::fflush(output);
 }
 
-void ResetCursorShape(std::FILE* output) {
-  if (Capability("Ss") == nullptr) return;
-  const char* reset = Capability("Se");
-  SendAfterCurses(reset != nullptr ? reset : "\033[0 q", output);
+// Gives the terminal its user's modes and screen back. Before the first
+// frame curses counts as left already, with the program's modes set.
+void LeaveCurses() {
+  if (isendwin()) {
+    reset_shell_mode();
+  } else {
+    endwin();
+  }
 }
 
 }  // namespace
@@ -82,54 +117,83 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalDevice& device, s
     error = "tamberlyx: standard input and output must be a terminal";
     return nullptr;
   }
-  std::setlocale(LC_ALL, "");
+  // Only the character set matters to the screens: their texts are the program's own.
+  std::setlocale(LC_CTYPE, "");
   unsetenv("LINES");
   unsetenv("COLUMNS");
   const char* type = device.type != nullptr ? device.type : std::getenv("TERM");
-  std::string restore;
-  if (!CheckTerminalType(type, output_fd, restore, error)) return nullptr;
-  if (!CatchTerminalSignals(input_fd, output_fd, restore, error)) return nullptr;
-  g_curses = newterm(type, device.output, device.input);
-  if (g_curses == nullptr) {
+  // Caught before curses starts, so that curses leaves them to us.
+  if (!CatchTerminalSignals(input_fd, output_fd, error)) return nullptr;
+  termios modes{};
+  const bool have_modes = tcgetattr(output_fd, &modes) == 0;
+  std::string used;
+  g_curses = StartCurses(type, device, used);
+  const bool usable = g_curses != nullptr && cursor_address != nullptr && clear_screen != nullptr;
+  if (!usable) {
+    if (g_curses != nullptr) delscreen(g_curses);
+    g_curses = nullptr;
+    // Curses changes the modes as it starts, before it has drawn anything.
+    if (have_modes) tcsetattr(output_fd, TCSADRAIN, &modes);
     ReleaseTerminalSignals();
-    error = std::string("tamberlyx: cannot use the terminal type '") + (type != nullptr ? type : "") + "'";
+    const std::string name = QuoteName(type != nullptr ? type : "");
+    error = used.empty() ? "tamberlyx: cannot use the terminal type " + name
+                         : "tamberlyx: the terminal type " + name + " cannot place the cursor or clear the screen";
     return nullptr;
   }
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const std::string fallback_note = used == (type != nullptr ? type : "") ? "" : FallbackNote(type, used);
+  std::string restore = TerminalRestoreSequence();
+  if (const char* off = PasteOff()) restore += off;
+  SetTerminalRestore(restore);
+  // No line editing or echo; Ctrl+C and Ctrl+Z stay signals, flow control
+  // and literal-next are off.
   raw();
+  cbreak();
   noecho();
   nonl();
-  // Keypad mode makes the terminal send the sequences its terminfo entry names.
-  keypad(stdscr, TRUE);
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMs);
   // Every frame is drawn whole, even with keys typed ahead.
   typeahead(-1);
+  // Curses sends a frame in one write only once it has been suspended and
+  // resumed (the first frame resumes it); before that it writes out at every
+  // cursor motion.
+  endwin();
+  reset_prog_mode();
   curs_set(0);
-  SetCursorShape(device.output);
-  return std::unique_ptr<TerminalHost>(new TerminalHost(device, utf8));
+  return std::unique_ptr<TerminalHost>(new TerminalHost(device, fallback_note));
 }
 
-TerminalHost::TerminalHost(const TerminalDevice& device, bool utf8)
+TerminalHost::TerminalHost(const TerminalDevice& device, const std::string& fallback_note)
     : output_(device.output),
       input_fd_(fileno(device.input)),
       output_fd_(fileno(device.output)),
-      utf8_(utf8),
-      frames_(utf8),
-      decoder_(utf8, TerminfoKeySequences()) {}
+      fallback_note_(fallback_note),
+      decoder_(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0, TerminfoKeySequences()) {}
 
 TerminalHost::~TerminalHost() { Close(shown_); }
 
 void TerminalHost::Present(const Screen& screen, int beeps) {
   shown_ = screen;
   frames_.Draw(shown_);
-  for (int i = 0; i < beeps; ++i) beep();
+  if (!own_modes_sent_) {
+    SendOwnModes(output_);
+    own_modes_sent_ = true;
+  }
+  // The frame's bells, all in one write after it.
+  if (bell != nullptr && beeps > 0) {
+    std::string bells;
+    for (int i = 0; i < beeps; ++i) bells += bell;
+    std::fwrite(bells.data(), 1, bells.size(), output_);
+    std::fflush(output_);
+  }
 }
 
 std::optional<KeyString> TerminalHost::ReadKey(bool wait) {
   for (;;) {
     if (const int signal_number = ArrivedStopSignal()) throw ConsoleClosed{signal_number};
+    if (TakeSuspendRequest()) Suspend();
     if (TakeWindowChange()) FollowWindowSize();
-    if (!frames_.NoticeShown() && !keys_.empty()) {
+    if (frames_.NoticeShown()) TakeKeysAtNotice();
+    if (!keys_.empty()) {
       KeyString key = std::move(keys_.front());
       keys_.pop_front();
       return key;
@@ -137,6 +201,8 @@ std::optional<KeyString> TerminalHost::ReadKey(bool wait) {
     std::string bytes;
     switch (WaitForBytes(input_fd_, SignalWakeFd(), InputTimeout(wait), bytes)) {
       case InputWait::kBytes:
+        // Only the number field, the one place the cursor shows, takes a paste.
+        decoder_.AcceptPastedDigits(shown_.CursorVisible() && !frames_.NoticeShown());
         decoder_.Feed(bytes, keys_);
         last_input_ = std::chrono::steady_clock::now();
         break;
@@ -151,6 +217,15 @@ std::optional<KeyString> TerminalHost::ReadKey(bool wait) {
       case InputWait::kClosed: throw ConsoleClosed{0};
     }
   }
+}
+
+// While the size notice shows, Q and Esc end the program; every other key
+// is dropped, never kept for a screen the user cannot see.
+void TerminalHost::TakeKeysAtNotice() {
+  for (const KeyString& key : keys_) {
+    if (EndsAtSizeNotice(key)) throw ConsoleClosed{0, 0};
+  }
+  keys_.clear();
 }
 
 // How long the next wait for bytes may last: not at all for a poll, until
@@ -175,18 +250,33 @@ void TerminalHost::FollowWindowSize() {
   frames_.Draw(shown_);
 }
 
+// Ctrl+Z: gives the terminal back as on exit, stops until continued (fg),
+// then takes it again and draws the screen as it was.
+void TerminalHost::Suspend() {
+  UndoOwnModes(output_);
+  LeaveCurses();
+  StopUntilContinued();
+  refresh();
+  SendOwnModes(output_);
+  clearok(curscr, TRUE);
+  FollowWindowSize();
+  frames_.Forget();
+  frames_.Draw(shown_);
+}
+
 void TerminalHost::Close(const Screen& last) {
   if (closed_) return;
   closed_ = true;
-  ResetCursorShape(output_);
+  UndoOwnModes(output_);
   curs_set(1);
-  if (!isendwin()) endwin();
+  LeaveCurses();
   delscreen(g_curses);
   g_curses = nullptr;
   ReleaseTerminalSignals();
-  const std::string text = ReplayText(last, utf8_);
+  const std::string text = ReplayText(last);
   std::fwrite(text.data(), 1, text.size(), output_);
   std::fflush(output_);
+  if (!fallback_note_.empty()) std::fprintf(stderr, "%s\n", fallback_note_.c_str());
 }
 
 }  // namespace tamberlyx

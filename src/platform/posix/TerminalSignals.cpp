@@ -15,8 +15,12 @@ namespace tamberlyx {
 namespace {
 
 // Signals that come from outside the program: the key wait ends the session.
-constexpr std::array<int, 12> kStopSignals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
-                                              SIGPIPE, SIGALRM,   SIGVTALRM, SIGPROF, SIGIO, SIGPWR};
+constexpr int kStopSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE,
+                                SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef HAVE_SIGPWR
+                                SIGPWR,
+#endif
+};
 // Signals of a fault in the program itself, which cannot wait for a key.
 constexpr std::array<int, 8> kFaultSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGXCPU};
 
@@ -26,6 +30,7 @@ bool g_caught[NSIG];
 int g_wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_stop_signal = 0;
 volatile sig_atomic_t g_window_changed = 0;
+volatile sig_atomic_t g_suspend_requested = 0;
 int g_input_fd = -1;
 int g_output_fd = -1;
 termios g_saved_modes{};
@@ -47,6 +52,11 @@ void OnStopSignal(int signal_number) {
 
 void OnWindowChange(int) {
   g_window_changed = 1;
+  Wake();
+}
+
+void OnSuspend(int) {
+  g_suspend_requested = 1;
   Wake();
 }
 
@@ -85,28 +95,51 @@ const char* Capability(const char* name) {
   return value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
+// The wake-up pipe: both ends close on exec, and neither blocks.
+bool MakeWakePipe() {
+#ifdef HAVE_PIPE2
+  return pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) == 0;
+#else
+  if (pipe(g_wake_pipe) != 0) return false;
+  for (int end : g_wake_pipe) {
+    if (fcntl(end, F_SETFD, FD_CLOEXEC) != 0 || fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK) != 0) {
+      return false;
+    }
+  }
+  return true;
+#endif
+}
+
 }  // namespace
 
-bool CatchTerminalSignals(int input_fd, int output_fd, const std::string& restore, std::string& error) {
-  if (pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+bool CatchTerminalSignals(int input_fd, int output_fd, std::string& error) {
+  if (!MakeWakePipe()) {
     error = std::string("tamberlyx: cannot prepare the terminal: ") + std::strerror(errno);
+    ReleaseTerminalSignals();
     return false;
   }
   g_input_fd = input_fd;
   g_output_fd = output_fd;
   g_have_saved_modes = tcgetattr(input_fd, &g_saved_modes) == 0;
   g_restore_length = 0;
-  AppendRestore(restore.c_str());
   g_stop_signal = 0;
   g_window_changed = 0;
+  g_suspend_requested = 0;
   for (int signal_number : kStopSignals) Catch(signal_number, OnStopSignal, false);
+#ifdef HAVE_SIGRTMIN
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
     Catch(signal_number, OnStopSignal, false);
   }
+#endif
   for (int signal_number : kFaultSignals) Catch(signal_number, OnFault, false);
-  // Caught before curses starts, so that curses leaves the size to us.
   Catch(SIGWINCH, OnWindowChange, true);
+  Catch(SIGTSTP, OnSuspend, false);
   return true;
+}
+
+void SetTerminalRestore(const std::string& restore) {
+  g_restore_length = 0;
+  AppendRestore(restore.c_str());
 }
 
 void ReleaseTerminalSignals() {
@@ -127,6 +160,20 @@ bool TakeWindowChange() {
   if (g_window_changed == 0) return false;
   g_window_changed = 0;
   return true;
+}
+
+bool TakeSuspendRequest() {
+  if (g_suspend_requested == 0) return false;
+  g_suspend_requested = 0;
+  return true;
+}
+
+void StopUntilContinued() {
+  struct sigaction own {};
+  sigaction(SIGTSTP, nullptr, &own);
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &own, nullptr);
 }
 
 int SignalWakeFd() { return g_wake_pipe[0]; }

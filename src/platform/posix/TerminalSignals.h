@@ -8,11 +8,15 @@ namespace tamberlyx {
 // the process. Those that come from outside (SIGTERM, SIGHUP, SIGINT,
 // SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM ...) are noted for the key wait, which
 // ends the session so that the terminal is restored before the process ends
-// by the same signal; faults (SIGSEGV, SIGABRT ...) write `restore` to
-// `output_fd`, put back the modes `input_fd` had, and end the process at
-// once. Window size changes are noted too. False, with `error` set, when the
-// wake-up pipe cannot be made.
-bool CatchTerminalSignals(int input_fd, int output_fd, const std::string& restore, std::string& error);
+// by the same signal; faults (SIGSEGV, SIGABRT ...) write the restore string
+// to `output_fd`, put back the modes `input_fd` had, and end the process at
+// once. Window size changes and Ctrl+Z (SIGTSTP) are noted too. False, with
+// `error` set, when the wake-up pipe cannot be made.
+bool CatchTerminalSignals(int input_fd, int output_fd, std::string& error);
+
+// Sets what a fault writes to the terminal before the process ends (at most
+// 256 bytes are kept).
+void SetTerminalRestore(const std::string& restore);
 
 // Gives every signal back the disposition it had before CatchTerminalSignals.
 void ReleaseTerminalSignals();
@@ -22,6 +26,13 @@ int ArrivedStopSignal();
 
 // True once after each change of the window size.
 bool TakeWindowChange();
+
+// True once after each Ctrl+Z (SIGTSTP) that arrived.
+bool TakeSuspendRequest();
+
+// Stops the process as Ctrl+Z would have without the program's handler, and
+// returns once it is continued (fg).
+void StopUntilContinued();
 
 // A descriptor that turns readable when a caught signal arrives.
 int SignalWakeFd();

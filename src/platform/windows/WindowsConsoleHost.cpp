@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <string_view>
+#include <vector>
 
 #include "console/Cp437.h"
+#include "console/SizeNotice.h"
 #include "platform/windows/WindowsConsoleStop.h"
 #include "platform/windows/WindowsKeys.h"
 
@@ -12,7 +14,6 @@ namespace tamberlyx {
 
 namespace {
 
-constexpr std::wstring_view kSizeNotice = L"Tamberlyx needs a terminal of 80 columns and 25 rows.";
 constexpr std::string_view kNotAConsole = "tamberlyx: standard input and output must be a console";
 
 // Percent of the cell the cursor fills: a low bar, the console's underline.
@@ -130,18 +131,20 @@ void WindowsConsoleHost::Present(const Screen& screen, int beeps) {
 void WindowsConsoleHost::Draw() {
   const std::optional<WindowArea> window = WindowOf(own_buffer_);
   if (!window) return;
-  if (window->columns < Screen::kColumns || window->rows < Screen::kRows) {
+  if (WindowTooSmall(window->columns, window->rows)) {
     DrawNotice();
     return;
   }
-  if (notice_shown_ || window->left != left_ || window->top != top_) {
+  const int rows_shown = std::min(window->rows, static_cast<int>(Screen::kRows));
+  if (notice_shown_ || window->left != left_ || window->top != top_ || rows_shown != rows_shown_) {
     BlankBuffer(own_buffer_, attributes_);
     notice_shown_ = false;
     drawn_.Forget();
     left_ = window->left;
     top_ = window->top;
+    rows_shown_ = rows_shown;
   }
-  for (int row = 1; row <= Screen::kRows; ++row) {
+  for (int row = 1; row <= rows_shown_; ++row) {
     if (!drawn_.TakeChanged(shown_, row).Empty()) DrawRow(row);
   }
   PlaceCursor();
@@ -168,10 +171,13 @@ void WindowsConsoleHost::DrawNotice() {
   BlankBuffer(own_buffer_, attributes_);
   ShowCursor(own_buffer_, false);
   if (const std::optional<WindowArea> window = WindowOf(own_buffer_)) {
-    const DWORD length = static_cast<DWORD>(std::min<std::size_t>(kSizeNotice.size(), window->columns));
-    DWORD written = 0;
-    const COORD origin{static_cast<SHORT>(window->left), static_cast<SHORT>(window->top)};
-    WriteConsoleOutputCharacterW(own_buffer_, kSizeNotice.data(), length, origin, &written);
+    const std::vector<std::string> lines = SizeNoticeLines(window->columns, window->rows);
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+      const std::wstring line(lines[row].begin(), lines[row].end());
+      DWORD written = 0;
+      const COORD origin{static_cast<SHORT>(window->left), static_cast<SHORT>(window->top + static_cast<int>(row))};
+      WriteConsoleOutputCharacterW(own_buffer_, line.data(), static_cast<DWORD>(line.size()), origin, &written);
+    }
   }
   notice_shown_ = true;
   drawn_.Forget();
@@ -180,16 +186,27 @@ void WindowsConsoleHost::DrawNotice() {
 std::optional<KeyString> WindowsConsoleHost::ReadKey(bool wait) {
   for (;;) {
     if (const int stop = StopRequested()) throw ConsoleClosed{stop};
-    if (!notice_shown_ && !held_.empty()) {
+    if (notice_shown_) TakeKeysAtNotice();
+    if (!held_.empty()) {
       KeyString key = std::move(held_.front());
       held_.pop_front();
       return key;
     }
     if (!TakeEvents()) throw ConsoleClosed{0};
-    if (!notice_shown_ && !held_.empty()) continue;
+    if (notice_shown_) TakeKeysAtNotice();
+    if (!held_.empty()) continue;
     if (!wait) return std::nullopt;
     WaitForInput();
   }
+}
+
+// While the size notice shows, Q and Esc end the program; every other key
+// is dropped, never kept for a screen the user cannot see.
+void WindowsConsoleHost::TakeKeysAtNotice() {
+  for (const KeyString& key : held_) {
+    if (EndsAtSizeNotice(key)) throw ConsoleClosed{0, 0};
+  }
+  held_.clear();
 }
 
 // Reads every input event waiting, without blocking: keys go to the held
@@ -212,7 +229,7 @@ bool WindowsConsoleHost::TakeEvents() {
       const WindowsKeyEvent event{key.bKeyDown != FALSE, key.wRepeatCount, key.wVirtualKeyCode,
                                   key.wVirtualScanCode, static_cast<char16_t>(key.uChar.UnicodeChar),
                                   key.dwControlKeyState};
-      if (std::optional<KeyString> typed = KeyStringForKeyEvent(event)) {
+      if (std::optional<KeyString> typed = keys_.Take(event)) {
         // A held key repeats: each repeat is a key press of its own, as on DOS.
         for (int repeat = 0; repeat < std::max(1, event.repeat_count); ++repeat) held_.push_back(*typed);
       }

@@ -8,11 +8,13 @@
 #include "console/ConsoleHost.h"
 #include "console/FrameDiff.h"
 #include "console/Screen.h"
+#include "platform/windows/WindowsKeys.h"
 
 namespace tamberlyx {
 
 // The console on Windows: draws the 80x25 model at the top left of a screen
-// buffer of the program's own, reads keys from the console's input events as
+// buffer of the program's own (rows 1 to 24, and row 25 where there is
+// room; below 80x24 the size notice, which Q or Esc leaves), reads keys from the console's input events as
 // KeyStrings, and gives the user's screen buffer, modes and cursor back on
 // every way out.
 class WindowsConsoleHost : public ConsoleHost {
@@ -41,6 +43,7 @@ class WindowsConsoleHost : public ConsoleHost {
   void DrawRow(int row);
   void PlaceCursor();
   bool TakeEvents();
+  void TakeKeysAtNotice();
   void WaitForInput();
 
   void* input_ = nullptr;
@@ -50,11 +53,13 @@ class WindowsConsoleHost : public ConsoleHost {
   unsigned short attributes_ = 0;
   int left_ = 0;
   int top_ = 0;
+  int rows_shown_ = Screen::kRows;
   Screen shown_;
   FrameDiff drawn_;
   bool notice_shown_ = false;
   bool closed_ = false;
   std::deque<KeyString> held_;
+  WindowsKeyReader keys_;
 };
 
 }  // namespace tamberlyx

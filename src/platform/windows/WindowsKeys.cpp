@@ -122,10 +122,7 @@ std::optional<KeyString> CharacterKey(const WindowsKeyEvent& event, Modifiers mo
 }  // namespace
 
 std::optional<KeyString> KeyStringForKeyEvent(const WindowsKeyEvent& event) {
-  if (!event.key_down) {
-    if (event.virtual_key == kVkMenu && event.character != 0) return KeyStringForCharacter(event.character);
-    return std::nullopt;
-  }
+  if (!event.key_down) return std::nullopt;
   if (Contains(kSilentKeys, event.virtual_key)) return std::nullopt;
   const Modifiers modifiers = ModifiersOf(event.control_state);
   bool known = false;
@@ -144,6 +141,19 @@ std::optional<KeyString> KeyStringForKeyEvent(const WindowsKeyEvent& event) {
     if (const char32_t us = UsCharacter(event.virtual_key)) return AltKeyString(us);
   }
   return std::nullopt;
+}
+
+std::optional<KeyString> WindowsKeyReader::Take(const WindowsKeyEvent& event) {
+  if (event.virtual_key == kVkMenu) {
+    const bool composed = !event.key_down && keypad_digits_ && event.character != 0;
+    keypad_digits_ = false;
+    return composed ? KeyStringForCharacter(event.character) : std::nullopt;
+  }
+  const bool alt = (event.control_state & (kLeftAltPressed | kRightAltPressed)) != 0;
+  const bool keypad = (event.virtual_key >= kVkNumpad0 && event.virtual_key <= kVkNumpad9) ||
+                      (GreyKeyOf(event.virtual_key) && (event.control_state & kEnhancedKey) == 0);
+  if (event.key_down && alt && keypad) keypad_digits_ = true;
+  return KeyStringForKeyEvent(event);
 }
 
 }  // namespace tamberlyx

@@ -20,6 +20,10 @@ TEST(Utf16Test, ConvertsBothWays) {
       {"an unpaired high surrogate", u"a\xd800z", "a\xed\xa0\x80z"},
       {"an unpaired low surrogate at the end", u"a\xdc01", "a\xed\xb0\x81"},
       {"empty", u"", ""},
+      {"the first character of two bytes", u"\u0080", "\xc2\x80"},
+      {"the first character of three bytes", u"\u0800", "\xe0\xa0\x80"},
+      {"the first character beyond the plane", u"\xd800\xdc00", "\xf0\x90\x80\x80"},
+      {"the last character", u"\xdbff\xdfff", "\xf4\x8f\xbf\xbf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -165,12 +165,40 @@ TEST(WindowsKeysTest, KeyUpsBareShiftKeysAndAltKeypadDigitsGiveNothing) {
   });
 }
 
-TEST(WindowsKeysTest, AnAltKeypadCodeIsTypedWhenAltIsLetGo) {
-  Check({
-      {"Alt let go after 0233", Up(0x12, 0x38, u'\u00e9'), Byte(0x82)},
-      {"Alt let go after 65", Up(0x12, 0x38, u'A'), "A"},
-      {"Alt let go alone", Up(0x12, 0x38, 0), kNothing},
-  });
+TEST(WindowsKeysTest, AnAltKeyUpTypesOnlyTheCharacterOfAnAltKeypadCode) {
+  const struct {
+    const char* label;
+    std::vector<WindowsKeyEvent> events;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"Alt+0233 on the keypad",
+       {Down(0x12, 0x38, 0, kLeftAlt), Down(0x60, 0x52, 0, kLeftAlt | kNumLock), Down(0x62, 0x50, 0, kLeftAlt | kNumLock),
+        Down(0x63, 0x51, 0, kLeftAlt | kNumLock), Down(0x63, 0x51, 0, kLeftAlt | kNumLock), Up(0x12, 0x38, u'\u00e9')},
+       {Byte(0x82)}},
+      {"Alt+65 on the keypad without Num Lock",
+       {Down(0x12, 0x38, 0, kLeftAlt), Down(0x25, 0x4B, 0, kLeftAlt), Down(0x0C, 0x4C, 0, kLeftAlt),
+        Up(0x12, 0x38, u'A')},
+       {"A"}},
+      {"Alt+q with Alt let go before the q",
+       {Down(0x12, 0x38, 0, kLeftAlt), Down(0x51, 0x10, u'q', kLeftAlt), Up(0x12, 0x38, u'q'), Up(0x51, 0x10, u'q')},
+       {Extended(16)}},
+      {"Alt+1 with Alt let go first", {Down(0x12, 0x38, 0, kLeftAlt), Down(0x31, 0x02, u'1', kLeftAlt),
+                                       Up(0x12, 0x38, u'1')}, {Extended(120)}},
+      {"a keypad code, then Alt+n let go first",
+       {Down(0x12, 0x38, 0, kLeftAlt), Down(0x66, 0x4D, 0, kLeftAlt | kNumLock), Down(0x65, 0x4C, 0, kLeftAlt | kNumLock),
+        Up(0x12, 0x38, u'A'), Down(0x12, 0x38, 0, kLeftAlt), Down(0x4E, 0x31, u'n', kLeftAlt), Up(0x12, 0x38, u'n')},
+       {"A", Extended(49)}},
+      {"Alt let go alone", {Down(0x12, 0x38, 0, kLeftAlt), Up(0x12, 0x38, 0)}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WindowsKeyReader reader;
+    std::vector<std::string> keys;
+    for (const WindowsKeyEvent& event : c.events) {
+      if (auto key = reader.Take(event)) keys.push_back(*key);
+    }
+    EXPECT_EQ(keys, c.keys);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#include "console/SizeNotice.h"
+
+#include <sstream>
+
+#include "state/ProgramTexts.h"
+
+namespace tamberlyx {
+
+bool WindowTooSmall(int width, int height) { return width < kLeastColumns || height < kLeastRows; }
+
+namespace {
+
+// `text` wrapped at blanks to lines of at most `columns` characters.
+std::vector<std::string> Wrapped(const std::string& text, int columns) {
+  std::vector<std::string> lines;
+  std::istringstream words(text);
+  std::string word;
+  std::string line;
+  while (words >> word) {
+    // A word longer than the window is cut into pieces of its width.
+    while (static_cast<int>(word.size()) > columns) {
+      if (!line.empty()) lines.push_back(line);
+      line.clear();
+      lines.push_back(word.substr(0, static_cast<std::size_t>(columns)));
+      word.erase(0, static_cast<std::size_t>(columns));
+    }
+    if (line.empty()) {
+      line = word;
+    } else if (static_cast<int>(line.size() + 1 + word.size()) <= columns) {
+      line += " " + word;
+    } else {
+      lines.push_back(line);
+      line = word;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> SizeNoticeLines(int width, int height) {
+  if (width < 1 || height < 1) return {};
+  const std::string size = std::to_string(width);
+  std::vector<std::string> lines =
+      Wrapped(std::string(kSizeNoticeNeeded) + " " + kSizeNoticeNow + " " + size + " columns and " +
+                  std::to_string(height) + " rows. " + kSizeNoticeLeave,
+              width);
+  if (static_cast<int>(lines.size()) <= height) return lines;
+  lines = Wrapped(std::string(kShortSizeNoticeNeeded) + " " + kShortSizeNoticeNow + " " + size + "x" +
+                      std::to_string(height) + ". " + kShortSizeNoticeLeave,
+                  width);
+  if (static_cast<int>(lines.size()) > height) lines.resize(static_cast<std::size_t>(height));
+  return lines;
+}
+
+bool EndsAtSizeNotice(const KeyString& key) { return key == "q" || key == "Q" || key == OneByte(kEscape); }
+
+}  // namespace tamberlyx

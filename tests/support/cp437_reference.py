@@ -1,0 +1,35 @@
+#!/usr/bin/env python3
+"""Writes the code page 437 glyph of every byte, from references that do not
+come from the program: Python's cp437 codec for the printable bytes, and
+the IBM PC video glyphs for 0x00-0x1F and 0x7F. A C++ header of one array.
+
+    cp437_reference.py OUTPUT.h"""
+import sys
+
+# IBM PC video glyphs (IBMGRAPH.TXT); 0x00 shows as a blank.
+VIDEO_GLYPHS = {
+    0x00: 0x0020, 0x01: 0x263A, 0x02: 0x263B, 0x03: 0x2665, 0x04: 0x2666, 0x05: 0x2663, 0x06: 0x2660,
+    0x07: 0x2022, 0x08: 0x25D8, 0x09: 0x25CB, 0x0A: 0x25D9, 0x0B: 0x2642, 0x0C: 0x2640, 0x0D: 0x266A,
+    0x0E: 0x266B, 0x0F: 0x263C, 0x10: 0x25BA, 0x11: 0x25C4, 0x12: 0x2195, 0x13: 0x203C, 0x14: 0x00B6,
+    0x15: 0x00A7, 0x16: 0x25AC, 0x17: 0x21A8, 0x18: 0x2191, 0x19: 0x2193, 0x1A: 0x2192, 0x1B: 0x2190,
+    0x1C: 0x221F, 0x1D: 0x2194, 0x1E: 0x25B2, 0x1F: 0x25BC, 0x7F: 0x2302,
+}
+
+
+def glyph(byte):
+    if byte in VIDEO_GLYPHS:
+        return VIDEO_GLYPHS[byte]
+    return ord(bytes([byte]).decode("cp437"))
+
+
+def main():
+    if len(sys.argv) != 2:
+        raise SystemExit(__doc__)
+    values = ", ".join("0x%04X" % glyph(byte) for byte in range(256))
+    with open(sys.argv[1], "w") as out:
+        out.write("// Made by tests/support/cp437_reference.py.\n#pragma once\n\n"
+                  "inline constexpr char32_t kCp437Reference[256] = {%s};\n" % values)
+
+
+if __name__ == "__main__":
+    main()
