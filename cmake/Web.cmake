@@ -85,7 +85,7 @@ endforeach()
 include(tests/PortableTests.cmake)
 add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS} tests/platform/web/WebKeysTest.cpp
   src/platform/web/WebKeys.cpp src/platform/posix/PosixFileSystem.cpp)
-target_include_directories(tamberlyx_tests PRIVATE tests tests/platform/web/node)
+target_include_directories(tamberlyx_tests PRIVATE tests tests/platform/web/node ${TAMBERLYX_TEST_GENERATED})
 target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_core gtest gtest_main)
 target_link_options(tamberlyx_tests PRIVATE -sNODERAWFS -sENVIRONMENT=node -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sSINGLE_FILE)
 set_target_properties(tamberlyx_tests PROPERTIES SUFFIX ".js")
