@@ -15,8 +15,9 @@ target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
 
 # The program as a module the page starts once per run: the key wait and the
 # file calls give the browser its thread back (Asyncify) until they are
-# answered. Linked for size (the page is fetched whole), compiled for speed:
-# compiled for size too, more functions stay calls that Asyncify instruments.
+# answered. Linked for size (the page is fetched whole) but compiled for
+# speed: compiled for size, more functions stay calls that Asyncify
+# instruments, and the page grows.
 # The saved call stack of a wait has room to spare (the default is 4 KB).
 add_executable(tamberlyx src/main/main.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
