@@ -1,4 +1,4 @@
-# Tamberlyx: make | make test | make demo | make bench | make fuzz | make install | make package
+# Tamberlyx: make | make test | make demo | make bench | make fuzz | make install | make package | make windows | make web
 BUILD         ?= build
 SAN_BUILD     ?= build-sanitize
 BENCH_BUILD   ?= build-bench
@@ -25,7 +25,7 @@ all:
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test:
-	@$(DEPS) build test package windows
+	@$(DEPS) build test package windows web browser
 	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLYX_TESTS=ON $(DEV) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@$(CONFIGURE) -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAMBERLYX_SANITIZE=ON -DTAMBERLYX_E2E=OFF $(DEV) >/dev/null
@@ -37,6 +37,7 @@ test:
 	@$(MAKE) --no-print-directory portable-test
 	@$(MAKE) --no-print-directory package-test
 	@$(MAKE) --no-print-directory windows-test
+	@$(MAKE) --no-print-directory web-test
 
 # The POSIX way for every call that only Linux has, as macOS and the BSDs would build.
 portable-test:
@@ -90,7 +91,7 @@ package-test: package
 	@tools/check-package.sh $(PACKAGE_BUILD)
 
 clean:
-	@rm -rf $(BUILD) $(SAN_BUILD) $(PORTABLE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
+	@rm -rf $(BUILD) $(SAN_BUILD) $(PORTABLE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(WIN_BUILD) $(WEB_BUILD)
 
 # Windows: the cross-built console program and its zip (make windows), and its
 # tests under wine with a prefix of the build tree's own (make windows-test).
@@ -115,3 +116,30 @@ windows-test:
 	@cmake --build $(WIN_BUILD) -j $(JOBS)
 	@echo "== the Windows build's unit, file system and end-to-end tests under wine"
 	@cd $(WIN_BUILD) && $(CTEST)
+
+# The browser: one self-contained page and its zip (make web), and its tests
+# in node and in headless Chromium (make web-test). Emscripten's tools need
+# Debian's node modules where another node comes first on the PATH.
+WEB_BUILD ?= build-web
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+WEB_CONFIGURE = $(WEB_ENV) emcmake $(CONFIGURE) -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+
+.PHONY: web web-test web-bench
+
+web:
+	@$(DEPS) web
+	@$(WEB_CONFIGURE) -DTAMBERLYX_TESTS=OFF >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "== $(WEB_BUILD)/tamberlyx.html and $(WEB_BUILD)/$$(cd $(WEB_BUILD) && ls tamberlyx-*-web.zip)"
+
+web-test:
+	@$(DEPS) web browser
+	@$(WEB_CONFIGURE) -DTAMBERLYX_TESTS=ON >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@echo "== the web build's unit tests in node and its page in headless Chromium"
+	@cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The page's cost in headless Chromium against a blank page.
+web-bench: web
+	@$(DEPS) browser
+	@/usr/bin/python3 bench/web_page_cost.py $(WEB_BUILD)/tamberlyx.html $(WEB_BUILD)/make_sample_game.js

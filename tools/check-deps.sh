@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks what the given purposes need (build, test, bench, fuzz, package,
-# windows); installs the missing Debian packages with apt-get when run as
+# windows, web, browser); installs the missing Debian packages with apt-get when run as
 # root, else names them with the command that does.
 #   tools/check-deps.sh build test     check, install as root
 #   tools/check-deps.sh --list all     print the package names only
@@ -38,8 +38,13 @@ windows  mingw-w64                   file:/usr/x86_64-w64-mingw32/include/window
 windows  wine                        cmd:wine
 windows  wine64                      file:/usr/lib/wine/wine64
 windows  zip                         cmd:zip
+web      emscripten                  cmd:emcc
+web      python3                     cmd:python3
+browser  chromium                    cmd:chromium
+browser  chromium-driver             cmd:chromedriver
+browser  python3-selenium            file:/usr/lib/python3/dist-packages/selenium/__init__.py
 '
-purposes='build test bench fuzz package windows'
+purposes='build test bench fuzz package windows web browser'
 
 usage() {
   echo "usage: tools/check-deps.sh [--list] PURPOSE... (${purposes// /, } or all)" >&2

@@ -1,6 +1,6 @@
 """Scenarios that every build of the program runs alike, the native binary in
-a terminal and the Windows one in wine's console: a test case mixes them in
-and brings its own start_at_menu."""
+a terminal, the Windows one in wine's console and the page in a browser: a
+test case mixes them in and brings its own start_at_menu."""
 import os
 
 from harness import ATTRIBUTE_PROMPT, MENU_PROMPT, SAVE_QUESTION, decode
@@ -10,6 +10,10 @@ class SharedScenarios:
     def expect_hidden_cursor(self, pane, row, column):
         """The cursor is hidden; where the console reports it truly, it stands at row, column."""
         self.assertEqual(pane.cursor(), (row, column, False))
+
+    def expect_restored(self, pane):
+        """The terminal's modes are as the program found them."""
+        self.assertTrue(pane.modes_restored())
 
     def test_typical_run_sets_strength_and_keeps_a_backup(self):
         former = self.game_file("SAVE1", "PLAYER.DAT")
@@ -56,3 +60,18 @@ class SharedScenarios:
         pane.keys("Enter")
         pane.wait_row(11, "")
         self.assertEqual(pane.row(9), MENU_PROMPT)
+
+    def test_escape_in_the_calibration_ends_the_program_with_its_screen_kept(self):
+        before = {name: self.game_file("SAVE2", name) for name in os.listdir(os.path.join(self.game, "SAVE2"))}
+        pane = self.start_at_menu()
+        pane.keys("2")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        pane.keys("n")
+        pane.wait_row(20, ATTRIBUTE_PROMPT)
+        pane.keys("Escape")
+        self.assertEqual(pane.exit_status(), 0)
+        self.expect_restored(pane)
+        self.assertIn("*** I need more information to decode the file!!! ***", pane.text())
+        self.assertNotIn("Thank you", pane.text())
+        after = {name: self.game_file("SAVE2", name) for name in os.listdir(os.path.join(self.game, "SAVE2"))}
+        self.assertEqual(after, before)

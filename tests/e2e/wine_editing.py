@@ -5,7 +5,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import ATTRIBUTE_PROMPT, MENU_PROMPT, reach_save_question
+from harness import MENU_PROMPT, reach_save_question
 from scenarios import SharedScenarios
 from wine_harness import EXE, WineTestCase
 
@@ -65,20 +65,6 @@ class WineEditingTest(SharedScenarios, WineTestCase):
         pane.keys("q")
         self.assertEqual(pane.exit_status(), 0)
 
-    def test_escape_in_the_calibration_ends_the_program_with_its_screen_kept(self):
-        before = {name: self.game_file("SAVE2", name) for name in os.listdir(os.path.join(self.game, "SAVE2"))}
-        pane = self.start_at_menu()
-        pane.keys("2")
-        pane.wait_row(21, "Please type [Y]es or [N]o:")
-        pane.keys("n")
-        pane.wait_row(20, ATTRIBUTE_PROMPT)
-        pane.keys("Escape")
-        self.assertEqual(pane.exit_status(), 0)
-        self.assertTrue(pane.modes_restored())
-        self.assertIn("*** I need more information to decode the file!!! ***", pane.text())
-        self.assertNotIn("Thank you", pane.text())
-        after = {name: self.game_file("SAVE2", name) for name in os.listdir(os.path.join(self.game, "SAVE2"))}
-        self.assertEqual(after, before)
 
     def test_a_description_with_escape_sequences_shows_glyphs(self):
         with open(os.path.join(self.game, "SAVE4", "DESC"), "wb") as f:

@@ -52,7 +52,7 @@ class SaveWalk : public ::testing::Test {
   }
 
   testing::TempFolder folder_;
-  const testing::SaveImages images_;
+  const testing::SaveImages images_{};
   const std::string& former_ = images_.former;
   const std::string& older_ = images_.older;
   const std::string& image_ = images_.image;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@ namespace tamberlyx::testing {
 
 inline constexpr const char* kFailure = "An error occurred during the save.  Files may have been corrupted.";
 inline constexpr const char* kAsItWas = "PLAYER.DAT is as it was; nothing was saved.";
+
+// The system's words for EIO, which C libraries word differently ("Input/output
+// error", "I/O error").
+inline std::string IoErrorWords() { return std::strerror(EIO); }
 
 inline SaveResult Failure(SaveStep step, int error, bool removed = false, bool made = false) {
   SaveResult result;
@@ -45,7 +50,7 @@ inline std::vector<NoticeRow> NoticeRows() {
       {"disk read-only", Failure(SaveStep::kWriteNew, EROFS),
        {kFailure, kAsItWas, "Cause: writing the new file: Read-only file system."}},
       {"player.dat unreadable", Failure(SaveStep::kReadFormer, EIO),
-       {kFailure, kAsItWas, "Cause: reading PLAYER.DAT: Input/output error."}},
+       {kFailure, kAsItWas, "Cause: reading PLAYER.DAT: " + IoErrorWords() + "."}},
       {"older backup deleted, no new one", Failure(SaveStep::kMakeBackup, ENOSPC, true),
        {kFailure, "PLAYER.DAT is as it was; the older PLAYER.OLD is deleted.",
         "Cause: making PLAYER.OLD: No space left on device."}},
@@ -57,7 +62,7 @@ inline std::vector<NoticeRow> NoticeRows() {
         "Cause: replacing PLAYER.DAT: Operation not permitted."}},
       {"folder not confirmed", Failure(SaveStep::kSyncFolder, EIO, true, true),
        {kFailure, "PLAYER.DAT is the new file, but the disk did not confirm it.",
-        "Cause: forcing the folder to the disk: Input/output error."}},
+        "Cause: forcing the folder to the disk: " + IoErrorWords() + "."}},
   };
 }
 

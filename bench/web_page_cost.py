@@ -1,0 +1,165 @@
+#!/usr/bin/python3
+"""What the page costs in headless Chromium, against a blank page served the
+same way: the page's size, navigation to the about screen (the game folder
+opened as soon as the page has loaded), key to frame (a key event to the
+screen's rows changed, and to the next frame the browser paints), a save in
+the origin's private file system, and the main thread's busy time while the
+program waits for a key. Medians.
+
+    bench/web_page_cost.py build-web/tamberlyx.html build-web/make_sample_game.js [RUNS]
+"""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from harness import MENU_PROMPT, reach_save_question  # noqa: E402
+from web_harness import PageServer, WebPane, chromium  # noqa: E402
+
+BLANK = """<!doctype html><html><head><meta charset="utf-8"><title>blank</title>
+<link rel="icon" href="data:,"></head><body><pre id="screen"><span class="row"></span></pre>
+<script>
+const row = document.querySelector('.row');
+document.addEventListener('keydown', (event) => { row.textContent = event.key + ' ' + performance.now(); event.preventDefault(); });
+</script></body></html>"""
+
+# Records when the about screen first shows, and for each key the time from
+# its event to the rows changing and to the next painted frame.
+PROBE = """
+window.probe = {about: null, keys: [], menu: null};
+let pending = null, lastKey = null, menuShown = false;
+addEventListener('keydown', (event) => { pending = lastKey = event.timeStamp; }, true);
+new MutationObserver(() => {
+  const rows = document.querySelectorAll('#screen .row');
+  if (probe.about === null && rows.length > 23 && rows[23].textContent.startsWith('Press a Key')) probe.about = performance.now();
+  const menu = rows.length > 8 && rows[8].textContent.startsWith('Choose position');
+  if (menu && !menuShown) probe.menu = performance.now() - lastKey;
+  menuShown = menu;
+  if (pending !== null) {
+    const start = pending, drawn = performance.now();
+    pending = null;
+    requestAnimationFrame(() => requestAnimationFrame(() => probe.keys.push([drawn - start, performance.now() - start])));
+  }
+}).observe(document, {subtree: true, childList: true, characterData: true});
+"""
+
+OPEN_ON_LOAD = """
+addEventListener('load', async () => {
+  const root = await navigator.storage.getDirectory();
+  window.tamberlyx.openHandle(await root.getDirectoryHandle('game'));
+});
+"""
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def load_time(driver):
+    return driver.execute_script("return performance.getEntriesByType('navigation')[0].loadEventEnd;")
+
+
+def busy_seconds(driver, seconds):
+    """The main thread's task time while nothing happens for `seconds`."""
+    def task_duration():
+        metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+        return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+    before = task_duration()
+    time.sleep(seconds)
+    return task_duration() - before
+
+
+def key_times(driver, pane, keys, wait):
+    for key, row, text in keys:
+        pane.keys(key)
+        pane.wait_row(row, text)
+    pane.wait_for(lambda: len(driver.execute_script("return probe.keys;")) >= len(keys) - wait,
+                  "the frames (%d so far)" % len(driver.execute_script("return probe.keys;")))
+    return driver.execute_script("return probe.keys;")
+
+
+def main(page, sample, runs=15):
+    site = tempfile.mkdtemp(prefix="tamberlyx-bench-site-")
+    game = tempfile.mkdtemp(prefix="tamberlyx-bench-game-")
+    downloads = tempfile.mkdtemp(prefix="tamberlyx-bench-downloads-")
+    shutil.copy(page, os.path.join(site, "tamberlyx.html"))
+    with open(os.path.join(site, "blank.html"), "w") as out:
+        out.write(BLANK)
+    subprocess.run(["node", sample, game], check=True, stdout=subprocess.DEVNULL)
+    server = PageServer(site)
+    driver, profile = chromium(downloads)
+    try:
+        base = "http://127.0.0.1:%d/" % server.port
+        driver.execute_cdp_cmd("Performance.enable", {})
+        driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        from web_harness import WebTestCase
+        lay = WebTestCase("run")
+        lay.driver, lay.game = driver, game
+        driver.get(base + "tamberlyx.html")
+        lay.lay_game_folder()
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
+
+        blank_loads, page_loads, abouts = [], [], []
+        for run in range(runs):
+            driver.get(base + "blank.html?%d" % run)
+            blank_loads.append(load_time(driver))
+        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": OPEN_ON_LOAD})
+        for run in range(runs):
+            driver.get(base + "tamberlyx.html?%d" % run)
+            pane = WebPane(driver, lambda: None)
+            pane.wait_row(24, "Press a Key to Continue...")
+            page_loads.append(load_time(driver))
+            abouts.append(driver.execute_script("return probe.about;"))
+        driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
+
+        pane.keys("Space")
+        pane.wait_row(9, "Choose position to edit [1..4] or [Q] to quit:")
+        idle_page = busy_seconds(driver, 3)
+        driver.execute_script("probe.keys = [];")
+        keys = []
+        for _ in range(runs):
+            keys += [("4", 12, "Press a Key to Continue..."), ("x", 11, "")]
+        page_keys = key_times(driver, pane, keys, 1)
+
+        # A save in the private file system: Y at the question to the menu drawn.
+        saves = []
+        for run in range(max(3, runs // 3)):
+            reach_save_question(pane, value=str(20 + run % 10))
+            driver.execute_script("probe.menu = null;")
+            pane.keys("y")
+            pane.wait_row(9, MENU_PROMPT)
+            saves.append(driver.execute_script("return probe.menu;"))
+
+        driver.get(base + "blank.html")
+        idle_blank = busy_seconds(driver, 3)
+        driver.execute_script("probe.keys = [];")
+        blank_pane = WebPane(driver, lambda: None)
+        for n in range(2 * runs):
+            blank_pane.keys("ab"[n % 2])
+            blank_pane.wait_for(lambda: len(driver.execute_script("return probe.keys;")) > n, "the frame")
+        blank_keys = driver.execute_script("return probe.keys;")
+    finally:
+        driver.quit()
+        server.close()
+        for folder in (site, game, downloads, profile):
+            shutil.rmtree(folder, ignore_errors=True)
+
+    print("tamberlyx.html: %d bytes" % os.path.getsize(page))
+    print("load event (ms, median of %d): page %.1f, blank page %.1f" % (runs, median(page_loads), median(blank_loads)))
+    print("navigation to the about screen (ms): %.1f (%.2fx the blank page's load)"
+          % (median(abouts), median(abouts) / median(blank_loads)))
+    print("key to rows changed (ms, median of %d): page %.2f, blank page %.2f"
+          % (len(page_keys), median([k[0] for k in page_keys]), median([k[0] for k in blank_keys])))
+    print("key to the next painted frame (ms): page %.2f, blank page %.2f"
+          % (median([k[1] for k in page_keys]), median([k[1] for k in blank_keys])))
+    print("a save, key to the menu drawn (ms, median of %d): %.1f" % (len(saves), median(saves)))
+    print("main thread busy while waiting 3 s for a key (ms): page %.2f, blank page %.2f"
+          % (idle_page * 1000, idle_blank * 1000))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2], *(int(a) for a in sys.argv[3:]))

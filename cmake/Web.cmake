@@ -1,0 +1,106 @@
+# The web platform: the page's console host and the browser file system,
+# built with Emscripten into one self-contained page (the WebAssembly
+# inlined), its zip, and the tests that run it in node and in Chromium.
+
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+add_library(tamberlyx_platform STATIC
+  src/platform/web/WebConsoleHost.cpp
+  src/platform/web/WebFileSystem.cpp
+  src/platform/web/WebKeys.cpp
+)
+target_include_directories(tamberlyx_platform PUBLIC src src/platform/web)
+target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
+
+# The program as a module the page starts once per run: the key wait and the
+# file calls give the browser its thread back (Asyncify) until they are
+# answered. Linked for size (the page is fetched whole) but compiled for
+# speed: compiled for size, more functions stay calls that Asyncify
+# instruments, and the page grows.
+# The saved call stack of a wait has room to spare (the default is 4 KB).
+add_executable(tamberlyx src/main/main.cpp)
+target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
+set_target_properties(tamberlyx PROPERTIES SUFFIX ".js")
+target_link_options(tamberlyx PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sSINGLE_FILE -sMODULARIZE -sEXPORT_NAME=createTamberlyx -sINVOKE_RUN=0
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sFILESYSTEM=1
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tamberlyx_read_key
+  -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,lengthBytesUTF8
+  "$<$<NOT:$<CONFIG:Debug>>:-Oz>")
+
+# The sample game tool (defined after this file) runs in node on the real
+# disk, for the tests.
+cmake_language(DEFER CALL target_link_options make_sample_game PRIVATE -sNODERAWFS -sENVIRONMENT=node -sEXIT_RUNTIME -sSINGLE_FILE)
+cmake_language(DEFER CALL set_target_properties make_sample_game PROPERTIES SUFFIX ".js")
+
+find_program(PYTHON3 python3 REQUIRED)
+set(TAMBERLYX_WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/web)
+set(TAMBERLYX_PAGE ${CMAKE_BINARY_DIR}/tamberlyx.html)
+# The page's scripts: the game folder, the screen and its keys, the page.
+set(TAMBERLYX_PAGE_SCRIPTS
+  ${TAMBERLYX_WEB_SOURCES}/folders.js
+  ${TAMBERLYX_WEB_SOURCES}/screen.js
+  ${TAMBERLYX_WEB_SOURCES}/page.js
+)
+add_custom_command(OUTPUT ${TAMBERLYX_PAGE}
+  COMMAND ${PYTHON3} ${TAMBERLYX_WEB_SOURCES}/assemble_page.py ${TAMBERLYX_WEB_SOURCES}/page.html
+          ${TAMBERLYX_WEB_SOURCES}/page.css $<TARGET_FILE:tamberlyx> ${PROJECT_VERSION} ${TAMBERLYX_ISSUES_URL}
+          ${TAMBERLYX_PAGE} ${TAMBERLYX_PAGE_SCRIPTS}
+  DEPENDS tamberlyx ${TAMBERLYX_WEB_SOURCES}/assemble_page.py ${TAMBERLYX_WEB_SOURCES}/page.html
+          ${TAMBERLYX_WEB_SOURCES}/page.css ${TAMBERLYX_PAGE_SCRIPTS}
+  VERBATIM)
+
+# The zip: the page, a short guide and the licence.
+set(TAMBERLYX_WEB_ZIP_NAME tamberlyx-${PROJECT_VERSION}-web)
+set(TAMBERLYX_WEB_ZIP ${CMAKE_BINARY_DIR}/${TAMBERLYX_WEB_ZIP_NAME}.zip)
+set(TAMBERLYX_WEB_STAGE ${CMAKE_BINARY_DIR}/package/${TAMBERLYX_WEB_ZIP_NAME})
+add_custom_command(OUTPUT ${TAMBERLYX_WEB_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/package
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TAMBERLYX_WEB_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${TAMBERLYX_PAGE} ${CMAKE_SOURCE_DIR}/cmake/web/README.txt
+          ${CMAKE_SOURCE_DIR}/LICENSE ${TAMBERLYX_WEB_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/package
+          ${CMAKE_COMMAND} -E tar cf ${TAMBERLYX_WEB_ZIP} --format=zip ${TAMBERLYX_WEB_ZIP_NAME}
+  DEPENDS ${TAMBERLYX_PAGE} ${CMAKE_SOURCE_DIR}/cmake/web/README.txt ${CMAKE_SOURCE_DIR}/LICENSE
+  VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${TAMBERLYX_PAGE} ${TAMBERLYX_WEB_ZIP})
+
+if(NOT TAMBERLYX_TESTS)
+  return()
+endif()
+
+enable_testing()
+find_program(NODE node REQUIRED)
+
+add_test(NAME web.zip COMMAND ${CMAKE_SOURCE_DIR}/tools/check-web-zip.sh ${TAMBERLYX_WEB_ZIP} ${TAMBERLYX_PAGE})
+find_program(BROWSER_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+
+# GoogleTest from Debian's sources, built with Emscripten; the portable tests
+# and the key translation's run in node, on the real disk through
+# Emscripten's POSIX calls.
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+foreach(gtest_target gtest gtest_main gmock gmock_main)
+  set_target_properties(${gtest_target} PROPERTIES COMPILE_OPTIONS "-fexceptions")
+endforeach()
+include(tests/PortableTests.cmake)
+add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS} tests/platform/web/WebKeysTest.cpp
+  src/platform/web/WebKeys.cpp src/platform/posix/PosixFileSystem.cpp)
+target_include_directories(tamberlyx_tests PRIVATE tests tests/platform/web/node ${TAMBERLYX_TEST_GENERATED})
+target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_core gtest gtest_main)
+target_link_options(tamberlyx_tests PRIVATE -sNODERAWFS -sENVIRONMENT=node -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sSINGLE_FILE)
+set_target_properties(tamberlyx_tests PROPERTIES SUFFIX ".js")
+add_test(NAME web.unit COMMAND ${NODE} $<TARGET_FILE:tamberlyx_tests>)
+set_tests_properties(web.unit PROPERTIES TIMEOUT 120)
+
+# The page in headless Chromium, served on 127.0.0.1.
+file(GLOB TAMBERLYX_WEB_E2E CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/web_*.py)
+list(FILTER TAMBERLYX_WEB_E2E EXCLUDE REGEX "web_harness\\.py$")
+foreach(test_file ${TAMBERLYX_WEB_E2E})
+  get_filename_component(test_name ${test_file} NAME_WE)
+  add_test(NAME web.e2e.${test_name}
+    COMMAND ${BROWSER_PYTHON3} -m unittest -v ${test_name}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e)
+  set_tests_properties(web.e2e.${test_name} PROPERTIES TIMEOUT 300
+    ENVIRONMENT "TAMBERLYX_PAGE=${TAMBERLYX_PAGE};TAMBERLYX_SAMPLE=$<TARGET_FILE:make_sample_game>;TAMBERLYX_NODE=${NODE}")
+endforeach()

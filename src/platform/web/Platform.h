@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/web/WebConsoleHost.h"
+#include "platform/web/WebFileSystem.h"
+#include "state/ProgramTexts.h"
+
+namespace tamberlyx::platform {
+
+// What main needs of a browser page: the page's screen, the game folder the
+// player opened, and how a run starts and ends.
+using Host = WebConsoleHost;
+using Files = WebFileSystem;
+
+// The command line's texts: the page runs the program with no arguments, so
+// only a refusal of the folder reaches the player; the guide is the page's
+// own help, and the licence comes in the zip.
+inline constexpr PlatformTexts kTexts = {
+    .example_folder = "\"GOG Games/UnderWorld\"",
+    .more_options = "",
+    .documents = "The keys and files are described in the help below the screen.\n",
+    .licence = "the LICENSE file that comes with the page",
+    .slash_question_helps = false,
+    .double_quotes_only = false,
+};
+
+// Readies a run before the command line is read; the page has already
+// opened the game folder, and the program has no arguments there.
+class Start {
+ public:
+  Start(int& /*argc*/, char**& /*argv*/) {}
+};
+
+// Readies the run for the screens; a page has no file size limit signal.
+inline void PrepareForScreens() {}
+
+// The exit status of a run that Ctrl+C ended, as a POSIX shell reports it.
+inline int EndByStopSignal(int stop_signal) { return 128 + stop_signal; }
+
+}  // namespace tamberlyx::platform

@@ -1,0 +1,95 @@
+#include "platform/web/WebConsoleHost.h"
+
+#include <emscripten.h>
+
+#include <csignal>
+
+#include "console/Cp437.h"
+#include "platform/web/WebKeys.h"
+
+namespace tamberlyx {
+
+namespace {
+
+// What the page's key queue holds for Ctrl+C, and for no key waiting.
+constexpr int kStopKey = -2;
+constexpr int kNoKey = -1;
+
+// The page's side of the console is `Module.page.screen` (screen.js).
+EM_JS(int, web_screen_open, (), { return Module.page && Module.page.screen ? 1 : 0; });
+EM_JS(void, web_draw_row, (int row, const char* text), { Module.page.screen.drawRow(row, UTF8ToString(text)); });
+EM_JS(void, web_place_cursor, (int row, int column, int visible), {
+  Module.page.screen.placeCursor(row, column, visible != 0);
+});
+EM_JS(void, web_ring_bell, (int count), { Module.page.screen.ringBell(count); });
+EM_JS(int, web_take_key, (), { return Module.page.screen.takeKey(); });
+EM_ASYNC_JS(int, web_wait_key, (), { return await Module.page.screen.waitKey(); });
+EM_JS(void, web_screen_close, (), { Module.page.screen.close(); });
+
+// The key the page's queue holds as a number: a byte, 256 + a scan code for
+// a key without a character code, or kStopKey.
+KeyString KeyFromNumber(int number) {
+  if (number >= 256) return KeyString(1, '\0') + static_cast<char>(number - 256);
+  return KeyString(1, static_cast<char>(number));
+}
+
+}  // namespace
+
+std::unique_ptr<WebConsoleHost> WebConsoleHost::Open(std::string& error) {
+  if (!web_screen_open()) {
+    error = "tamberlyx: this page has no screen to draw on";
+    return nullptr;
+  }
+  return std::unique_ptr<WebConsoleHost>(new WebConsoleHost());
+}
+
+void WebConsoleHost::Present(const Screen& screen, int beeps) {
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    if (drawn_.TakeChanged(screen, row).Empty()) continue;
+    std::string text;
+    for (std::uint8_t byte : screen.RowCells(row)) text += Cp437Utf8(byte);
+    web_draw_row(row, text.c_str());
+  }
+  web_place_cursor(screen.DrawRow(), screen.DrawColumn(), screen.CursorVisible() ? 1 : 0);
+  if (beeps > 0) web_ring_bell(beeps);
+}
+
+std::optional<KeyString> WebConsoleHost::ReadKey(bool wait) {
+  int number = web_take_key();
+  if (number == kNoKey && wait) number = web_wait_key();
+  if (number == kStopKey) throw ConsoleClosed{SIGINT};
+  if (number == kNoKey) return std::nullopt;
+  return KeyFromNumber(number);
+}
+
+void WebConsoleHost::Close(const Screen& last) {
+  if (closed_) return;
+  closed_ = true;
+  Present(last, 0);
+  web_screen_close();
+}
+
+}  // namespace tamberlyx
+
+// Called by the page for each keydown: what to do with it, as a number:
+// -1 the browser's key, -2 Ctrl+C, else the key as the queue holds it (see
+// KeyFromNumber), plus 65536 when the browser keeps its shortcut too. `flags`
+// holds Shift 1, Ctrl 2, Alt 4, the system key 8 and AltGr 16.
+extern "C" EMSCRIPTEN_KEEPALIVE int tamberlyx_read_key(const char* key, const char* code, int flags) {
+  using tamberlyx::BrowserKey;
+  const tamberlyx::BrowserKeyEvent event{key, code, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
+                                         (flags & 8) != 0, (flags & 16) != 0};
+  const BrowserKey read = tamberlyx::ReadBrowserKey(event);
+  switch (read.action) {
+    case BrowserKey::Action::kBrowser:
+      return -1;
+    case BrowserKey::Action::kStop:
+      return -2;
+    case BrowserKey::Action::kProgram:
+    case BrowserKey::Action::kShared:
+      break;
+  }
+  const int number = read.key.size() == 2 ? 256 + static_cast<unsigned char>(read.key[1])
+                                          : static_cast<unsigned char>(read.key[0]);
+  return read.action == BrowserKey::Action::kShared ? number + 65536 : number;
+}

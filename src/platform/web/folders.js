@@ -1,0 +1,411 @@
+"use strict";
+// The game folder as the program's file system reaches it: a folder of the
+// player's disk (or the origin's private one) through the browser's handles,
+// or the files of a folder upload kept in the page. Results are the
+// program's own numbers, -errno included, once it has told the folder them.
+
+// How long one call waits for a save folder's lock that another page holds.
+const LOCK_WAIT_MS = 1000;
+
+function splitPath(path) {
+  return path.split("/").filter((part) => part !== "" && part !== ".");
+}
+
+// The errno a browser's refusal stands for, in the numbers the program uses.
+function errnoOf(error, errno) {
+  switch (error && error.name) {
+    case "NotFoundError": return errno.ENOENT;
+    case "TypeMismatchError": return errno.ENOTDIR;
+    case "NotAllowedError": case "SecurityError": case "NoModificationAllowedError": return errno.EACCES;
+    case "InvalidModificationError": return errno.ENOTEMPTY;
+    case "QuotaExceededError": return errno.ENOSPC;
+    case "TypeError": return errno.EINVAL;
+    default: return errno.EIO;
+  }
+}
+
+// What both kinds of folder share: the handles of open files.
+class OpenFiles {
+  constructor() {
+    this.open = new Map();
+    this.next = 3;
+    this.current = [];
+  }
+
+  // The parts of `path` from the opened folder, the current folder's first;
+  // ".." goes up, never above the opened folder.
+  resolve(path) {
+    const parts = path.startsWith("/") ? [] : this.current.slice();
+    for (const part of splitPath(path)) {
+      if (part === "..") parts.pop();
+      else parts.push(part);
+    }
+    return parts;
+  }
+
+  // The current folder's name: the opened folder's, then the folders entered.
+  currentFolder() {
+    return "/" + [this.name].concat(this.current).join("/");
+  }
+
+  // Makes `path` the current folder when it is a folder; 0 or -errno.
+  async enterFolder(path) {
+    const parts = this.resolve(path);
+    const found = await this.isFolder(parts);
+    if (found !== 0) return found;
+    this.current = parts;
+    return 0;
+  }
+
+  keep(file) {
+    const handle = this.next++;
+    this.open.set(handle, file);
+    return handle;
+  }
+
+  read(handle, size) {
+    const file = this.open.get(handle);
+    if (!file || !file.bytes) return -this.errno.EBADF;
+    const part = file.bytes.subarray(file.at, file.at + size);
+    file.at += part.length;
+    return part;
+  }
+
+  // The lock one save of `path` holds at a time, shared by every page of
+  // this origin (Web Locks): a handle that close releases. While another
+  // page holds it, waits for it a while without holding up the browser, then
+  // answers -EAGAIN; -ENOLCK where the browser has no locks.
+  async lockFolder(path) {
+    if (!navigator.locks) return -this.errno.ENOLCK;
+    const name = "tamberlyx " + this.name + "/" + this.resolve(path).join("/");
+    const giveUp = new AbortController();
+    const timer = setTimeout(() => giveUp.abort(), LOCK_WAIT_MS);
+    return new Promise((answer) => {
+      navigator.locks.request(name, { signal: giveUp.signal }, () => {
+        clearTimeout(timer);
+        return new Promise((release) => answer(this.keep({ release })));
+      }).catch((error) => {
+        clearTimeout(timer);
+        answer(error.name === "AbortError" ? -this.errno.EAGAIN : -this.errno.ENOLCK);
+      });
+    });
+  }
+
+  // Releases the lock open as `file`; false when it is no lock.
+  releaseLock(file) {
+    if (!file.release) return false;
+    file.release();
+    return true;
+  }
+}
+
+// A folder of the player's disk, or the origin's private one, through the
+// browser's handles: reads and writes land on the disk itself.
+class HandleFolder extends OpenFiles {
+  constructor(root) {
+    super();
+    this.root = root;
+    this.name = root.name;
+    this.errno = null;
+  }
+
+  async folder(parts) {
+    let folder = this.root;
+    for (const part of parts) folder = await folder.getDirectoryHandle(part);
+    return folder;
+  }
+
+  async parentOf(path) {
+    const parts = this.resolve(path);
+    const name = parts.pop();
+    if (name === undefined) throw new TypeError("no name");
+    return [await this.folder(parts), name];
+  }
+
+  async isFolder(parts) {
+    try {
+      await this.folder(parts);
+      return 0;
+    } catch (error) {
+      return -errnoOf(error, this.errno);
+    }
+  }
+
+  // The entries of `path`, or -errno.
+  async list(path) {
+    try {
+      const folder = await this.folder(this.resolve(path));
+      const entries = [];
+      for await (const [name, handle] of folder.entries()) {
+        if (!name.includes("\n")) entries.push({ name, kind: handle.kind === "directory" ? 0 : 1 });
+      }
+      return entries;
+    } catch (error) {
+      return -errnoOf(error, this.errno);
+    }
+  }
+
+  async openForReading(path) {
+    try {
+      const [folder, name] = await this.parentOf(path);
+      let handle;
+      try {
+        handle = await folder.getFileHandle(name);
+      } catch (error) {
+        if (error.name === "TypeMismatchError") return -this.errno.EISDIR;
+        throw error;
+      }
+      const bytes = new Uint8Array(await (await handle.getFile()).arrayBuffer());
+      return this.keep({ bytes, at: 0 });
+    } catch (error) {
+      return -errnoOf(error, this.errno);
+    }
+  }
+
+  async exists(folder, name) {
+    for (const get of ["getFileHandle", "getDirectoryHandle"]) {
+      try {
+        await folder[get](name);
+        return true;
+      } catch (error) {
+        if (error.name !== "NotFoundError" && error.name !== "TypeMismatchError") throw error;
+        if (error.name === "TypeMismatchError") return true;
+      }
+    }
+    return false;
+  }
+
+  // The browser has no exclusive create: the name is checked right before.
+  async createNew(path) {
+    try {
+      const [folder, name] = await this.parentOf(path);
+      if (await this.exists(folder, name)) return -this.errno.EEXIST;
+      const handle = await folder.getFileHandle(name, { create: true });
+      try {
+        return this.keep({ writable: await handle.createWritable() });
+      } catch (error) {
+        // The name was free: what the refused file left there goes.
+        await folder.removeEntry(name).catch(() => {});
+        throw error;
+      }
+    } catch (error) {
+      return -errnoOf(error, this.errno);
+    }
+  }
+
+  async write(handle, bytes) {
+    const file = this.open.get(handle);
+    if (!file || !file.writable) return -this.errno.EBADF;
+    try {
+      await file.writable.write(bytes);
+      return bytes.length;
+    } catch (error) {
+      return -errnoOf(error, this.errno);
+    }
+  }
+
+  // A writable stream puts its bytes in the file when it closes.
+  async close(handle) {
+    const file = this.open.get(handle);
+    this.open.delete(handle);
+    if (!file) return -this.errno.EBADF;
+    if (this.releaseLock(file) || !file.writable) return 0;
+    try {
+      await file.writable.close();
+      return 0;
+    } catch (error) {
+      return -errnoOf(error, this.errno);
+    }
+  }
+
+  async remove(path) {
+    try {
+      const [folder, name] = await this.parentOf(path);
+      await folder.removeEntry(name);
+      return 0;
+    } catch (error) {
+      return -errnoOf(error, this.errno);
+    }
+  }
+
+  async rename(from, to) {
+    try {
+      const [folder, name] = await this.parentOf(from);
+      const handle = await folder.getFileHandle(name);
+      const [target, targetName] = await this.parentOf(to);
+      if (typeof handle.move === "function") {
+        try {
+          await handle.move(target, targetName);
+          return 0;
+        } catch (error) {
+          if (error.name !== "NotSupportedError") throw error;
+        }
+      }
+      await this.replaceWithCopy(handle, target, targetName);
+      await folder.removeEntry(name);
+      return 0;
+    } catch (error) {
+      return -errnoOf(error, this.errno);
+    }
+  }
+
+  // Where a browser cannot move a file: `target`'s file takes the bytes of
+  // `handle` in one step, as a writable stream replaces a file's content
+  // only when it closes.
+  async replaceWithCopy(handle, target, targetName) {
+    const bytes = await (await handle.getFile()).arrayBuffer();
+    const writable = await (await target.getFileHandle(targetName, { create: true })).createWritable();
+    try {
+      await writable.write(bytes);
+    } catch (error) {
+      await writable.abort().catch(() => {});
+      throw error;
+    }
+    await writable.close();
+  }
+
+  async syncFolder() {
+    return 0;
+  }
+}
+
+// The files of a folder upload, kept in the page. A save changes them here
+// only; the page then offers the save's files as downloads.
+class UploadFolder extends OpenFiles {
+  constructor(tree, name, offer) {
+    super();
+    this.tree = tree;
+    this.name = name;
+    this.offer = offer;
+    this.changed = new Map();
+    this.errno = null;
+  }
+
+  // The tree of the files chosen in a folder upload, and the folder's name.
+  static async fromFiles(fileList) {
+    const tree = new Map();
+    let name = "";
+    for (const file of fileList) {
+      const parts = splitPath(file.webkitRelativePath || file.name);
+      if (parts.length > 1) name = parts.shift();
+      let folder = tree;
+      while (parts.length > 1) {
+        const part = parts.shift();
+        if (!folder.has(part)) folder.set(part, new Map());
+        folder = folder.get(part);
+        if (!(folder instanceof Map)) break;
+      }
+      if (folder instanceof Map) folder.set(parts[0], new Uint8Array(await file.arrayBuffer()));
+    }
+    return { tree, name };
+  }
+
+  entry(parts) {
+    let entry = this.tree;
+    for (const part of parts) {
+      if (!(entry instanceof Map)) return { error: "ENOTDIR" };
+      if (!entry.has(part)) return { error: "ENOENT" };
+      entry = entry.get(part);
+    }
+    return { entry };
+  }
+
+  parentOf(path) {
+    const parts = this.resolve(path);
+    const name = parts.pop();
+    const found = this.entry(parts);
+    if (found.error) return { error: found.error };
+    if (!(found.entry instanceof Map)) return { error: "ENOTDIR" };
+    if (name === undefined) return { error: "EINVAL" };
+    return { folder: found.entry, name, parts };
+  }
+
+  async isFolder(parts) {
+    const found = this.entry(parts);
+    if (found.error) return -this.errno[found.error];
+    return found.entry instanceof Map ? 0 : -this.errno.ENOTDIR;
+  }
+
+  // The entries of `path`, or -errno.
+  async list(path) {
+    const found = this.entry(this.resolve(path));
+    if (found.error) return -this.errno[found.error];
+    if (!(found.entry instanceof Map)) return -this.errno.ENOTDIR;
+    return Array.from(found.entry, ([name, entry]) => ({ name, kind: entry instanceof Map ? 0 : 1 }))
+      .filter((entry) => !entry.name.includes("\n"));
+  }
+
+  async openForReading(path) {
+    const found = this.entry(this.resolve(path));
+    if (found.error) return -this.errno[found.error];
+    if (found.entry instanceof Map) return -this.errno.EISDIR;
+    return this.keep({ bytes: found.entry, at: 0 });
+  }
+
+  async createNew(path) {
+    const place = this.parentOf(path);
+    if (place.error) return -this.errno[place.error];
+    if (place.folder.has(place.name)) return -this.errno.EEXIST;
+    place.folder.set(place.name, new Uint8Array(0));
+    return this.keep({ place, chunks: [] });
+  }
+
+  async write(handle, bytes) {
+    const file = this.open.get(handle);
+    if (!file || !file.chunks) return -this.errno.EBADF;
+    file.chunks.push(bytes.slice());
+    return bytes.length;
+  }
+
+  async close(handle) {
+    const file = this.open.get(handle);
+    this.open.delete(handle);
+    if (!file) return -this.errno.EBADF;
+    if (this.releaseLock(file)) return 0;
+    if (file.chunks && file.place.folder.has(file.place.name)) {
+      file.place.folder.set(file.place.name, new Uint8Array(await new Blob(file.chunks).arrayBuffer()));
+    }
+    return 0;
+  }
+
+  async remove(path) {
+    const place = this.parentOf(path);
+    if (place.error) return -this.errno[place.error];
+    const entry = place.folder.get(place.name);
+    if (entry === undefined) return -this.errno.ENOENT;
+    if (entry instanceof Map && entry.size > 0) return -this.errno.ENOTEMPTY;
+    place.folder.delete(place.name);
+    this.changed.delete(place.parts.concat(place.name).join("/"));
+    return 0;
+  }
+
+  async rename(from, to) {
+    const source = this.parentOf(from);
+    const target = this.parentOf(to);
+    if (source.error) return -this.errno[source.error];
+    if (target.error) return -this.errno[target.error];
+    const entry = source.folder.get(source.name);
+    if (entry === undefined) return -this.errno.ENOENT;
+    if (entry instanceof Map || target.folder.get(target.name) instanceof Map) return -this.errno.EISDIR;
+    source.folder.delete(source.name);
+    target.folder.set(target.name, entry);
+    this.changed.set(target.parts.concat(target.name).join("/"), target.name);
+    return 0;
+  }
+
+  // The end of a save: its files, as they are now, go to the player.
+  async syncFolder(path) {
+    const folder = this.resolve(path).join("/");
+    const files = [];
+    for (const [changed, name] of this.changed) {
+      const found = this.entry(splitPath(changed));
+      if (!found.error && !(found.entry instanceof Map) && splitPath(changed).slice(0, -1).join("/") === folder) {
+        files.push({ name, bytes: found.entry });
+      }
+    }
+    this.changed.clear();
+    files.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+    if (files.length > 0) this.offer(folder, files);
+    return 0;
+  }
+}

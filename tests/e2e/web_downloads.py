@@ -1,0 +1,105 @@
+"""The page where the browser cannot write to a folder (no folder picker, as
+in Firefox and Safari): the folder comes as an upload, and a save offers the
+new PLAYER.DAT and PLAYER.OLD as downloads; and no request leaves the page."""
+import os
+import unittest
+
+from selenium.webdriver.common.by import By
+
+from harness import MENU_PROMPT, decode, reach_save_question
+from web_harness import PAGE, WebPane, WebTestCase
+
+
+class WebDownloadsTest(WebTestCase):
+    def upload_game_folder(self, url=None):
+        self.load(hide_picker=True, url=url)
+        self.assertEqual(self.driver.execute_script("return typeof window.showDirectoryPicker;"), "undefined")
+        self.assertIn("cannot write to a folder", self.driver.find_element(By.ID, "edit-mode").text)
+        self.driver.find_element(By.ID, "upload").send_keys(self.game)
+        pane = WebPane(self.driver, lambda: None)
+        pane.wait_row(24, "Press a Key to Continue...")
+        pane.keys("Space")
+        pane.wait_row(9, MENU_PROMPT)
+        return pane
+
+    def test_a_save_offers_both_files_and_claims_nothing_written(self):
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        pane = self.upload_game_folder()
+        self.assertFalse(self.driver.find_element(By.ID, "downloads").is_displayed())
+        reach_save_question(pane)
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        offer = self.driver.find_element(By.ID, "downloads")
+        self.assertTrue(offer.is_displayed())
+        self.assertIn("cannot write to your game folder", offer.text)
+        self.assertIn("Into the folder SAVE1:", offer.text)
+        links = self.driver.find_elements(By.CSS_SELECTOR, "#download-files a")
+        self.assertEqual([link.text for link in links], ["Download PLAYER.DAT", "Download PLAYER.OLD"])
+        for link in links:
+            link.click()
+        self.wait_for_downloads(["PLAYER.DAT", "PLAYER.OLD"])
+        with open(os.path.join(self.downloads, "PLAYER.DAT"), "rb") as f:
+            written = f.read()
+        with open(os.path.join(self.downloads, "PLAYER.OLD"), "rb") as f:
+            self.assertEqual(f.read(), former)
+        self.assertEqual(decode(written, 0, 90), 30)
+        self.assertEqual([i for i in range(len(former)) if written[i] != former[i]], [31])
+        # The uploaded copy is the one the page edits: the disk is untouched.
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
+        self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT"])
+
+    def test_the_next_save_reads_what_the_last_one_wrote(self):
+        pane = self.upload_game_folder()
+        reach_save_question(pane, value="30")
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        reach_save_question(pane, value="40")
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        for link in self.driver.find_elements(By.CSS_SELECTOR, "#download-files a"):
+            link.click()
+        self.wait_for_downloads(["PLAYER.DAT", "PLAYER.OLD"])
+        with open(os.path.join(self.downloads, "PLAYER.DAT"), "rb") as f:
+            self.assertEqual(decode(f.read(), 0, 90), 40)
+        with open(os.path.join(self.downloads, "PLAYER.OLD"), "rb") as f:
+            self.assertEqual(decode(f.read(), 0, 90), 30)
+
+    def test_saves_of_two_positions_are_both_offered(self):
+        pane = self.upload_game_folder()
+        for position in "21":
+            reach_save_question(pane, position=position)
+            pane.keys("y")
+            pane.wait_row(9, MENU_PROMPT)
+        titles = [title.text for title in self.driver.find_elements(By.CSS_SELECTOR, "#download-files h3")]
+        self.assertEqual(titles, ["Into the folder SAVE1:", "Into the folder SAVE2:"])
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#download-files a")), 4)
+
+    def test_the_page_opened_from_the_disk_runs(self):
+        pane = self.upload_game_folder(url="file://" + os.path.abspath(PAGE))
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        self.assertEqual(self.server.requests, [])
+
+    def test_no_request_leaves_the_page(self):
+        pane = self.upload_game_folder()
+        reach_save_question(pane)
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        for link in self.driver.find_elements(By.CSS_SELECTOR, "#download-files a"):
+            link.click()
+        self.wait_for_downloads(["PLAYER.DAT", "PLAYER.OLD"])
+        blocked = self.driver.execute_async_script(
+            "const done = arguments[0];"
+            "fetch('http://127.0.0.1:%d/asked').then(() => done('fetched'), () => done('blocked'));"
+            % self.server.port)
+        self.assertEqual(blocked, "blocked")
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+        # The browser's own pages (chrome://, the new tab's) are not the page's.
+        network = [url for url in self.network_requests() if url.split(":")[0] in ("http", "https", "ws", "wss")]
+        self.assertEqual(network, [self.url])
+        self.assertEqual(self.server.requests, ["/tamberlyx.html"])
+
+
+if __name__ == "__main__":
+    unittest.main()

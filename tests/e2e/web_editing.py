@@ -1,0 +1,237 @@
+"""The page in Chromium on a game folder edited in place: the typical run,
+the error dialogues, calibration, keys that do nothing, a failed save, the
+game saving meanwhile, the wrong folder, the end and a new start."""
+import os
+import unittest
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+from harness import ATTRIBUTE_PROMPT, MENU_PROMPT, reach_save_question
+from scenarios import SharedScenarios
+from web_harness import REFUSING_WRITES, WITHOUT_MOVE, WebTestCase
+
+FAILURE = "An error occurred during the save.  Files may have been corrupted."
+
+
+class WebEditingTest(SharedScenarios, WebTestCase):
+    def expect_restored(self, pane):
+        # A page has no terminal modes: the program's end leaves the page as it is.
+        pass
+
+    def test_calibration_from_one_known_value_corrects_the_others(self):
+        pane = self.start_at_menu()
+        pane.keys("2")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        pane.keys("n")
+        pane.wait_row(14, "*** I need more information to decode the file!!! ***")
+        pane.keys("a")
+        pane.wait_row(22, "Enter a value for Strength:")
+        self.assertEqual(pane.cursor(), (22, 29, True))
+        pane.keys("2", "4", "Enter")
+        pane.wait_row(15, "I have adjusted my decoding key to match your input.  Above are the")
+        self.assertEqual(pane.row(1), "A. Strength         24                 M. Casting           27")
+        self.assertEqual(pane.row(11), "K. Mana             30                 W. Swimming          7")
+        self.assertFalse(pane.cursor()[2])
+
+    def test_alt_combinations_and_function_keys_do_nothing(self):
+        # Alt+Q, Alt+1 and Alt+Esc would quit, open a position or leave if
+        # they acted as the keys they are held with.
+        pane = self.start_at_menu()
+        for modifier, key in [(Keys.ALT, "q"), (Keys.ALT, "1"), (Keys.ALT, "Escape"), (Keys.SHIFT, "F1"),
+                              (Keys.CONTROL, "Left"), (Keys.CONTROL, "F2")]:
+            pane.chord(modifier, key)
+        pane.keys("F1", "F5", "F10", "F12", "Up", "PPage", "IC")
+        pane.keys("4")
+        pane.wait_row(11, "Save Position 4 is not in use.")
+        self.assertEqual(pane.row(9), MENU_PROMPT + " 4")
+        pane.keys("x", "q")
+        self.assertEqual(pane.exit_status(), 0)
+
+    def test_a_paste_types_digits_into_the_number_field_only(self):
+        pane = self.start_at_menu()
+        paste = ("document.dispatchEvent(new ClipboardEvent('paste', {clipboardData: (() => {"
+                 " const d = new DataTransfer(); d.setData('text/plain', arguments[0]); return d; })()}));")
+        self.driver.execute_script(paste, "1q")
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        pane.keys("y", "a")
+        pane.wait_row(22, "Enter a new value for Strength [ 22 ]:")
+        self.driver.execute_script(paste, "4x2\n")
+        pane.wait_row(22, "Enter a new value for Strength [ 22 ]: 42")
+        pane.keys("Enter")
+        pane.wait_row(1, "A. Strength         42                 M. Casting           11")
+
+    def test_descriptions_show_their_code_page_437_glyphs(self):
+        self.load()
+        with open(os.path.join(self.game, "SAVE1", "DESC"), "wb") as f:
+            f.write(b"\x01\xdb\x82\xb0 \x1b[2J<b>")
+        self.lay_game_folder()
+        pane = self.open_game_folder()
+        pane.keys("Space")
+        pane.wait_row(9, MENU_PROMPT)
+        self.assertEqual(pane.row(4), " 1 - \u263a\u2588\u00e9\u2591 \u2190[2J<b>")
+
+    def test_a_frame_redraws_only_the_rows_that_changed(self):
+        pane = self.start_at_menu()
+        self.driver.execute_script("""
+            window.changed = new Set();
+            const rows = Array.from(document.querySelectorAll('#screen .row'));
+            new MutationObserver((records) => records.forEach((r) => {
+              const row = rows.indexOf(r.target.nodeType === Node.TEXT_NODE ? r.target.parentNode : r.target);
+              if (row >= 0) changed.add(row + 1);
+            })).observe(document.getElementById('screen'), {subtree: true, childList: true, characterData: true});""")
+        pane.keys("4")
+        pane.wait_row(11, "Save Position 4 is not in use.")
+        self.assertEqual(sorted(self.driver.execute_script("return Array.from(changed);")), [9, 11, 12])
+
+    def test_the_bell_flashes_the_screen_when_sound_is_off(self):
+        pane = self.start_at_menu()
+        self.driver.find_element(By.ID, "sound").click()
+        self.assertNotIn("flash", self.driver.find_element(By.ID, "screen").get_attribute("class"))
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        self.assertIn("flash", self.driver.find_element(By.ID, "screen").get_attribute("class"))
+
+    def test_ctrl_c_ends_the_program_with_nothing_saved(self):
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        pane = self.start_at_menu()
+        reach_save_question(pane)
+        pane.chord(Keys.CONTROL, "c")
+        self.assertEqual(pane.exit_status(), 130)
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
+        self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT"])
+
+    def test_ctrl_c_with_text_selected_copies_it_and_the_program_goes_on(self):
+        pane = self.start_at_menu()
+        self.driver.execute_script("getSelection().selectAllChildren(document.getElementById('screen'));")
+        pane.chord(Keys.CONTROL, "c")
+        pane.keys("4")
+        pane.wait_row(11, "Save Position 4 is not in use.")
+        self.assertFalse(pane.ended())
+
+    def test_a_folder_that_refuses_writes_keeps_the_former_file(self):
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        pane = self.start_at_menu(wrapper=REFUSING_WRITES)
+        reach_save_question(pane)
+        pane.keys("y")
+        pane.wait_row(2, FAILURE)
+        self.assertEqual(pane.row(3), "PLAYER.DAT is as it was; nothing was saved.")
+        self.assertEqual(pane.row(4), "Cause: writing the new file: Permission denied.")
+        self.assertEqual(pane.row(5), "Press a Key to Continue...")
+        pane.keys("x")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
+        self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT"])
+
+    def test_a_browser_that_cannot_move_files_still_saves_in_one_step(self):
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        pane = self.start_at_menu(wrapper=WITHOUT_MOVE)
+        reach_save_question(pane)
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+        written = self.game_file("SAVE1", "PLAYER.DAT")
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), former)
+        self.assertEqual([i for i in range(len(former)) if written[i] != former[i]], [31])
+        self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+
+    def test_a_save_waits_for_another_pages_save_of_the_folder_and_then_gives_up(self):
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        pane = self.start_at_menu()
+        reach_save_question(pane)
+        editor = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        self.driver.get(self.url)
+        # Another page of this origin in the middle of a save of the same folder.
+        self.driver.execute_script(
+            "navigator.locks.request('tamberlyx game/SAVE1', () => new Promise((release) => { window.release = release; }));")
+        self.driver.switch_to.window(editor)
+        pane.keys("y")
+        pane.wait_row(4, "Cause: another save of this position did not end.")
+        self.assertEqual(pane.row(3), "PLAYER.DAT is as it was; nothing was saved.")
+        pane.keys("x")
+        pane.wait_row(9, MENU_PROMPT)
+        self.assertEqual(self.driver.execute_script("return navigator.locks.query().then((s) => s.held.length);"), 1)
+        self.driver.switch_to.window(self.driver.window_handles[1])
+        self.driver.execute_script("window.release();")
+        self.driver.switch_to.window(editor)
+        reach_save_question(pane)
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), former)
+        self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+
+    def test_a_player_file_the_game_saved_meanwhile_is_not_overwritten(self):
+        pane = self.start_at_menu()
+        reach_save_question(pane)
+        saved_by_the_game = bytes(reversed(self.game_file("SAVE1", "PLAYER.DAT")))
+        self.write_game_file("SAVE1/PLAYER.DAT", saved_by_the_game)
+        pane.keys("y")
+        pane.wait_row(2, "PLAYER.DAT has changed since it was loaded.  Nothing was saved.")
+        pane.keys("x", "q")
+        self.assertEqual(pane.exit_status(), 0)
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), saved_by_the_game)
+        self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT"])
+
+    def test_two_saves_keep_the_one_before_each_as_the_backup(self):
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        pane = self.start_at_menu()
+        reach_save_question(pane, value="30")
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        reach_save_question(pane, value="31")
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+        first = bytearray(former)
+        first[31] = former[31] ^ (30 ^ 22)
+        second = bytearray(former)
+        second[31] = former[31] ^ (31 ^ 22)
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), bytes(first))
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), bytes(second))
+        self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+
+    def test_a_folder_without_save_folders_is_refused_in_the_command_lines_words(self):
+        self.load()
+        self.lay_game_folder()
+        pane = self.open_game_folder(name="game/SAVE1", expect_screen=False)
+        self.assertEqual(pane.exit_status(), 1)
+        self.assertEqual(pane.end_message(),
+                         "tamberlyx: '/SAVE1' is not the game's folder: it holds none of save1 ... save4")
+        self.assertFalse(self.driver.find_element(By.ID, "screen").is_displayed())
+
+    def test_a_folder_that_holds_the_game_folder_is_refused_with_its_name(self):
+        inner = os.path.join(self.game, "UnderWorld")
+        names = os.listdir(self.game)
+        os.mkdir(inner)
+        for name in names:
+            os.rename(os.path.join(self.game, name), os.path.join(inner, name))
+        self.load()
+        self.lay_game_folder()
+        pane = self.open_game_folder(expect_screen=False)
+        self.assertEqual(pane.exit_status(), 1)
+        self.assertEqual(pane.end_message(),
+                         "tamberlyx: '/game' is not the game's folder, but the folder '/game/UnderWorld' in it is")
+
+    def test_quitting_shows_the_farewell_and_a_new_start_reads_the_folder_again(self):
+        pane = self.start_at_menu()
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+        self.assertIn("Thank you", pane.text())
+        self.assertTrue(self.driver.find_element(By.ID, "screen").is_displayed())
+        self.driver.find_element(By.ID, "again").click()
+        self.assertTrue(self.driver.find_element(By.ID, "open").is_displayed())
+        pane = self.open_game_folder()
+        pane.keys("Space")
+        pane.wait_row(9, MENU_PROMPT)
+
+
+if __name__ == "__main__":
+    unittest.main()
