@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdio>
+#include <optional>
+#include <string>
+
 #include "platform/web/WebConsoleHost.h"
 #include "platform/web/WebFileSystem.h"
 #include "state/ProgramTexts.h"
@@ -30,8 +34,11 @@ class Start {
   Start(int& /*argc*/, char**& /*argv*/) {}
 };
 
-// Readies the run for the screens; a page has no file size limit signal.
-inline void PrepareForScreens() {}
+// The page's screen is the only console, and the commands never run there.
+inline std::optional<bool> WriteToConsole(std::FILE* /*stream*/, const std::string& /*text*/) { return std::nullopt; }
+
+// Readies the run for its saves; a page has no file size limit signal.
+inline void PrepareForSaves() {}
 
 // The exit status of a run that Ctrl+C ended, as a POSIX shell reports it.
 inline int EndByStopSignal(int stop_signal) { return 128 + stop_signal; }

@@ -154,4 +154,8 @@ int WebFileSystem::Exchange(const std::string& /*a*/, const std::string& /*b*/) 
 
 int WebFileSystem::LockFolder(const std::string& folder) { return web_lock_folder(folder.c_str()); }
 
+int WebFileSystem::CreateFolder(const std::string& /*path*/) { return -ENOSYS; }
+
+std::string WebFileSystem::StateFolder() { return ""; }
+
 }  // namespace tamberlyx

@@ -50,6 +50,11 @@ class WebFileSystem : public FileSystem {
   // page of this origin and dropped when the page goes; -ENOLCK where the
   // browser has none, so the save takes a lock file.
   int LockFolder(const std::string& folder) override;
+  // The page reaches no folder but the one opened, and keeps nothing in it
+  // of its own: no folder is created (-ENOSYS) and there is no state folder
+  // (""), so a save keeps no history.
+  int CreateFolder(const std::string& path) override;
+  std::string StateFolder() override;
 };
 
 }  // namespace tamberlyx
