@@ -63,7 +63,7 @@ A save changes only the attribute bytes and replaces player.dat in one step,
 so that it always holds a whole character; the file before the latest save
 is kept as player.old. Saves copied from DOS, in upper-case names, work as
 they are, on ext4, FAT, exFAT and NTFS disks. The screens and keys are those
-of the DOS original, on an 80x25 terminal.")
+of the DOS original, on a terminal of 80x24 or larger.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -18,7 +18,7 @@ std::string HelpText(const PlatformTexts& texts) {
       "  or:  tamberlyx [-C GAMEDIR] COMMAND [ARGUMENTS]\n"
       "  or:  tamberlyx --help | --version\n"
       "\n"
-      "Edits the character of a saved game of UnderWorld (F1.50S) on an 80x25\n"
+      "Edits the character of a saved game of UnderWorld (F1.50S) on an 80x24\n"
       "terminal. GAMEDIR is the game's folder, the one that holds the save folders\n"
       "save1 to save4 in any letter case; without it, the current folder. A name\n"
       "with blanks goes in quotes: tamberlyx ";

@@ -133,12 +133,8 @@ class MemoryFileSystem : public FileSystem {
   int EnterFolder(const std::string& folder) override {
     if (Fails()) return -error;
     const std::string path = Here(folder.substr(0, folder.find_last_not_of('/') + 1));
-    Location at = Locate(path);
-    if (at.error != 0) return -at.error;
-    int unresolved = ENOENT;
-    const NodePtr node = Resolve(at.node, 0, unresolved);
-    if (!node) return -unresolved;
-    if (node->kind != NodeKind::kFolder) return -ENOTDIR;
+    int missing = 0;
+    if (!ReachFolder(path, missing)) return -missing;
     current_ = path;
     return 0;
   }
@@ -150,12 +146,9 @@ class MemoryFileSystem : public FileSystem {
     found.clear();
     if (Fails()) return -error;
     ++listings;
-    Location at = Locate(Here(folder));
-    if (at.error != 0) return -at.error;
-    int unresolved = ENOENT;
-    const NodePtr node = Resolve(at.node, 0, unresolved);
-    if (!node) return -unresolved;
-    if (node->kind != NodeKind::kFolder) return -ENOTDIR;
+    int missing = 0;
+    const NodePtr node = ReachFolder(Here(folder), missing);
+    if (!node) return -missing;
     for (const auto& [name, entry] : node->entries) found.push_back({name, KindOf(entry)});
     if (list_reversed) std::reverse(found.begin(), found.end());
     return 0;
@@ -163,11 +156,9 @@ class MemoryFileSystem : public FileSystem {
 
   int OpenForReading(const std::string& path) override {
     if (Fails()) return -error;
-    Location at = Locate(Here(path));
-    if (at.error != 0) return -at.error;
-    int unresolved = ENOENT;
-    const NodePtr node = Resolve(at.node, 0, unresolved);
-    if (!node) return -unresolved;
+    int missing = 0;
+    const NodePtr node = Reach(Here(path), missing);
+    if (!node) return -missing;
     if (node->kind == NodeKind::kFolder) return -EISDIR;
     if (node->kind != NodeKind::kFile) return -EINVAL;
     return Open(node, false);
@@ -253,11 +244,9 @@ class MemoryFileSystem : public FileSystem {
 
   int ModeOf(const std::string& path) override {
     if (Fails()) return -error;
-    Location at = Locate(Here(path));
-    if (at.error != 0) return -at.error;
-    int unresolved = ENOENT;
-    const NodePtr node = Resolve(at.node, 0, unresolved);
-    return node ? node->mode : -unresolved;
+    int missing = 0;
+    const NodePtr node = Reach(Here(path), missing);
+    return node ? node->mode : -missing;
   }
 
   int Remove(const std::string& path) override {
@@ -316,12 +305,9 @@ class MemoryFileSystem : public FileSystem {
 
   int SyncFolder(const std::string& folder) override {
     if (Fails()) return -error;
-    Location at = Locate(Here(folder));
-    if (at.error != 0) return -at.error;
-    int unresolved = ENOENT;
-    const NodePtr node = Resolve(at.node, 0, unresolved);
-    if (!node) return -unresolved;
-    if (node->kind != NodeKind::kFolder) return -ENOTDIR;
+    int missing = 0;
+    const NodePtr node = ReachFolder(Here(folder), missing);
+    if (!node) return -missing;
     node->synced_entries = node->entries;
     return 0;
   }
@@ -379,6 +365,28 @@ class MemoryFileSystem : public FileSystem {
     std::size_t position = 0;
     bool lock = false;  // the lock of the folder `node`
   };
+
+  // What `path` (from the top folder) stands for, through links; nullptr
+  // when nothing, with `why` the errno that says why.
+  NodePtr Reach(const std::string& path, int& why) const {
+    Location at = Locate(path);
+    why = at.error;
+    if (why != 0) return nullptr;
+    why = ENOENT;
+    NodePtr node = Resolve(at.node, 0, why);
+    if (node) why = 0;
+    return node;
+  }
+
+  // The folder at `path`, as Reach finds it; ENOTDIR for anything else.
+  NodePtr ReachFolder(const std::string& path, int& why) const {
+    NodePtr node = Reach(path, why);
+    if (node && node->kind != NodeKind::kFolder) {
+      why = ENOTDIR;
+      return nullptr;
+    }
+    return node;
+  }
 
   NodePtr FolderAt(const std::string& folder) const {
     Location at = Locate(folder);
