@@ -11,6 +11,12 @@ class SharedScenarios:
         """The cursor is hidden; where the console reports it truly, it stands at row, column."""
         self.assertEqual(pane.cursor(), (row, column, False))
 
+    def expect_cursor(self, pane, row, column, visible):
+        """The cursor comes to row, column, shown or hidden: a console may draw
+        the frame's cells before it moves the cursor, so wait for it."""
+        pane.wait_for(lambda: pane.cursor() == (row, column, visible),
+                      "the cursor at row %d, column %d, %s" % (row, column, "shown" if visible else "hidden"))
+
     def expect_restored(self, pane):
         """The terminal's modes are as the program found them."""
         self.assertTrue(pane.modes_restored())
@@ -25,13 +31,13 @@ class SharedScenarios:
         pane.wait_row(20, ATTRIBUTE_PROMPT)
         pane.keys("a")
         pane.wait_row(22, "Enter a new value for Strength [ 22 ]:")
-        self.assertEqual(pane.cursor(), (22, 40, True))
+        self.expect_cursor(pane, 22, 40, True)
         pane.keys("3", "0")
         pane.wait_row(22, "Enter a new value for Strength [ 22 ]: 30")
-        self.assertEqual(pane.cursor(), (22, 42, True))
+        self.expect_cursor(pane, 22, 42, True)
         pane.keys("Enter")
         pane.wait_row(1, "A. Strength         30                 M. Casting           11")
-        self.assertFalse(pane.cursor()[2])
+        pane.wait_for(lambda: not pane.cursor()[2], "the cursor to be hidden")
         pane.keys("Escape")
         pane.wait_row(1, SAVE_QUESTION)
         pane.keys("y")
