@@ -1,6 +1,7 @@
 #include "console/SizeNotice.h"
 
-#include <sstream>
+#include <algorithm>
+#include <cstddef>
 
 #include "state/ProgramTexts.h"
 
@@ -13,10 +14,13 @@ namespace {
 // `text` wrapped at blanks to lines of at most `columns` characters.
 std::vector<std::string> Wrapped(const std::string& text, int columns) {
   std::vector<std::string> lines;
-  std::istringstream words(text);
-  std::string word;
   std::string line;
-  while (words >> word) {
+  // Split by hand: a string stream would bring the whole of iostreams into the Windows program.
+  for (std::size_t start = text.find_first_not_of(' '); start != std::string::npos;
+       start = text.find_first_not_of(' ', start)) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    std::string word = text.substr(start, end - start);
+    start = end;
     // A word longer than the window is cut into pieces of its width.
     while (static_cast<int>(word.size()) > columns) {
       if (!line.empty()) lines.push_back(line);
