@@ -5,20 +5,8 @@
 set -euo pipefail
 zip=$1
 page=$2
-name=$(basename "$zip" .zip)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-python3 - "$zip" "$work" <<'PYTHON'
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[1]) as z:
-    z.extractall(sys.argv[2])
-    print("\n".join(sorted(z.namelist())))
-PYTHON
-fail() { echo "check-web-zip: $*" >&2; exit 1; }
-for file in tamberlyx.html README.txt LICENSE; do
-  [ -s "$work/$name/$file" ] || fail "$name/$file is missing"
-done
-[ "$(find "$work" -type f | wc -l)" -eq 3 ] || fail "the zip holds more than the three files"
+. "$(dirname "$0")/zip-check-common.sh"
+unpack_zip check-web-zip "$zip" tamberlyx.html README.txt LICENSE
 cmp -s "$work/$name/tamberlyx.html" "$page" || fail "the zip's page is not the one built"
 policy=$(grep -o '<meta http-equiv="Content-Security-Policy" content="[^"]*"' "$page") ||
   fail "the page has no Content-Security-Policy"

@@ -6,20 +6,8 @@
 set -euo pipefail
 zip=$1
 objdump=$2
-name=$(basename "$zip" .zip)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-python3 - "$zip" "$work" <<'PYTHON'
-import sys, zipfile
-with zipfile.ZipFile(sys.argv[1]) as z:
-    z.extractall(sys.argv[2])
-    print("\n".join(sorted(z.namelist())))
-PYTHON
-fail() { echo "check-windows-zip: $*" >&2; exit 1; }
-for file in tamberlyx.exe README.txt LICENSE.txt; do
-  [ -s "$work/$name/$file" ] || fail "$name/$file is missing"
-done
-[ "$(find "$work" -type f | wc -l)" -eq 3 ] || fail "the zip holds more than the three files"
+. "$(dirname "$0")/zip-check-common.sh"
+unpack_zip check-windows-zip "$zip" tamberlyx.exe README.txt LICENSE.txt
 for text in README.txt LICENSE.txt; do
   lines=$(grep -c '' "$work/$name/$text")
   crlf=$(grep -c $'\r$' "$work/$name/$text" || true)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform.h"
+#include "platform/windows/WindowsTexts.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TempFolder.h"
 
@@ -19,16 +20,7 @@ using testing::TempFolder;
 using testing::WriteBytes;
 
 const PlatformTexts& kPosix = platform::kTexts;
-// Windows' texts, as its platform header gives them.
-const PlatformTexts kWindows = {
-    .example_folder = "\"C:\\GOG Games\\UnderWorld\"",
-    .more_options = "  /?             the same as --help\n",
-    .documents = "The keys, the files and what to do when something fails are described in\n"
-                 "README.txt, beside tamberlyx.exe.\n",
-    .licence = "LICENSE.txt, beside tamberlyx.exe",
-    .slash_question_helps = true,
-    .double_quotes_only = true,
-};
+const PlatformTexts& kWindows = kWindowsTexts;
 
 const std::string kHelpStart =
     "Usage: tamberlyx [GAMEDIR]\n"

@@ -5,7 +5,7 @@
 #include "platform/windows/WindowsConsoleStop.h"
 #include "platform/windows/WindowsFileSystem.h"
 #include "platform/windows/WindowsStart.h"
-#include "state/ProgramTexts.h"
+#include "platform/windows/WindowsTexts.h"
 
 namespace tamberlyx::platform {
 
@@ -15,17 +15,7 @@ using Host = WindowsConsoleHost;
 using Files = WindowsFileSystem;
 using Start = WindowsStart;
 
-// The command line's texts: the two files of the zip beside the program, and
-// the command interpreter's double quotes.
-inline constexpr PlatformTexts kTexts = {
-    .example_folder = "\"C:\\GOG Games\\UnderWorld\"",
-    .more_options = "  /?             the same as --help\n",
-    .documents = "The keys, the files and what to do when something fails are described in\n"
-                 "README.txt, beside tamberlyx.exe.\n",
-    .licence = "LICENSE.txt, beside tamberlyx.exe",
-    .slash_question_helps = true,
-    .double_quotes_only = true,
-};
+inline constexpr const PlatformTexts& kTexts = kWindowsTexts;
 
 // The commands' text on a console: as characters, whatever its code page.
 using tamberlyx::WriteToConsole;
