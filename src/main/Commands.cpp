@@ -31,7 +31,7 @@ int RunCommand(const CommandRequest& request, CommandContext& context) {
 }
 
 int PositionProblem(CommandContext& context, int position, const std::string& message) {
-  std::fprintf(context.err, "tamberlyx: position %d: %s\n", position, message.c_str());
+  std::fprintf(context.err, "tamberlyx: position %d: %s\n", position, ShowText(message).c_str());
   return 1;
 }
 
@@ -50,7 +50,7 @@ int SaveAndKeep(CommandContext& context, int position, const ByteString& loaded,
     const std::string folder = HistoryFolder(context.files);
     const std::string where = folder.empty() ? "(the environment names no folder for it)" : QuoteName(folder);
     std::fprintf(context.err, "tamberlyx: position %d: saved, but the history %s could not keep the replaced "
-                 "PLAYER.DAT: %s\n", position, where.c_str(), std::strerror(-kept));
+                 "PLAYER.DAT: %s\n", position, where.c_str(), ShowText(std::strerror(-kept)).c_str());
   }
   return 0;
 }

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "console/QuotedText.h"
+
 namespace tamberlyx {
 
 namespace {
@@ -114,7 +116,7 @@ bool MakeWakePipe() {
 
 bool CatchTerminalSignals(int input_fd, int output_fd, std::string& error) {
   if (!MakeWakePipe()) {
-    error = std::string("tamberlyx: cannot prepare the terminal: ") + std::strerror(errno);
+    error = std::string("tamberlyx: cannot prepare the terminal: ") + ShowText(std::strerror(errno));
     ReleaseTerminalSignals();
     return false;
   }
