@@ -33,6 +33,7 @@
 #include "console/Screen.h"
 #include "main/RunEditor.h"
 #include "storage/SaveProcedure.h"
+#include "storage/ShortLivedFiles.h"
 #include "support/MemoryFileSystem.h"
 
 namespace {

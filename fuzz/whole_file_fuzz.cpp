@@ -46,7 +46,15 @@ class RootedFileSystem : public tamberlyx::FileSystem {
     return real_.ReadFolder(In(folder), entries);
   }
   int OpenForReading(const std::string& path) override { return real_.OpenForReading(In(path)); }
+  int OpenUnlinked(const std::string& path) override { return real_.OpenUnlinked(In(path)); }
   long Read(int handle, void* buffer, std::size_t size) override { return real_.Read(handle, buffer, size); }
+  int Rewind(int handle) override { return real_.Rewind(handle); }
+  int StatusOf(const std::string& path, bool follow, tamberlyx::FileStatus& status) override {
+    return real_.StatusOf(In(path), follow, status);
+  }
+  int GiveToStateOwner(const std::string& /*path*/) override { return 0; }
+  tamberlyx::ProcessName ThisProcess() override { return real_.ThisProcess(); }
+  bool ProcessRuns(long process) override { return real_.ProcessRuns(process); }
   int CreateNew(const std::string& path) override { return real_.CreateNew(In(path)); }
   int SetMode(int handle, int mode) override { return real_.SetMode(handle, mode); }
   long Write(int handle, const void* buffer, std::size_t size) override { return real_.Write(handle, buffer, size); }

@@ -11,7 +11,7 @@
 #include "main/ShowCommand.h"
 #include "storage/SaveHistory.h"
 #include "storage/SaveNotices.h"
-#include "storage/SaveProcedure.h"
+#include "storage/SaveService.h"
 #include "storage/SavePaths.h"
 
 namespace tamberlyx {
@@ -36,7 +36,8 @@ int PositionProblem(CommandContext& context, int position, const std::string& me
 }
 
 int SaveAndKeep(CommandContext& context, int position, const ByteString& loaded, const ByteString& image) {
-  const SaveResult result = ReplacePlayerFile(context.files, PositionPath("", position, ""), loaded, image);
+  const SaveReport report = SavePosition(context.files, "", position, loaded, image);
+  const SaveResult& result = report.save;
   if (result.outcome == SaveOutcome::kChangedOnDisk) {
     // The screens' words, but for what to do next: the command, not the position, is run again.
     PositionProblem(context, position, SaveNoticeLines(result).front());
@@ -46,7 +47,7 @@ int SaveAndKeep(CommandContext& context, int position, const ByteString& loaded,
     for (const std::string& line : SaveNoticeLines(result)) PositionProblem(context, position, line);
     return 1;
   }
-  if (const int kept = KeepReplacedFile(context.files, position, loaded); kept != 0) {
+  if (const int kept = report.kept; kept != 0) {
     const std::string folder = HistoryFolder(context.files);
     const std::string where = folder.empty() ? "(the environment names no folder for it)" : QuoteName(folder);
     std::fprintf(context.err, "tamberlyx: position %d: saved, but the history %s could not keep the replaced "

@@ -6,7 +6,7 @@
 #include "attributes/KeyCalibration.h"
 #include "state/EditorState.h"
 #include "storage/PositionMenu.h"
-#include "storage/SaveNotices.h"
+#include "storage/SaveFileImage.h"
 #include "state/ProgramTexts.h"
 
 namespace tamberlyx {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,32 @@ enum class EntryKind { kFolder, kFile, kOther };
 struct FolderEntry {
   std::string name;  // as the disk spells it
   EntryKind kind;
+};
+
+// True for the answers of a disk that lacks a feature (links, permission
+// bits, owners, exchanges) rather than one that failed.
+inline bool DiskLacks(int result) {
+  return result == -EPERM || result == -EOPNOTSUPP || result == -ENOSYS || result == -EMLINK || result == -EXDEV;
+}
+
+// What the disk says of one name.
+struct FileStatus {
+  EntryKind kind = EntryKind::kOther;  // what the name stands for (a link counts as kOther unless followed)
+  bool link = false;                   // the name itself is a link
+  std::uint64_t volume = 0;            // with `index`, which file or folder it is on this machine
+  std::uint64_t index = 0;
+  long names = 1;           // how many names the file has (hard links)
+  long long size = 0;       // in bytes
+  long long modified = 0;   // seconds since 1970, UTC
+  int mode = 0;             // permission bits
+};
+
+// Who a process is, as a lock file names its holder: the machine, the
+// machine's current boot and the process's number.
+struct ProcessName {
+  std::string machine;
+  std::string boot;
+  long process = 0;
 };
 
 // The disk as the storage code sees it. Paths are host paths (folders joined
@@ -49,8 +77,19 @@ class FileSystem {
   // (-EISDIR for a folder, -EINVAL for anything else that is not a file).
   virtual int OpenForReading(const std::string& path) = 0;
 
+  // Opens a regular file for reading as OpenForReading does, but fails with
+  // -ELOOP when the last part of `path` is a link.
+  virtual int OpenUnlinked(const std::string& path) = 0;
+
   // Reads up to `size` bytes; the count read, 0 at the end, or -errno.
   virtual long Read(int handle, void* buffer, std::size_t size) = 0;
+
+  // Moves the reading position of `handle` back to the first byte; 0 or -errno.
+  virtual int Rewind(int handle) = 0;
+
+  // Fills `status` for the name `path`, following a link at its end only
+  // when `follow`; 0 or -errno.
+  virtual int StatusOf(const std::string& path, bool follow, FileStatus& status) = 0;
 
   // Creates `path` for writing; fails with -EEXIST when anything, a link
   // included, already has that name, so nothing is ever written through a link.
@@ -103,6 +142,18 @@ class FileSystem {
   // The folder that keeps this user's state of the program (the history of
   // saves), as a host path; "" when the environment names none.
   virtual std::string StateFolder() = 0;
+  // Gives `path`, just made in the state folder, to the user whose state
+  // folder it is, where that is not the process's own user (root run in a
+  // user's home); 0 or -errno.
+  virtual int GiveToStateOwner(const std::string& path) = 0;
+
+  // This process, as a lock file names it.
+  virtual ProcessName ThisProcess() = 0;
+
+  // False only when the process numbered `process` is known to be gone from
+  // this machine since its current boot.
+  virtual bool ProcessRuns(long process) = 0;
+
   // Takes the lock that one save of `folder` holds at a time and the system
   // drops when the process ends; a handle that Close releases, -EAGAIN while
   // another holds it, or -ENOLCK (-EOPNOTSUPP, -ENOSYS) where the disk has none.

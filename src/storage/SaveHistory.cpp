@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "storage/SavePaths.h"
+#include "storage/ShortLivedFiles.h"
 
 namespace tamberlyx {
 
@@ -16,6 +17,7 @@ namespace {
 constexpr std::size_t kReadableLength = 40;
 constexpr const char* kCopySuffix = ".dat";
 constexpr int kStampTries = 50;
+constexpr int kFolderNames = 4;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -26,58 +28,68 @@ bool IsPlain(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// FNV-1a, 32 bits: short, and the same on every platform.
-std::uint32_t PathHash(const std::string& text) {
-  std::uint32_t hash = 2166136261u;
+// FNV-1a, 64 bits: the same on every platform.
+std::uint64_t PathHash(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037ull;
   for (char c : text) {
     hash ^= static_cast<std::uint8_t>(c);
-    hash *= 16777619u;
+    hash *= 1099511628211ull;
   }
   return hash;
 }
 
-// The folder part of `path`, at either separator; "" when there is none.
-std::string ParentOf(const std::string& path) {
-  std::size_t end = path.size();
-  while (end > 0 && IsSeparator(path[end - 1])) --end;
-  while (end > 0 && !IsSeparator(path[end - 1])) --end;
-  while (end > 1 && IsSeparator(path[end - 1])) --end;
-  return path.substr(0, end);
+// True when `path` is a folder of its own, no link.
+int CheckFolder(FileSystem& files, const std::string& path) {
+  FileStatus status;
+  if (const int found = files.StatusOf(path, false, status); found != 0) return found;
+  if (status.link) return -ELOOP;
+  return status.kind == EntryKind::kFolder ? 0 : -ENOTDIR;
 }
 
-// Creates `folder` and whichever folders above it are missing; 0 or -errno.
-int MakeFolders(FileSystem& files, const std::string& folder) {
+// Creates `folder` (and, above the state folder, whichever folders are
+// missing), each given to the state folder's user; `own` says that the
+// folder, once there, must be a folder of its own and no link. 0 or -errno.
+int MakeFolder(FileSystem& files, const std::string& folder, bool own) {
   int made = files.CreateFolder(folder);
   if (made == -ENOENT) {
-    const std::string parent = ParentOf(folder);
+    const std::string parent = FolderOf(folder);
     if (parent.empty() || parent == folder) return made;
-    const int above = MakeFolders(files, parent);
-    if (above != 0) return above;
+    if (const int above = MakeFolder(files, parent, false); above != 0) return above;
     made = files.CreateFolder(folder);
   }
-  return made == -EEXIST ? 0 : made;
+  if (made == 0) return files.GiveToStateOwner(folder);
+  if (made != -EEXIST) return made;
+  return own ? CheckFolder(files, folder) : 0;
 }
 
 std::string PositionFolder(const std::string& history, int position) {
   return JoinPath(history, "save" + std::to_string(position));
 }
 
-// Writes every byte of `bytes` to a file made for it at `path`, synced and
-// closed; 0 or -errno, and then nothing of it is left.
-int WriteNewCopy(FileSystem& files, const std::string& path, const ByteString& bytes) {
-  const int handle = files.CreateNew(path);
-  if (handle < 0) return handle;
-  int result = 0;
-  for (std::size_t done = 0; done < bytes.size() && result == 0;) {
-    const long count = files.Write(handle, bytes.data() + done, bytes.size() - done);
-    if (count <= 0) result = count < 0 ? static_cast<int>(count) : -EIO;
-    else done += static_cast<std::size_t>(count);
+// The game folder a history folder's game-folder file names, in `game`:
+// its text without the line's end, "" when there is no such file yet. 0, or
+// -errno when it cannot be read; a text not ending its line names no game
+// this program could be in ("\n").
+int GameOf(FileSystem& files, const std::string& history, std::string& game) {
+  game.clear();
+  const FileContents named = ReadUnlinkedFile(files, JoinPath(history, kGameFolderFileName));
+  if (named.outcome == ReadOutcome::kFailed) return named.error == -ENOENT ? 0 : named.error;
+  if (named.outcome != ReadOutcome::kRead || named.bytes.empty() || named.bytes.back() != '\n') {
+    game = "\n";
+    return 0;
   }
-  if (result == 0) result = files.Sync(handle);
-  const int closed = files.Close(handle);
-  if (result == 0) result = closed;
-  if (result != 0) files.Remove(path);
-  return result;
+  game = named.bytes.substr(0, named.bytes.size() - 1);
+  return 0;
+}
+
+// Writes the game-folder file of a new history folder: whole, then named.
+int NameGame(FileSystem& files, const std::string& history, const std::string& game) {
+  std::string written;
+  int result = WriteShortLivedFile(files, history, false, game + "\n", nullptr, written);
+  if (result == 0) result = files.GiveToStateOwner(written);
+  if (result == 0) result = RenameWithoutReplacing(files, written, JoinPath(history, kGameFolderFileName));
+  if (result != 0 && !written.empty()) files.Remove(written);
+  return result == -EEXIST ? 0 : result;
 }
 
 // The stamps of the kept copies in `folder`, newest first; names of any other form are left alone.
@@ -95,6 +107,46 @@ std::vector<std::string> StampsIn(FileSystem& files, const std::string& folder) 
   return stamps;
 }
 
+// This game's history folder, made and named when `make`; "" with `error`
+// set when there is none to be had.
+std::string GameHistory(FileSystem& files, bool make, int& error) {
+  error = -ENOENT;
+  const std::string state = files.StateFolder();
+  if (state.empty()) return "";
+  const std::string game = files.CurrentFolder();
+  if (game.empty()) return "";
+  if (make) {
+    error = MakeFolder(files, state, true);
+    if (error != 0) return "";
+  } else if (CheckFolder(files, state) != 0) {
+    return "";
+  }
+  const std::string name = HistoryFolderName(game);
+  for (int i = 1; i <= kFolderNames; ++i) {
+    const std::string folder = JoinPath(state, i == 1 ? name : name + "-" + std::to_string(i));
+    const int checked = make ? MakeFolder(files, folder, true) : CheckFolder(files, folder);
+    if (checked != 0) {
+      error = checked;
+      return "";
+    }
+    std::string named;
+    if ((error = GameOf(files, folder, named)) != 0) return "";
+    if (make && named.empty()) {
+      if ((error = NameGame(files, folder, game)) != 0) return "";
+      // Another save may have named it first.
+      if ((error = GameOf(files, folder, named)) != 0) return "";
+    }
+    if (named == game) return folder;
+    // A folder not named yet holds nothing; one of another game's path, the next name.
+    if (named.empty()) {
+      error = -ENOENT;
+      return "";
+    }
+  }
+  error = -EEXIST;
+  return "";
+}
+
 }  // namespace
 
 std::string HistoryFolderName(const std::string& game_folder) {
@@ -108,8 +160,8 @@ std::string HistoryFolderName(const std::string& game_folder) {
     readable += IsPlain(c) ? c : '_';
   }
   if (readable.empty() || readable.find_first_not_of('.') == std::string::npos) readable = "game";
-  char hash[9];
-  std::snprintf(hash, sizeof hash, "%08x", static_cast<unsigned>(PathHash(game_folder)));
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(PathHash(game_folder)));
   return readable + "-" + hash;
 }
 
@@ -118,7 +170,9 @@ std::string HistoryFolder(FileSystem& files) {
   if (state.empty()) return "";
   const std::string game = files.CurrentFolder();
   if (game.empty()) return "";
-  return JoinPath(state, HistoryFolderName(game));
+  int error = 0;
+  const std::string found = GameHistory(files, false, error);
+  return found.empty() ? JoinPath(state, HistoryFolderName(game)) : found;
 }
 
 std::string HistoryStamp(std::chrono::system_clock::time_point when) {
@@ -147,17 +201,28 @@ bool IsHistoryStamp(const std::string& text) {
 int KeepReplacedFile(FileSystem& files, int position, const ByteString& replaced,
                      std::chrono::system_clock::time_point now) {
   if (replaced.empty()) return 0;
-  const std::string history = HistoryFolder(files);
-  if (history.empty()) return -ENOENT;
+  int error = 0;
+  const std::string history = GameHistory(files, true, error);
+  if (history.empty()) return error;
   const std::string folder = PositionFolder(history, position);
-  if (const int made = MakeFolders(files, folder); made != 0) return made;
-  // Two saves within one millisecond take the next free one.
-  int written = -EEXIST;
-  for (int i = 0; i < kStampTries && written == -EEXIST; ++i) {
-    const std::string name = HistoryStamp(now + std::chrono::milliseconds(i)) + kCopySuffix;
-    written = WriteNewCopy(files, JoinPath(folder, name), replaced);
+  if (const int made = MakeFolder(files, folder, true); made != 0) return made;
+  std::string written;
+  int result = WriteShortLivedFile(files, folder, false, replaced, nullptr, written);
+  if (result == 0) result = files.GiveToStateOwner(written);
+  if (result != 0) {
+    if (!written.empty()) files.Remove(written);
+    return result;
   }
-  if (written != 0) return written;
+  // Two saves within one millisecond: the later one takes the next.
+  result = -EEXIST;
+  for (int i = 0; i < kStampTries && result == -EEXIST; ++i) {
+    const std::string name = HistoryStamp(now + std::chrono::milliseconds(i)) + kCopySuffix;
+    result = RenameWithoutReplacing(files, written, JoinPath(folder, name));
+  }
+  if (result != 0) {
+    files.Remove(written);
+    return result;
+  }
   if (const int synced = files.SyncFolder(folder); synced != 0) return synced;
   const std::vector<std::string> stamps = StampsIn(files, folder);
   for (std::size_t i = kKeptPerPosition; i < stamps.size(); ++i) {
@@ -168,13 +233,17 @@ int KeepReplacedFile(FileSystem& files, int position, const ByteString& replaced
 
 std::vector<KeptCopy> KeptCopies(FileSystem& files, int position) {
   std::vector<KeptCopy> copies;
-  const std::string history = HistoryFolder(files);
+  int error = 0;
+  const std::string history = GameHistory(files, false, error);
   if (history.empty()) return copies;
   const std::string folder = PositionFolder(history, position);
+  if (CheckFolder(files, folder) != 0) return copies;
   for (const std::string& stamp : StampsIn(files, folder)) {
     copies.push_back({stamp, JoinPath(folder, stamp + kCopySuffix)});
   }
   return copies;
 }
+
+FileContents ReadKeptCopy(FileSystem& files, const KeptCopy& copy) { return ReadUnlinkedFile(files, copy.path); }
 
 }  // namespace tamberlyx

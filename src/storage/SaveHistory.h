@@ -6,6 +6,7 @@
 
 #include "console/ByteString.h"
 #include "storage/FileSystem.h"
+#include "storage/WholeFile.h"
 
 namespace tamberlyx {
 
@@ -18,13 +19,19 @@ struct KeptCopy {
   std::string path;
 };
 
+// The name of the file in a game's history folder that holds the game
+// folder's full path, so that the history of no other game is taken for it.
+inline constexpr const char* kGameFolderFileName = "game-folder";
+
 // The name of the history folder of the game folder at absolute host path
-// `game_folder`: a readable name from its last part, a hyphen and eight hex
-// digits of a hash of the whole path ("UW1-5d1c0e2a").
+// `game_folder`: a readable name from its last part, a hyphen and sixteen hex
+// digits of a 64-bit hash of the whole path ("UW1-5d1c0e2a9b3f4410").
 std::string HistoryFolderName(const std::string& game_folder);
 
-// The host path of the current game folder's history; "" when the file
-// system names no folder for the program's state.
+// The host path of the current game folder's history: the folder named for
+// it whose game-folder file names this game, or that names none yet (a
+// second name, "-2" and on, where a folder of that name is another game's);
+// "" when the file system names no folder for the program's state.
 std::string HistoryFolder(FileSystem& files);
 
 // The stamp of the instant `when`: UTC in ISO 8601's basic form, to the millisecond.
@@ -34,13 +41,19 @@ std::string HistoryStamp(std::chrono::system_clock::time_point when);
 bool IsHistoryStamp(const std::string& text);
 
 // Keeps `replaced`, the player.dat a save of `position` replaced, as the
-// position's newest copy in the history, created exclusively and synced, and
-// drops all but the 100 newest; 0, or -errno of the step that failed. An
-// empty `replaced` (a first save, with no former file) keeps nothing.
+// position's newest copy in the history: written whole under a short-lived
+// name, synced, then given its name, and the folder synced; all but the 100
+// newest go. Nothing is made, written or read through a link. 0, or -errno
+// of the step that failed. An empty `replaced` (a first save, with no
+// former file) keeps nothing.
 int KeepReplacedFile(FileSystem& files, int position, const ByteString& replaced,
                      std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 // The kept copies of `position` in the current game folder's history, newest first.
 std::vector<KeptCopy> KeptCopies(FileSystem& files, int position);
+
+// The bytes of the kept copy `copy`, read whole from a regular file that is
+// no link.
+FileContents ReadKeptCopy(FileSystem& files, const KeptCopy& copy);
 
 }  // namespace tamberlyx

@@ -3,9 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "state/ProgramTexts.h"
-#include "storage/SaveHistory.h"
-#include "storage/SavePaths.h"
 
 namespace tamberlyx {
 
@@ -23,8 +20,8 @@ const char* StepText(SaveStep step) {
     case SaveStep::kReadFormer: return "reading PLAYER.DAT";
     case SaveStep::kCleanUp: return "removing a stopped save's file";
     case SaveStep::kWriteNew: return "writing the new file";
-    case SaveStep::kRemoveBackup: return "deleting the older PLAYER.OLD";
-    case SaveStep::kMakeBackup: return "making PLAYER.OLD";
+    case SaveStep::kMakeBackup: return "copying PLAYER.DAT for PLAYER.OLD";
+    case SaveStep::kKeepBackup: return "making PLAYER.OLD";
     case SaveStep::kReplace: return "replacing PLAYER.DAT";
     case SaveStep::kSyncFolder: return "forcing the folder to the disk";
   }
@@ -43,17 +40,19 @@ std::string ReasonText(int error, std::size_t room) {
 }
 
 std::string CauseLine(const SaveResult& result) {
-  if (result.step == SaveStep::kLock && result.error == EAGAIN) {
+  if (result.step == SaveStep::kLock && result.error == -EAGAIN) {
     return "Cause: another save of this position did not end.";
   }
+  if (result.step == SaveStep::kLock && result.error == -ENOLCK) {
+    return "Cause: another save took this position's lock over.";
+  }
   const std::string start = std::string("Cause: ") + StepText(result.step) + ": ";
-  return start + ReasonText(result.error, kLongestLine - start.size() - 1) + ".";
+  return start + ReasonText(-result.error, kLongestLine - start.size() - 1) + ".";
 }
 
 std::string OnDiskLine(const SaveResult& result) {
   if (result.step == SaveStep::kSyncFolder) return "PLAYER.DAT is the new file, but the disk did not confirm it.";
-  if (result.backup_made) return "PLAYER.DAT is as it was, and PLAYER.OLD is a copy of it.";
-  if (result.backup_removed) return "PLAYER.DAT is as it was; the older PLAYER.OLD is deleted.";
+  if (result.new_in_place) return "PLAYER.DAT is the new file; PLAYER.OLD is the older backup still.";
   return "PLAYER.DAT is as it was; nothing was saved.";
 }
 
@@ -71,27 +70,6 @@ std::vector<std::string> SaveNoticeLines(const SaveResult& result) {
               "Quit the game (and DOSBox), then open the position again."};
   }
   return {};
-}
-
-SaveResult SaveFileImage(EditorState& state, Console& console, FileSystem& files) {
-  const ByteString folder = PositionPath(state.BasePath, state.CurrentPosition, "");
-  const SaveResult result = ReplacePlayerFile(files, folder, state.LoadedImage, state.FileImage);
-  // A history that cannot keep the replaced file leaves the save as it is, and the screens silent.
-  if (result.outcome == SaveOutcome::kSaved) KeepReplacedFile(files, state.CurrentPosition, state.LoadedImage);
-  // Once the new file is in place it is what the disk holds, confirmed or not.
-  if (result.outcome == SaveOutcome::kSaved || result.step == SaveStep::kSyncFolder) {
-    state.LoadedImage = state.FileImage;
-  }
-  if (result.outcome == SaveOutcome::kSaved) return result;
-  // Two beeps, then the notice below the save question, and a key press.
-  console.Beep();
-  console.Beep();
-  console.PrintLine("");
-  for (const std::string& line : SaveNoticeLines(result)) console.PrintLine(line);
-  console.PrintLine(kPressAKey);
-  console.WaitKey();
-  console.ClearScreen();
-  return result;
 }
 
 }  // namespace tamberlyx

@@ -54,6 +54,21 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string OtherCase(const std::string& name) {
+  std::string turned = name;
+  for (char& c : turned) {
+    if (IsUpper(c)) c = static_cast<char>(c + 32);
+    else if (IsLower(c)) c = static_cast<char>(c - 32);
+  }
+  return turned;
+}
+
 std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
 }

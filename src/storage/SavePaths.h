@@ -24,6 +24,12 @@ std::string MatchCase(const std::string& name, const std::string& model);
 // The last part of a host path (all of a bare name).
 std::string NameOf(const std::string& path);
 
+// The folder part of a host path, "" for a bare name.
+std::string FolderOf(const std::string& path);
+
+// `name` with the case of each ASCII letter turned ("Save1" gives "sAVE1").
+std::string OtherCase(const std::string& name);
+
 // `name` in `folder`, as a host path.
 std::string JoinPath(const std::string& folder, const std::string& name);
 

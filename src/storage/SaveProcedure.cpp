@@ -2,11 +2,12 @@
 
 #include <cerrno>
 #include <optional>
-#include <random>
+#include <vector>
 
 #include "storage/NameLookup.h"
 #include "storage/SaveLock.h"
 #include "storage/SavePaths.h"
+#include "storage/ShortLivedFiles.h"
 #include "storage/WholeFile.h"
 
 namespace tamberlyx {
@@ -15,38 +16,6 @@ namespace {
 
 constexpr int kNoMode = -1;
 
-// One save in progress: the images, the host paths of the folder, the former
-// player.dat ("" on a first save) and the short-lived file, and the result.
-struct Replacement {
-  FileSystem& files;
-  const ByteString& loaded;
-  const ByteString& image;
-  std::string folder;
-  std::vector<FolderEntry> entries;
-  std::string former;
-  int mode = kNoMode;
-  std::string fresh;
-  bool fresh_is_ours = true;  // false while it holds the file an exchange displaced
-  SaveResult result;
-
-  bool Fail(SaveStep step, int error) {
-    result.outcome = SaveOutcome::kFailed;
-    result.step = step;
-    result.error = -error;
-    return false;
-  }
-  bool Changed() {
-    result.outcome = SaveOutcome::kChangedOnDisk;
-    return false;
-  }
-};
-
-// True for the errors of a disk that lacks a feature (links, permission bits,
-// owners) rather than one that failed.
-bool LacksFeature(int result) {
-  return result == -EPERM || result == -EOPNOTSUPP || result == -ENOSYS || result == -EMLINK || result == -EXDEV;
-}
-
 bool HasLowerCase(const std::string& text) {
   for (char c : text) {
     if (c >= 'a' && c <= 'z') return true;
@@ -54,271 +23,323 @@ bool HasLowerCase(const std::string& text) {
   return false;
 }
 
-// `name` (in lower case) spelt in the case of the folder's own name.
-std::string InFolderCase(const std::string& name, const std::string& folder) {
-  return HasLowerCase(NameOf(folder)) ? name : UpperCase(name);
-}
+// One save of one position folder, its steps in the order Run takes them.
+// Every step returns false once the save cannot go on, `result_` saying why.
+class Save {
+ public:
+  Save(FileSystem& files, const ByteString& loaded, const ByteString& image)
+      : files_(files), loaded_(loaded), image_(image) {}
 
-bool IsDigitOrLetter(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// A name of this save's own, 8.3 as FAT wants: "tlx" and five random characters.
-std::string NewShortLivedName() {
-  static constexpr char kCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::random_device seed;
-  std::uniform_int_distribution<int> pick(0, 35);
-  std::string name = "tlx";
-  for (int i = 0; i < 5; ++i) name += kCharacters[pick(seed)];
-  return name + ".tmp";
-}
-
-int WriteAll(FileSystem& files, int handle, const ByteString& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const long count = files.Write(handle, bytes.data() + done, bytes.size() - done);
-    if (count < 0) return static_cast<int>(count);
-    // A disk that takes nothing would never take the rest.
-    if (count == 0) return -EIO;
-    done += static_cast<std::size_t>(count);
+  SaveResult Run(const ByteString& folder_dos_path) {
+    const bool found = FindFolder(folder_dos_path) && TakeLock() && ListFolder() && ExamineFormerFile();
+    if (found && RemoveLeftovers() && WriteNewFile()) {
+      if (former_.empty() ? PlaceFirstFile() : ReplaceFormerFile()) SyncFolder();
+    }
+    RemoveOwnFiles();
+    if (lock_) lock_->Release();
+    return result_;
   }
-  return 0;
-}
 
-// Gives the new file the owner, group and mode of the former one; what the
-// disk cannot keep is no failure. The owner comes first: changing it clears
-// the set-id bits.
-int TakeOwnerAndMode(Replacement& save, int handle) {
-  if (!save.former.empty()) {
-    const int owned = save.files.SetOwnerLike(handle, save.former);
-    if (owned != 0 && !LacksFeature(owned) && owned != -EINVAL) return owned;
+ private:
+  // The folder as the disk spells it, found from the DOS path; one that is
+  // gone, with the loaded player.dat in it, is a change.
+  bool FindFolder(const ByteString& dos_path) {
+    const std::optional<std::string> folder = ResolvePath(files_, dos_path, EntryKind::kFolder);
+    if (folder) {
+      folder_ = *folder;
+      upper_ = !HasLowerCase(NameOf(folder_));
+      return true;
+    }
+    return FolderMissing(dos_path);
   }
-  if (save.mode == kNoMode) return 0;
-  const int moded = save.files.SetMode(handle, save.mode);
-  return moded == 0 || LacksFeature(moded) || moded == -EINVAL ? 0 : moded;
-}
 
-// Creates `path` and writes `bytes` to it: every byte, synced, closed, with
-// the former file's owner and mode. 0, or -errno and nothing of it is left.
-int WriteNewFile(Replacement& save, const std::string& path, const ByteString& bytes) {
-  const int handle = save.files.CreateNew(path);
-  if (handle < 0) return handle;
-  int result = TakeOwnerAndMode(save, handle);
-  if (result == 0) result = WriteAll(save.files, handle, bytes);
-  if (result == 0) result = save.files.Sync(handle);
-  const int closed = save.files.Close(handle);
-  if (result == 0) result = closed;
-  if (result != 0) save.files.Remove(path);
-  return result;
-}
-
-// Removes every player.old in any letter case; fails on a folder, which a
-// file of that name would stand beside in another case.
-bool RemoveOlderBackup(Replacement& save) {
-  for (const FolderEntry& entry : EntriesNamed(save.entries, "player.old")) {
-    if (entry.kind == EntryKind::kFolder) return save.Fail(SaveStep::kRemoveBackup, -EISDIR);
-    const int removed = save.files.Remove(JoinPath(save.folder, entry.name));
-    if (removed != 0) return save.Fail(SaveStep::kRemoveBackup, removed);
-    save.result.backup_removed = true;
+  bool TakeLock() {
+    lock_.emplace(files_, folder_);
+    const int taken = lock_->Take(kLockWait);
+    return taken == 0 || Fail(SaveStep::kLock, taken);
   }
-  return true;
-}
 
-// Removes the short-lived files that saves which died left; with the lock
-// held, no other save is running to own them.
-bool RemoveLeftovers(Replacement& save) {
-  for (const FolderEntry& entry : save.entries) {
-    if (!IsShortLivedName(entry.name)) continue;
-    if (entry.kind == EntryKind::kFolder) return save.Fail(SaveStep::kCleanUp, -EISDIR);
-    const int removed = save.files.Remove(JoinPath(save.folder, entry.name));
-    if (removed != 0) return save.Fail(SaveStep::kCleanUp, removed);
+  bool ListFolder() {
+    const int listed = files_.ReadFolder(folder_, entries_);
+    return listed == 0 || Fail(SaveStep::kFindFolder, listed);
   }
-  return true;
-}
 
-// True when the file read at `step` is still what was loaded; a file gone
-// or grown is a change, a read that fails a failure.
-bool StillLoaded(Replacement& save, const FileContents& now, SaveStep step) {
-  if (now.outcome == ReadOutcome::kFailed && now.error != -ENOENT) return save.Fail(step, now.error);
-  if (now.outcome != ReadOutcome::kRead || now.bytes != save.loaded) return save.Changed();
-  return true;
-}
+  // Finds the former player.dat and checks that it is still what was loaded.
+  bool ExamineFormerFile() {
+    for (const FolderEntry& entry : EntriesNamed(entries_, "player.old")) {
+      if (entry.kind == EntryKind::kFolder) return Fail(SaveStep::kKeepBackup, -EISDIR);
+    }
+    const std::optional<std::string> name = FindEntry(entries_, "player.dat", EntryKind::kFile);
+    if (!name) return loaded_.empty() || Changed();
+    former_ = JoinPath(folder_, *name);
+    if (!StillLoaded(ReadFileAt(files_, former_), SaveStep::kReadFormer)) return false;
+    mode_ = files_.ModeOf(former_);
+    return mode_ >= 0 || Fail(SaveStep::kReadFormer, mode_);
+  }
 
-bool FileStillLoaded(Replacement& save, const std::string& path, SaveStep step) {
-  return StillLoaded(save, ReadFileAt(save.files, path), step);
-}
-
-// Finds the former player.dat and checks that it is still what was loaded;
-// one that was loaded and is gone is a change.
-bool ExamineFormerFile(Replacement& save) {
-  const std::optional<std::string> name = FindEntry(save.entries, "player.dat", EntryKind::kFile);
-  if (!name) return save.loaded.empty() || save.Changed();
-  save.former = JoinPath(save.folder, *name);
-  if (!FileStillLoaded(save, save.former, SaveStep::kReadFormer)) return false;
-  save.mode = save.files.ModeOf(save.former);
-  return save.mode >= 0 || save.Fail(SaveStep::kReadFormer, save.mode);
-}
-
-// Where the former file cannot be linked, a copy of it as it is on disk goes
-// to player.old by way of the short-lived file, so that a kill never leaves a
-// partial player.old: the new image there makes way, and is written again
-// once the copy is in place.
-bool CopyFormerFile(Replacement& save, const std::string& backup) {
-  const FileContents on_disk = ReadFileAt(save.files, save.former);
-  if (!StillLoaded(save, on_disk, SaveStep::kMakeBackup)) return false;
-  int result = save.files.Remove(save.fresh);
-  if (result == 0) result = WriteNewFile(save, save.fresh, on_disk.bytes);
-  if (result == 0) result = save.files.Rename(save.fresh, backup);
-  if (result != 0) return save.Fail(SaveStep::kMakeBackup, result);
-  save.result.backup_made = true;
-  result = WriteNewFile(save, save.fresh, save.image);
-  return result == 0 || save.Fail(SaveStep::kWriteNew, result);
-}
-
-// The former file as it is on disk also becomes player.old: a second name,
-// else a copy; what it holds must be what was loaded.
-bool MakeBackup(Replacement& save) {
-  const std::string backup = JoinPath(save.folder, MatchCase("player.old", NameOf(save.former)));
-  const int linked = save.files.Link(save.former, backup);
-  if (LacksFeature(linked)) return CopyFormerFile(save, backup);
-  if (linked != 0) return save.Fail(SaveStep::kMakeBackup, linked);
-  save.result.backup_made = true;
-  return FileStillLoaded(save, backup, SaveStep::kMakeBackup);
-}
-
-// After an exchange the short-lived name holds the file that was player.dat.
-// Unless it is still what was loaded, something wrote it since the last
-// check, and it goes back.
-bool KeepDisplacedOrUndo(Replacement& save) {
-  save.fresh_is_ours = false;
-  const FileContents displaced = ReadFileAt(save.files, save.fresh);
-  if (displaced.outcome == ReadOutcome::kRead && displaced.bytes == save.loaded) {
-    save.files.Remove(save.fresh);
+  // Removes what saves that died left: their short-lived files, and a lock
+  // file whose holder is gone. With the lock held, no running save owns them.
+  bool RemoveLeftovers() {
+    if (!LockStillHeld()) return false;
+    for (const FolderEntry& entry : entries_) {
+      if (IsShortLivedName(entry.name)) {
+        if (entry.kind == EntryKind::kFolder) return Fail(SaveStep::kCleanUp, -EISDIR);
+        const int removed = files_.Remove(JoinPath(folder_, entry.name));
+        if (removed != 0 && removed != -ENOENT) return Fail(SaveStep::kCleanUp, removed);
+      } else if (SameIgnoringCase(entry.name, kLockFileName) && !lock_->HoldsLockFile()) {
+        lock_->RemoveAbandoned(JoinPath(folder_, entry.name));
+      }
+    }
     return true;
   }
-  const int undone = save.files.Exchange(save.fresh, save.former);
-  if (undone != 0 && save.files.Rename(save.fresh, save.former) != 0) return save.Fail(SaveStep::kReplace, undone);
-  save.fresh_is_ours = undone == 0;
-  if (displaced.outcome == ReadOutcome::kFailed) return save.Fail(SaveStep::kReplace, displaced.error);
-  return save.Changed();
-}
 
-// Checks player.dat once more, then puts the new file in its place: by an
-// exchange where the disk has one, else by a rename over it.
-bool PutInPlace(Replacement& save) {
-  if (!FileStillLoaded(save, save.former, SaveStep::kReplace)) return false;
-  const int exchanged = save.files.Exchange(save.fresh, save.former);
-  if (exchanged == 0) return KeepDisplacedOrUndo(save);
-  if (!LacksFeature(exchanged) && exchanged != -EINVAL) return save.Fail(SaveStep::kReplace, exchanged);
-  const int renamed = save.files.Rename(save.fresh, save.former);
-  return renamed == 0 || save.Fail(SaveStep::kReplace, renamed);
-}
-
-// The older player.old goes, the former file becomes player.old as well,
-// then the new file takes the name player.dat.
-bool ReplaceFormerFile(Replacement& save) {
-  return RemoveOlderBackup(save) && MakeBackup(save) && PutInPlace(save);
-}
-
-// A second name, then the first one gone: a rename that cannot replace.
-int LinkInPlace(FileSystem& files, const std::string& from, const std::string& to) {
-  const int linked = files.Link(from, to);
-  if (linked != 0) return linked;
-  const int removed = files.Remove(from);
-  if (removed != 0) files.Remove(to);
-  return removed;
-}
-
-// Where the disk can neither refuse to replace nor link: a plain rename, right
-// after checking that no player.dat of any case has appeared.
-int RenameIfFree(Replacement& save, const std::string& target) {
-  const std::optional<std::vector<FolderEntry>> now = save.files.ListFolder(save.folder);
-  if (!now) return -EIO;
-  if (!EntriesNamed(*now, "player.dat").empty()) return -EEXIST;
-  return save.files.Rename(save.fresh, target);
-}
-
-// The first save of a position: the new file becomes player.dat, never
-// replacing one that appeared meanwhile.
-bool PlaceFirstFile(Replacement& save) {
-  if (!EntriesNamed(save.entries, "player.dat").empty()) return save.Fail(SaveStep::kReplace, -EEXIST);
-  const std::string target = JoinPath(save.folder, InFolderCase("player.dat", save.folder));
-  int placed = save.files.RenameNoReplace(save.fresh, target);
-  if (placed == -EINVAL) placed = LinkInPlace(save.files, save.fresh, target);
-  if (LacksFeature(placed)) placed = RenameIfFree(save, target);
-  return placed == 0 || save.Fail(SaveStep::kReplace, placed);
-}
-
-SaveResult Failed(SaveStep step, int error) {
-  SaveResult result;
-  result.outcome = SaveOutcome::kFailed;
-  result.step = step;
-  result.error = error;
-  return result;
-}
-
-// A save folder that cannot be found: a change when it held the loaded
-// player.dat and the folder around it lists without it, else a failure.
-SaveResult FolderMissing(FileSystem& files, const ByteString& folder_dos_path, const ByteString& loaded) {
-  std::vector<std::string> parts = SplitPath(folder_dos_path);
-  if (parts.empty()) return Failed(SaveStep::kFindFolder, ENOENT);
-  const std::string name = parts.back();
-  parts.pop_back();
-  ByteString parent_dos_path;
-  for (const std::string& part : parts) parent_dos_path += part + "\\";
-  const std::optional<std::string> parent =
-      parts.empty() ? std::optional<std::string>("") : ResolvePath(files, parent_dos_path, EntryKind::kFolder);
-  const std::optional<std::vector<FolderEntry>> around = parent ? files.ListFolder(*parent) : std::nullopt;
-  if (!around || FindEntry(*around, name, EntryKind::kFolder)) return Failed(SaveStep::kFindFolder, EIO);
-  if (loaded.empty()) return Failed(SaveStep::kFindFolder, ENOENT);
-  SaveResult changed;
-  changed.outcome = SaveOutcome::kChangedOnDisk;
-  return changed;
-}
-
-// The save once the lock is held.
-SaveResult ReplaceLocked(FileSystem& files, const std::string& folder, const ByteString& loaded,
-                         const ByteString& image) {
-  std::optional<std::vector<FolderEntry>> entries = files.ListFolder(folder);
-  if (!entries) return Failed(SaveStep::kFindFolder, EIO);
-  Replacement save{files, loaded, image, folder, std::move(*entries), {}, kNoMode, {}, true, {}};
-  if (!ExamineFormerFile(save) || !RemoveLeftovers(save)) return save.result;
-  save.fresh = JoinPath(save.folder, InFolderCase(NewShortLivedName(), save.folder));
-  const int written = WriteNewFile(save, save.fresh, image);
-  if (written != 0) {
-    save.Fail(SaveStep::kWriteNew, written);
-    return save.result;
+  bool WriteNewFile() {
+    if (!LockStillHeld()) return false;
+    const int written = WriteShortLivedFile(files_, folder_, upper_, image_, OwnerAndMode(), fresh_);
+    return written == 0 || Fail(SaveStep::kWriteNew, written);
   }
-  const bool placed = save.former.empty() ? PlaceFirstFile(save) : ReplaceFormerFile(save);
-  if (!placed) {
-    if (save.fresh_is_ours) files.Remove(save.fresh);
-    return save.result;
+
+  // The first save of a position: the new file becomes player.dat, never
+  // replacing one of any case that appeared meanwhile.
+  bool PlaceFirstFile() {
+    if (!EntriesNamed(entries_, "player.dat").empty()) return Fail(SaveStep::kReplace, -EEXIST);
+    if (!LockStillHeld()) return false;
+    const std::string target = JoinPath(folder_, upper_ ? "PLAYER.DAT" : "player.dat");
+    const int placed = RenameWithoutReplacing(files_, fresh_, target, [this] {
+      std::vector<FolderEntry> now;
+      if (const int listed = files_.ReadFolder(folder_, now); listed != 0) return listed;
+      return EntriesNamed(now, "player.dat").empty() ? 0 : -EEXIST;
+    });
+    if (placed != 0) return Fail(SaveStep::kReplace, placed);
+    fresh_.clear();
+    return true;
   }
-  const int synced = files.SyncFolder(save.folder);
-  if (synced != 0) save.Fail(SaveStep::kSyncFolder, synced);
-  return save.result;
-}
+
+  // Checks player.dat once more, then puts the new file in its place: by an
+  // exchange where the disk has one, else by a rename over it.
+  bool ReplaceFormerFile() {
+    if (!StillLoaded(ReadFileAt(files_, former_), SaveStep::kReplace) || !LockStillHeld()) return false;
+    const int exchanged = files_.Exchange(fresh_, former_);
+    if (exchanged == 0) return KeepDisplacedFile();
+    if (!DiskLacks(exchanged) && exchanged != -EINVAL) return Fail(SaveStep::kReplace, exchanged);
+    return PrepareBackup() && RenameOverFormer();
+  }
+
+  // After the exchange the short-lived name holds the file that was
+  // player.dat. It becomes player.old if it is still what was loaded; if
+  // not, the game wrote it since the last check, and it goes back.
+  bool KeepDisplacedFile() {
+    displaced_ = true;
+    const FileContents displaced = ReadFileAt(files_, fresh_);
+    if (displaced.outcome == ReadOutcome::kRead && displaced.bytes == loaded_) return KeepAsBackup(fresh_);
+    if (!PutFormerBack(fresh_)) return false;
+    return displaced.outcome == ReadOutcome::kRead ? Changed() : Fail(SaveStep::kReplace, displaced.error);
+  }
+
+  // Where the disk cannot exchange, the backup is made first, under a name of
+  // this save's own: a second name of player.dat, else a copy of it.
+  bool PrepareBackup() {
+    if (!LockStillHeld()) return false;
+    int linked = -EEXIST;
+    for (int i = 0; i < 4 && linked == -EEXIST; ++i) {
+      backup_ = JoinPath(folder_, NewShortLivedName(upper_));
+      linked = files_.Link(former_, backup_);
+    }
+    if (linked == 0) return true;
+    backup_.clear();
+    if (!DiskLacks(linked)) return Fail(SaveStep::kMakeBackup, linked);
+    const FileContents on_disk = ReadFileAt(files_, former_);
+    if (!StillLoaded(on_disk, SaveStep::kMakeBackup)) return false;
+    const int copied = WriteShortLivedFile(files_, folder_, upper_, on_disk.bytes, OwnerAndMode(), backup_);
+    return copied == 0 || Fail(SaveStep::kMakeBackup, copied);
+  }
+
+  // A rename over player.dat, with the file it replaces held open across it:
+  // read again afterwards, it shows whether the game wrote it in between.
+  bool RenameOverFormer() {
+    int held = files_.OpenForReading(former_);
+    if (held < 0) return Fail(SaveStep::kReplace, held);
+    const FileContents before = ReadOpenFile(files_, held);
+    if (!StillLoaded(before, SaveStep::kReplace) || !LockStillHeld()) {
+      files_.Close(held);
+      return false;
+    }
+    int renamed = files_.Rename(fresh_, former_);
+    if (renamed == -EACCES) {
+      // A system that will not replace a file held open (Windows, some
+      // disks): the rename without the hold, and no look afterwards.
+      files_.Close(held);
+      held = -1;
+      renamed = files_.Rename(fresh_, former_);
+    }
+    if (renamed != 0) {
+      if (held >= 0) files_.Close(held);
+      return Fail(SaveStep::kReplace, renamed);
+    }
+    fresh_.clear();
+    if (held < 0) return KeepAsBackup(backup_);
+    const int rewound = files_.Rewind(held);
+    FileContents after = rewound == 0 ? ReadOpenFile(files_, held) : FileContents{ReadOutcome::kFailed, {}, rewound};
+    files_.Close(held);
+    if (after.outcome == ReadOutcome::kRead && after.bytes == loaded_) return KeepAsBackup(backup_);
+    if (after.outcome != ReadOutcome::kRead) {
+      if (!PutFormerBack(backup_)) return false;
+      return Fail(SaveStep::kReplace, after.error);
+    }
+    return PutGameSaveBack(after.bytes);
+  }
+
+  // The game wrote player.dat between the last check and the rename: what it
+  // wrote becomes player.dat again, and the save is a change.
+  bool PutGameSaveBack(const ByteString& game_save) {
+    std::string restored;
+    int result = WriteShortLivedFile(files_, folder_, upper_, game_save, OwnerAndMode(), restored);
+    if (result == 0) result = files_.Rename(restored, former_);
+    if (result != 0) {
+      if (!restored.empty()) files_.Remove(restored);
+      result_.new_in_place = true;
+      return Fail(SaveStep::kReplace, result);
+    }
+    return Changed();
+  }
+
+  // The step that commits the save: `source`, the former file, takes the
+  // name player.old. Where it cannot, the former file goes back as player.dat.
+  bool KeepAsBackup(std::string& source) {
+    const std::string wanted = MatchCase("player.old", NameOf(former_));
+    const std::string target = JoinPath(folder_, wanted);
+    const std::vector<FolderEntry> older = EntriesNamed(entries_, "player.old");
+    // One older backup in another case is the same file where the disk
+    // ignores case, and one of its own where it does not.
+    bool apart = true;
+    if (older.size() == 1 && older[0].name != wanted) {
+      FileStatus status;
+      apart = files_.StatusOf(target, false, status) == -ENOENT;
+    }
+    const int kept = files_.Rename(source, target);
+    if (kept != 0) {
+      if (PutFormerBack(source)) Fail(SaveStep::kKeepBackup, kept);
+      return false;
+    }
+    source.clear();
+    // No folder keeps two names that differ only in case.
+    for (const FolderEntry& entry : older) {
+      if (apart && entry.name != wanted) files_.Remove(JoinPath(folder_, entry.name));
+    }
+    return true;
+  }
+
+  // Makes `former_copy` (the displaced file, or the backup made before the
+  // rename) player.dat again; false with the failure recorded when it cannot.
+  bool PutFormerBack(std::string& former_copy) {
+    const std::string path = former_copy;
+    former_copy.clear();
+    if (displaced_ && files_.Exchange(path, former_) == 0) {
+      // The short-lived name holds the new file again, and goes.
+      displaced_ = false;
+      fresh_ = path;
+      return true;
+    }
+    const int back = files_.Rename(path, former_);
+    if (back == 0) return true;
+    // The former file stays under the short-lived name, never removed.
+    result_.new_in_place = true;
+    return Fail(SaveStep::kReplace, back);
+  }
+
+  bool SyncFolder() {
+    const int synced = files_.SyncFolder(folder_);
+    if (synced == 0) return true;
+    result_.new_in_place = true;
+    return Fail(SaveStep::kSyncFolder, synced);
+  }
+
+  // Removes the short-lived files of this save that are still there.
+  void RemoveOwnFiles() {
+    for (std::string* own : {&fresh_, &backup_}) {
+      if (!own->empty()) files_.Remove(*own);
+      own->clear();
+    }
+  }
+
+  // Gives a new file the owner, group and mode of the former one; what the
+  // disk cannot keep is no failure. The owner comes first: changing it
+  // clears the set-id bits.
+  PrepareNewFile OwnerAndMode() {
+    return [this](int handle) {
+      if (!former_.empty()) {
+        const int owned = files_.SetOwnerLike(handle, former_);
+        if (owned != 0 && !DiskLacks(owned) && owned != -EINVAL) return owned;
+      }
+      if (mode_ == kNoMode) return 0;
+      const int moded = files_.SetMode(handle, mode_);
+      return moded == 0 || DiskLacks(moded) || moded == -EINVAL ? 0 : moded;
+    };
+  }
+
+  bool LockStillHeld() {
+    const int held = lock_->Check();
+    return held == 0 || Fail(SaveStep::kLock, held);
+  }
+
+  // True when `now`, player.dat as just read, is still what was loaded; a
+  // file gone or grown is a change, a read that fails a failure.
+  bool StillLoaded(const FileContents& now, SaveStep step) {
+    if (now.outcome == ReadOutcome::kFailed && now.error != -ENOENT) return Fail(step, now.error);
+    if (now.outcome != ReadOutcome::kRead || now.bytes != loaded_) return Changed();
+    return true;
+  }
+
+  // A save folder that cannot be found: a change when it held the loaded
+  // player.dat and the folder around it lists without it, else a failure.
+  bool FolderMissing(const ByteString& dos_path) {
+    std::vector<std::string> parts = SplitPath(dos_path);
+    if (parts.empty()) return Fail(SaveStep::kFindFolder, -ENOENT);
+    const std::string name = parts.back();
+    parts.pop_back();
+    ByteString parent_dos_path;
+    for (const std::string& part : parts) parent_dos_path += part + "\\";
+    const std::optional<std::string> parent =
+        parts.empty() ? std::optional<std::string>("") : ResolvePath(files_, parent_dos_path, EntryKind::kFolder);
+    const std::optional<std::vector<FolderEntry>> around = parent ? files_.ListFolder(*parent) : std::nullopt;
+    if (!around || FindEntry(*around, name, EntryKind::kFolder)) return Fail(SaveStep::kFindFolder, -EIO);
+    return loaded_.empty() ? Fail(SaveStep::kFindFolder, -ENOENT) : Changed();
+  }
+
+  bool Fail(SaveStep step, int error) {
+    if (result_.outcome != SaveOutcome::kFailed) {
+      result_.outcome = SaveOutcome::kFailed;
+      result_.step = step;
+      result_.error = error < 0 ? error : -EIO;
+    }
+    return false;
+  }
+
+  bool Changed() {
+    result_.outcome = SaveOutcome::kChangedOnDisk;
+    return false;
+  }
+
+  FileSystem& files_;
+  const ByteString& loaded_;
+  const ByteString& image_;
+  std::string folder_;
+  bool upper_ = true;  // new names in upper case, as the folder's own
+  std::optional<SaveLock> lock_;
+  std::vector<FolderEntry> entries_;
+  std::string former_;  // player.dat as the disk spells it; "" on a first save
+  int mode_ = kNoMode;
+  std::string fresh_;    // the short-lived file that holds the new image
+  std::string backup_;   // the short-lived name of the former file, where the disk cannot exchange
+  bool displaced_ = false;  // `fresh_` holds what an exchange displaced
+  SaveResult result_;
+};
 
 }  // namespace
 
-bool IsShortLivedName(const std::string& name) {
-  if (SameIgnoringCase(name, "tamberlx.tmp")) return true;
-  if (name.size() != 12 || !SameIgnoringCase(name.substr(0, 3), "tlx") || !SameIgnoringCase(name.substr(8), ".tmp")) {
-    return false;
-  }
-  for (std::size_t i = 3; i < 8; ++i) {
-    if (!IsDigitOrLetter(name[i])) return false;
-  }
-  return true;
-}
-
 SaveResult ReplacePlayerFile(FileSystem& files, const ByteString& folder_dos_path, const ByteString& loaded,
                              const ByteString& image) {
-  const std::optional<std::string> folder = ResolvePath(files, folder_dos_path, EntryKind::kFolder);
-  if (!folder) return FolderMissing(files, folder_dos_path, loaded);
-  SaveLock lock(files, *folder, kLockWait);
-  if (lock.error() != 0) return Failed(SaveStep::kLock, -lock.error());
-  const SaveResult result = ReplaceLocked(files, *folder, loaded, image);
-  lock.Release();
-  return result;
+  return Save(files, loaded, image).Run(folder_dos_path);
 }
 
 }  // namespace tamberlyx

@@ -7,13 +7,8 @@
 
 namespace tamberlyx {
 
-FileContents ReadFileAt(FileSystem& files, const std::string& path) {
+FileContents ReadOpenFile(FileSystem& files, int handle) {
   FileContents contents;
-  const int handle = files.OpenForReading(path);
-  if (handle < 0) {
-    contents.error = handle;
-    return contents;
-  }
   std::array<char, 4096> chunk;
   for (;;) {
     const long count = files.Read(handle, chunk.data(), chunk.size());
@@ -31,10 +26,32 @@ FileContents ReadFileAt(FileSystem& files, const std::string& path) {
       break;
     }
   }
-  // Everything wanted has been read or dropped by now; a failing close changes neither.
-  files.Close(handle);
   if (contents.outcome != ReadOutcome::kRead) contents.bytes.clear();
   return contents;
+}
+
+namespace {
+
+FileContents ReadOpened(FileSystem& files, int handle) {
+  if (handle < 0) {
+    FileContents failed;
+    failed.error = handle;
+    return failed;
+  }
+  FileContents contents = ReadOpenFile(files, handle);
+  // Everything wanted has been read or dropped by now; a failing close changes neither.
+  files.Close(handle);
+  return contents;
+}
+
+}  // namespace
+
+FileContents ReadFileAt(FileSystem& files, const std::string& path) {
+  return ReadOpened(files, files.OpenForReading(path));
+}
+
+FileContents ReadUnlinkedFile(FileSystem& files, const std::string& path) {
+  return ReadOpened(files, files.OpenUnlinked(path));
 }
 
 ByteString ReadWholeFile(FileSystem& files, const ByteString& dos_path) {

@@ -16,6 +16,10 @@ struct FileContents {
   int error = 0;     // when kFailed: -errno of the open or read that failed
 };
 
+// Reads the file open as `handle` whole from where it stands, up to 32,767
+// bytes; the handle stays open.
+FileContents ReadOpenFile(FileSystem& files, int handle);
+
 // Reads the regular file at host path `path` whole, up to 32,767 bytes.
 // Never creates anything and leaves no file open.
 FileContents ReadFileAt(FileSystem& files, const std::string& path);
@@ -24,5 +28,10 @@ FileContents ReadFileAt(FileSystem& files, const std::string& path);
 // empty when it is missing, unreadable, empty or longer than 32,767 bytes.
 // Never creates anything and leaves no file open.
 ByteString ReadWholeFile(FileSystem& files, const ByteString& dos_path);
+
+// Reads the regular file at host path `path` whole as ReadFileAt does, but
+// refuses a link at the end of the path (-ELOOP): for files a link could
+// make stand for another one (kept copies, PLAYER.OLD).
+FileContents ReadUnlinkedFile(FileSystem& files, const std::string& path);
 
 }  // namespace tamberlyx

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/SaveFileImage.h"
 #include "storage/SaveNotices.h"
 #include "support/MemoryFileSystem.h"
 #include "support/SampleGame.h"
@@ -42,13 +43,13 @@ TEST(HistoryFolderNameTest, AReadableNameAndAHashOfThePath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const std::string name = HistoryFolderName(c.game_folder);
-    ASSERT_EQ(name.size(), std::string(c.readable).size() + 9);
-    EXPECT_EQ(name.substr(0, name.size() - 9), c.readable);
-    EXPECT_EQ(name[name.size() - 9], '-');
-    EXPECT_EQ(name.substr(name.size() - 8).find_first_not_of("0123456789abcdef"), std::string::npos);
+    ASSERT_EQ(name.size(), std::string(c.readable).size() + 17);
+    EXPECT_EQ(name.substr(0, name.size() - 17), c.readable);
+    EXPECT_EQ(name[name.size() - 17], '-');
+    EXPECT_EQ(name.substr(name.size() - 16).find_first_not_of("0123456789abcdef"), std::string::npos);
   }
-  // FNV-1a of the bytes "/a": the same on every platform.
-  EXPECT_EQ(HistoryFolderName("/a"), "a-70d2182d");
+  // FNV-1a in 64 bits of the bytes "/a": the same on every platform.
+  EXPECT_EQ(HistoryFolderName("/a"), "a-07d66707b49cd92d");
   EXPECT_NE(HistoryFolderName("/one/UW1"), HistoryFolderName("/two/UW1"));
 }
 

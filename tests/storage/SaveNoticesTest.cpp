@@ -1,3 +1,4 @@
+#include "storage/SaveFileImage.h"
 #include "storage/SaveNotices.h"
 
 #include <cerrno>

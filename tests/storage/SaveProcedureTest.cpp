@@ -1,10 +1,13 @@
+#include "storage/SaveFileImage.h"
 #include "storage/SaveNotices.h"
 #include "storage/SaveLock.h"
+#include "storage/ShortLivedFiles.h"
 
 #include <sys/resource.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -143,7 +146,7 @@ TEST_F(SaveFileTest, AFolderInThePlaceOfAFileStopsTheSaveAndKeepsEverything) {
     const char* cause;
   };
   const std::vector<Case> cases = {
-      {"player.old/kept", "PLAYER.DAT", "Cause: deleting the older PLAYER.OLD: Is a directory."},
+      {"player.old/kept", "PLAYER.DAT", "Cause: making PLAYER.OLD: Is a directory."},
       {"Tamberlx.Tmp/kept", "PLAYER.DAT", "Cause: removing a stopped save's file: Is a directory."},
       {"TLX0A1B2.TMP/kept", "PLAYER.DAT", "Cause: removing a stopped save's file: Is a directory."},
       {"player.dat/kept", nullptr, "Cause: replacing PLAYER.DAT: File exists."},
@@ -234,13 +237,16 @@ TEST_F(SaveFileTest, ALinkPlantedDuringTheSaveIsNeverFollowed) {
     bool first_save;
     bool refuse_links;
     std::string plant_before;
-    int occurrence = 1;  // of the call `plant_before`
+    int occurrence;  // of the call `plant_before`
+    SaveOutcome outcome;
   };
+  // A link at a short-lived name makes the save take another name; one at
+  // PLAYER.DAT on a first save stops it.
   const std::vector<Case> cases = {
-      {"at the new file", false, false, "create SAVE2/TLX"},
-      {"at the backup copy", false, true, "create SAVE2/TLX", 2},
-      {"at a first save's player.dat", true, false, "rename-noreplace"},
-      {"at player.dat where nothing refuses", true, true, "list SAVE2"},
+      {"at the new file", false, false, "create SAVE2/TLX", 1, SaveOutcome::kSaved},
+      {"at the backup copy", false, true, "create SAVE2/TLX", 2, SaveOutcome::kSaved},
+      {"at a first save's player.dat", true, false, "rename-noreplace", 1, SaveOutcome::kFailed},
+      {"at player.dat where nothing refuses", true, true, "list SAVE2", 1, SaveOutcome::kFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -253,6 +259,7 @@ TEST_F(SaveFileTest, ALinkPlantedDuringTheSaveIsNeverFollowed) {
     testing::FaultyFileSystem files;
     files.refuse_links = c.refuse_links;
     files.refuse_no_replace = c.refuse_links;
+    files.refuse_exchange = c.refuse_links;
     int listings = 0;
     int matches = 0;
     std::string planted;
@@ -263,11 +270,11 @@ TEST_F(SaveFileTest, ALinkPlantedDuringTheSaveIsNeverFollowed) {
       planted = c.first_save ? "SAVE2/PLAYER.DAT" : call.substr(call.find(' ') + 1);
       symlink("../victim", planted.c_str());
     };
-    EXPECT_EQ(Save(files), SaveOutcome::kFailed);
+    EXPECT_EQ(Save(files), c.outcome);
     EXPECT_FALSE(planted.empty());
     EXPECT_EQ(ReadBytes("victim"), "precious");
     if (!c.first_save) {
-      EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
+      EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), c.outcome == SaveOutcome::kSaved ? image_ : former_);
     }
     for (const auto& entry : std::filesystem::directory_iterator("SAVE2")) {
       EXPECT_FALSE(IsShortLivedName(entry.path().filename().string()) && !entry.is_symlink());
@@ -444,24 +451,44 @@ TEST_F(LockedSaveTest, ASaveThatNeverEndsFailsTheNextAfterAWait) {
   EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
 }
 
-TEST_F(SaveFileTest, OnADiskWithoutLocksALockFileStandsForTheLock) {
-  const auto now = std::chrono::system_clock::now();
+TEST_F(SaveFileTest, OnADiskWithoutLocksALockFileStandsForTheLockUntilItsHolderIsGone) {
+  PosixFileSystem disk;
+  const ProcessName self = disk.ThisProcess();
+  // A child that has ended and been waited for: a process number that runs no more.
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const auto holder = [](const std::string& machine, const std::string& boot, long process) {
+    return LockFileText({"42", {machine, boot, process}, 0});
+  };
   struct Case {
     const char* label;
     std::optional<std::string> lock_file;  // there before the save
+    std::chrono::minutes age;              // of the lock file, by its time of change
     SaveOutcome outcome;
   };
   const std::vector<Case> cases = {
-      {"none", std::nullopt, SaveOutcome::kSaved},
-      {"a save's that died long ago", LockFileText("1", now - std::chrono::minutes(5)), SaveOutcome::kSaved},
-      {"a save's from a clock set far ahead", LockFileText("1", now + std::chrono::hours(2)), SaveOutcome::kSaved},
-      {"one naming no holder", std::string("?"), SaveOutcome::kSaved},
-      {"a running save's", LockFileText("1", now), SaveOutcome::kFailed},
+      {"none", std::nullopt, {}, SaveOutcome::kSaved},
+      {"a process of this machine that has ended", holder(self.machine, self.boot, ended), {}, SaveOutcome::kSaved},
+      {"a process of an earlier boot", holder(self.machine, "another-boot", getppid()), {}, SaveOutcome::kSaved},
+      {"a running process of this machine, however old", holder(self.machine, self.boot, getppid()),
+       std::chrono::minutes(60 * 24), SaveOutcome::kFailed},
+      {"another machine's, 11 minutes old", holder("elsewhere", "b", 7), std::chrono::minutes(11),
+       SaveOutcome::kSaved},
+      {"another machine's, 9 minutes old", holder("elsewhere", "b", 7), std::chrono::minutes(9),
+       SaveOutcome::kFailed},
+      {"one still being written", std::string("Tamberlyx-save 42 process"), {}, SaveOutcome::kFailed},
+      {"an empty one, just made", std::string(), {}, SaveOutcome::kFailed},
+      {"one never written whole, 11 minutes old", std::string("?"), std::chrono::minutes(11), SaveOutcome::kSaved},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     LayOut(true);
-    if (c.lock_file) WriteBytes(std::string("SAVE2/") + kLockFileName, *c.lock_file);
+    const std::string lock_file = std::string("SAVE2/") + kLockFileName;
+    if (c.lock_file) {
+      WriteBytes(lock_file, *c.lock_file);
+      std::filesystem::last_write_time(lock_file, std::filesystem::file_time_type::clock::now() - c.age);
+    }
     testing::FaultyFileSystem files;
     files.refuse_locks = true;
     EXPECT_EQ(Save(files), c.outcome);
@@ -470,7 +497,7 @@ TEST_F(SaveFileTest, OnADiskWithoutLocksALockFileStandsForTheLock) {
       EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
     } else {
       EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
-      EXPECT_EQ(ReadBytes(std::string("SAVE2/") + kLockFileName), c.lock_file);
+      EXPECT_EQ(ReadBytes(lock_file), c.lock_file);
     }
   }
 }

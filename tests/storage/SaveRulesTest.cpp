@@ -9,6 +9,7 @@
 #include "storage/FileSystem.h"
 #include "storage/SaveLock.h"
 #include "storage/SaveProcedure.h"
+#include "storage/ShortLivedFiles.h"
 #include "support/MemoryFileSystem.h"
 #include "support/SaveDisks.h"
 
@@ -174,9 +175,12 @@ TEST_F(SaveRules, AKillOrPowerCutAtAnyCallLeavesWholeFilesAndTheNextSaveCleansUp
           LayOut(disk, start);
           EXPECT_FALSE(Save(kill_at));
           disk_->PowerCut(entries_kept);
-          // The next save comes once a lock file the killed one left has aged.
+          // The next save is another process's; the killed one is gone. A
+          // lock file it never wrote whole is taken over only once it is old.
+          disk_->process.process = 101;
+          disk_->running = {101};
           if (const MemoryFileSystem::NodePtr lock = disk_->Find(std::string("SAVE2/") + kLockFileName, false)) {
-            lock->bytes = lock->synced = LockFileText("1", std::chrono::system_clock::now() - kLockFileLifetime * 2);
+            if (!ReadLockFileText(lock->bytes)) lock->modified -= kForeignLockAge.count() + 60;
           }
           const std::optional<std::string> dat = Bytes("PLAYER.DAT");
           EXPECT_TRUE(PlayerFileWhole(dat));

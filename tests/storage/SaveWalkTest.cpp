@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "storage/SaveProcedure.h"
+#include "storage/ShortLivedFiles.h"
 #include "support/FaultyFileSystem.h"
 #include "support/SaveDisks.h"
 #include "support/TempFolder.h"

@@ -53,6 +53,19 @@ class FaultyFileSystem : public FileSystem {
     if (Fails("open " + path)) return -error;
     return Opened(real_.OpenForReading(path));
   }
+  int OpenUnlinked(const std::string& path) override {
+    if (Fails("open-nofollow " + path)) return -error;
+    return Opened(real_.OpenUnlinked(path));
+  }
+  int Rewind(int handle) override { return Fails("rewind") ? -error : real_.Rewind(handle); }
+  int StatusOf(const std::string& path, bool follow, FileStatus& status) override {
+    return Fails("stat " + path) ? -error : real_.StatusOf(path, follow, status);
+  }
+  int GiveToStateOwner(const std::string& path) override {
+    return Fails("chown-state " + path) ? -error : real_.GiveToStateOwner(path);
+  }
+  ProcessName ThisProcess() override { return real_.ThisProcess(); }
+  bool ProcessRuns(long process) override { return real_.ProcessRuns(process); }
   long Read(int handle, void* buffer, std::size_t size) override {
     if (Fails("read")) return -error;
     return real_.Read(handle, buffer, size);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,7 +34,14 @@ struct Killed {};
 //   the spelling it was made with (FAT, exFAT, NTFS);
 // - `longest_write` cuts writes short; `capacity` bounds the bytes of all
 //   files together, a write past it ending short or with -ENOSPC;
-// - `list_reversed` lists folders against byte order.
+// - `list_reversed` lists folders against byte order;
+// - `identity_by_spelling` gives a folder or file reached by another
+//   spelling of its path another identity, and another lock (FUSE FAT and
+//   exFAT);
+// - `clock` is the disk's time (0: the real one); `process` is this
+//   process as a lock file names it, and `running` the processes of this
+//   machine that run; `state_owner` the user the state folder's files are
+//   given to (-1: none).
 class MemoryFileSystem : public FileSystem {
  public:
   enum class NodeKind { kFolder, kFile, kLink, kFifo };
@@ -47,6 +57,7 @@ class MemoryFileSystem : public FileSystem {
     bool read_only = false;  // a folder whose entries cannot change
     bool made_here = false;  // created by CreateNew or CreateFolder
     int owner = 0;           // owner and group, as one number
+    long long modified = 0;  // seconds since 1970, as the disk's clock said at the last change
     std::map<std::string, std::shared_ptr<Node>> synced_entries;  // a folder's, as of its last sync
   };
   using NodePtr = std::shared_ptr<Node>;
@@ -65,6 +76,11 @@ class MemoryFileSystem : public FileSystem {
   bool refuse_owners = false;
   bool ignore_case = false;
   bool list_reversed = false;
+  bool identity_by_spelling = false;
+  long long clock = 0;
+  ProcessName process{"memory-disk", "boot-1", 100};
+  std::set<long> running{100};
+  int state_owner = -1;
   std::size_t longest_write = 0;  // 0: writes are whole
   std::size_t capacity = 0;       // 0: unbounded
   // What StateFolder answers; no history unless a test names its folder.
@@ -176,6 +192,71 @@ class MemoryFileSystem : public FileSystem {
     return static_cast<long>(count);
   }
 
+  int OpenUnlinked(const std::string& path) override {
+    if (Fails()) return -error;
+    Location at = Locate(Here(path));
+    if (at.error != 0) return -at.error;
+    if (at.node && at.node->kind == NodeKind::kLink) return -ELOOP;
+    int missing = 0;
+    const NodePtr node = Reach(Here(path), missing);
+    if (!node) return -missing;
+    if (node->kind == NodeKind::kFolder) return -EISDIR;
+    if (node->kind != NodeKind::kFile) return -EINVAL;
+    return Open(node, false);
+  }
+
+  int Rewind(int handle) override {
+    if (Fails()) return -error;
+    auto open = handles_.find(handle);
+    if (open == handles_.end()) return -EBADF;
+    open->second.position = 0;
+    return 0;
+  }
+
+  int StatusOf(const std::string& path, bool follow, FileStatus& status) override {
+    if (Fails()) return -error;
+    Location at = Locate(Here(path));
+    if (at.error != 0) return -at.error;
+    if (!at.node) return -ENOENT;
+    NodePtr node = at.node;
+    if (follow) {
+      int missing = 0;
+      node = Reach(Here(path), missing);
+      if (!node) return -missing;
+    }
+    status.link = node->kind == NodeKind::kLink;
+    status.kind = status.link ? EntryKind::kOther : KindOf(node);
+    status.volume = 1;
+    status.index = identity_by_spelling ? std::hash<std::string>()(Here(path))
+                                        : reinterpret_cast<std::uintptr_t>(node.get());
+    status.names = NamesOf(node);
+    status.size = static_cast<long long>(node->bytes.size());
+    status.modified = node->modified;
+    status.mode = node->mode;
+    return 0;
+  }
+
+  int GiveToStateOwner(const std::string& path) override {
+    if (Fails()) return -error;
+    if (state_owner < 0) return 0;
+    const NodePtr node = Find(Here(path), false);
+    if (!node) return -ENOENT;
+    node->owner = state_owner;
+    return 0;
+  }
+
+  ProcessName ThisProcess() override { return process; }
+  bool ProcessRuns(long number) override { return running.count(number) != 0; }
+
+  // How many names of folders lead to `node`.
+  long NamesOf(const NodePtr& node) const {
+    long names = 0;
+    ForEachNode(root_, [&](Node& folder) {
+      for (const auto& [name, entry] : folder.entries) names += entry == node ? 1 : 0;
+    });
+    return names;
+  }
+
   int CreateNew(const std::string& path) override {
     NodePtr node;
     const int made = Make(path, NodeKind::kFile, node);
@@ -208,6 +289,7 @@ class MemoryFileSystem : public FileSystem {
     if (bytes.size() < h.position) bytes.resize(h.position);
     bytes.replace(h.position, std::min(size, bytes.size() - h.position), static_cast<const char*>(buffer), size);
     h.position += size;
+    h.node->modified = Now();
     used_ += bytes.size() - before;
     used_counted_at_ = ++changes;
     return static_cast<long>(size);
@@ -317,11 +399,13 @@ class MemoryFileSystem : public FileSystem {
     if (refuse_locks) return -ENOLCK;
     const NodePtr node = FolderAt(Here(folder));
     if (!node || node->kind != NodeKind::kFolder) return -ENOENT;
+    const std::string spelling = identity_by_spelling ? Here(folder) : "";
     for (const auto& [number, handle] : handles_) {
-      if (handle.node == node && handle.lock) return -EAGAIN;
+      if (handle.node == node && handle.lock && handle.spelling == spelling) return -EAGAIN;
     }
     const int handle = Open(node, false);
     handles_[handle].lock = true;
+    handles_[handle].spelling = spelling;
     return handle;
   }
 
@@ -354,6 +438,7 @@ class MemoryFileSystem : public FileSystem {
     made = std::make_shared<Node>();
     made->kind = kind;
     made->made_here = true;
+    made->modified = Now();
     at.folder->entries[at.name] = made;
     Changed(path);
     return 0;
@@ -364,6 +449,7 @@ class MemoryFileSystem : public FileSystem {
     bool writing = false;
     std::size_t position = 0;
     bool lock = false;  // the lock of the folder `node`
+    std::string spelling;  // the path the lock was taken through, where identities depend on it
   };
 
   // What `path` (from the top folder) stands for, through links; nullptr
@@ -525,13 +611,14 @@ class MemoryFileSystem : public FileSystem {
     node->kind = kind;
     if (kind == NodeKind::kLink) node->target = content;
     if (kind == NodeKind::kFile) node->bytes = node->synced = content;
+    node->modified = Now();
     at.folder->entries[at.name] = node;
     return node;
   }
 
   int Open(const NodePtr& node, bool writing) {
     const int handle = next_handle_++;
-    handles_[handle] = Handle{node, writing, 0, false};
+    handles_[handle] = Handle{node, writing, 0, false, ""};
     return handle;
   }
 
@@ -554,6 +641,8 @@ class MemoryFileSystem : public FileSystem {
     }
     return used;
   }
+
+  long long Now() const { return clock != 0 ? clock : static_cast<long long>(std::time(nullptr)); }
 
   void BeforeCall() {
     if (before_call) before_call(calls);

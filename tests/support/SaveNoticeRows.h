@@ -16,13 +16,13 @@ inline constexpr const char* kAsItWas = "PLAYER.DAT is as it was; nothing was sa
 // error", "I/O error").
 inline std::string IoErrorWords() { return std::strerror(EIO); }
 
-inline SaveResult Failure(SaveStep step, int error, bool removed = false, bool made = false) {
+// A failed save at `step` for the errno `error`; `new_in_place` as SaveResult has it.
+inline SaveResult Failure(SaveStep step, int error, bool new_in_place = false) {
   SaveResult result;
   result.outcome = SaveOutcome::kFailed;
   result.step = step;
-  result.error = error;
-  result.backup_removed = removed;
-  result.backup_made = made;
+  result.error = -error;
+  result.new_in_place = new_in_place;
   return result;
 }
 
@@ -51,16 +51,18 @@ inline std::vector<NoticeRow> NoticeRows() {
        {kFailure, kAsItWas, "Cause: writing the new file: Read-only file system."}},
       {"player.dat unreadable", Failure(SaveStep::kReadFormer, EIO),
        {kFailure, kAsItWas, "Cause: reading PLAYER.DAT: " + IoErrorWords() + "."}},
-      {"older backup deleted, no new one", Failure(SaveStep::kMakeBackup, ENOSPC, true),
-       {kFailure, "PLAYER.DAT is as it was; the older PLAYER.OLD is deleted.",
-        "Cause: making PLAYER.OLD: No space left on device."}},
-      {"backup made, rewrite failed", Failure(SaveStep::kWriteNew, ENOSPC, true, true),
-       {kFailure, "PLAYER.DAT is as it was, and PLAYER.OLD is a copy of it.",
-        "Cause: writing the new file: No space left on device."}},
-      {"rename refused", Failure(SaveStep::kReplace, EPERM, true, true),
-       {kFailure, "PLAYER.DAT is as it was, and PLAYER.OLD is a copy of it.",
-        "Cause: replacing PLAYER.DAT: Operation not permitted."}},
-      {"folder not confirmed", Failure(SaveStep::kSyncFolder, EIO, true, true),
+      {"another save took the lock over", Failure(SaveStep::kLock, ENOLCK),
+       {kFailure, kAsItWas, "Cause: another save took this position's lock over."}},
+      {"no room for the backup's copy", Failure(SaveStep::kMakeBackup, ENOSPC),
+       {kFailure, kAsItWas, "Cause: copying PLAYER.DAT for PLAYER.OLD: No space left on device."}},
+      {"rename refused", Failure(SaveStep::kReplace, EPERM),
+       {kFailure, kAsItWas, "Cause: replacing PLAYER.DAT: Operation not permitted."}},
+      {"backup refused its name", Failure(SaveStep::kKeepBackup, EACCES),
+       {kFailure, kAsItWas, "Cause: making PLAYER.OLD: Permission denied."}},
+      {"former file could not go back", Failure(SaveStep::kReplace, EIO, true),
+       {kFailure, "PLAYER.DAT is the new file; PLAYER.OLD is the older backup still.",
+        "Cause: replacing PLAYER.DAT: " + IoErrorWords() + "."}},
+      {"folder not confirmed", Failure(SaveStep::kSyncFolder, EIO, true),
        {kFailure, "PLAYER.DAT is the new file, but the disk did not confirm it.",
         "Cause: forcing the folder to the disk: " + IoErrorWords() + "."}},
   };

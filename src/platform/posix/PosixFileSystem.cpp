@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,10 +86,13 @@ int PosixFileSystem::ReadFolder(const std::string& folder, std::vector<FolderEnt
   return error;
 }
 
-int PosixFileSystem::OpenForReading(const std::string& path) {
+namespace {
+
+// Opens a regular file for reading with the extra flags `flags`; a handle or -errno.
+int OpenRegularFile(const std::string& path, int flags) {
   // Non-blocking, so that a FIFO standing at the path cannot hang the program.
   const int handle = static_cast<int>(RetryInterrupted(
-      [&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); }));
+      [&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | flags); }));
   if (handle < 0) return handle;
   struct stat status;
   int refusal = 0;
@@ -103,6 +108,70 @@ int PosixFileSystem::OpenForReading(const std::string& path) {
     return refusal;
   }
   return handle;
+}
+
+// The user whose state folder this root process writes in, when not root's
+// own: the one sudo names, else the owner of HOME; -1 for none.
+struct StateOwner {
+  uid_t user = static_cast<uid_t>(-1);
+  gid_t group = static_cast<gid_t>(-1);
+};
+
+StateOwner OwnerOfStateFolder() {
+  StateOwner owner;
+  if (geteuid() != 0) return owner;
+  const char* sudo = std::getenv("SUDO_UID");
+  if (sudo != nullptr && sudo[0] != '\0') {
+    char* end = nullptr;
+    const unsigned long user = std::strtoul(sudo, &end, 10);
+    if (*end == '\0' && user != 0) {
+      const passwd* entry = getpwuid(static_cast<uid_t>(user));
+      owner.user = static_cast<uid_t>(user);
+      owner.group = entry != nullptr ? entry->pw_gid : owner.group;
+      const char* group = std::getenv("SUDO_GID");
+      if (group != nullptr && group[0] != '\0') owner.group = static_cast<gid_t>(std::strtoul(group, nullptr, 10));
+      return owner;
+    }
+  }
+  const char* home = std::getenv("HOME");
+  struct stat status;
+  if (home == nullptr || home[0] != '/' || stat(home, &status) != 0 || status.st_uid == 0) return owner;
+  owner.user = status.st_uid;
+  const passwd* entry = getpwuid(status.st_uid);
+  owner.group = entry != nullptr ? entry->pw_gid : status.st_gid;
+  return owner;
+}
+
+// The home folder of the user sudo names, "" when sudo names none.
+std::string HomeOfSudoUser() {
+  const StateOwner owner = OwnerOfStateFolder();
+  const char* sudo = std::getenv("SUDO_UID");
+  if (owner.user == static_cast<uid_t>(-1) || sudo == nullptr) return "";
+  const passwd* entry = getpwuid(owner.user);
+  if (entry == nullptr || entry->pw_dir == nullptr || entry->pw_dir[0] != '/') return "";
+  return entry->pw_dir;
+}
+
+}  // namespace
+
+int PosixFileSystem::OpenForReading(const std::string& path) { return OpenRegularFile(path, 0); }
+
+int PosixFileSystem::OpenUnlinked(const std::string& path) { return OpenRegularFile(path, O_NOFOLLOW); }
+
+int PosixFileSystem::Rewind(int handle) { return lseek(handle, 0, SEEK_SET) == 0 ? 0 : -errno; }
+
+int PosixFileSystem::StatusOf(const std::string& path, bool follow, FileStatus& status) {
+  struct stat found;
+  if (fstatat(AT_FDCWD, FolderName(path), &found, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return -errno;
+  status.kind = KindOf(found.st_mode);
+  status.link = S_ISLNK(found.st_mode);
+  status.volume = static_cast<std::uint64_t>(found.st_dev);
+  status.index = static_cast<std::uint64_t>(found.st_ino);
+  status.names = static_cast<long>(found.st_nlink);
+  status.size = static_cast<long long>(found.st_size);
+  status.modified = static_cast<long long>(found.st_mtime);
+  status.mode = static_cast<int>(found.st_mode & 07777);
+  return 0;
 }
 
 long PosixFileSystem::Read(int handle, void* buffer, std::size_t size) {
@@ -185,13 +254,43 @@ int PosixFileSystem::SyncFolder(const std::string& folder) {
 
 int PosixFileSystem::CreateFolder(const std::string& path) { return Result(mkdir(path.c_str(), 0700)); }
 
-// $XDG_STATE_HOME when it is an absolute path, else ~/.local/state.
+// $XDG_STATE_HOME when it is an absolute path, else ~/.local/state; run by
+// sudo, the home of the user who ran sudo.
 std::string PosixFileSystem::StateFolder() {
+  if (const std::string home = HomeOfSudoUser(); !home.empty()) return home + "/.local/state/tamberlyx";
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/') return std::string(state) + "/tamberlyx";
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] != '/') return "";
   return std::string(home) + "/.local/state/tamberlyx";
+}
+
+int PosixFileSystem::GiveToStateOwner(const std::string& path) {
+  const StateOwner owner = OwnerOfStateFolder();
+  if (owner.user == static_cast<uid_t>(-1)) return 0;
+  return Result(fchownat(AT_FDCWD, path.c_str(), owner.user, owner.group, AT_SYMLINK_NOFOLLOW));
+}
+
+ProcessName PosixFileSystem::ThisProcess() {
+  ProcessName name;
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0) name.machine = host;
+  // Linux names each boot; elsewhere the time of the boot is not at hand, and
+  // a holder of another boot looks like one of this boot that is gone.
+  const int boot = open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+  if (boot >= 0) {
+    char text[64] = {};
+    const long count = RetryInterrupted([&] { return read(boot, text, sizeof text - 1); });
+    close(boot);
+    for (long i = 0; i < count && text[i] != '\n'; ++i) name.boot += text[i];
+  }
+  name.process = static_cast<long>(getpid());
+  return name;
+}
+
+bool PosixFileSystem::ProcessRuns(long process) {
+  if (process <= 0) return false;
+  return kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH;
 }
 
 int PosixFileSystem::LockFolder(const std::string& folder) {

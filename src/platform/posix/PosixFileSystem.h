@@ -16,7 +16,10 @@ class PosixFileSystem : public FileSystem {
   std::string CurrentFolder() override;
   int ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) override;
   int OpenForReading(const std::string& path) override;
+  int OpenUnlinked(const std::string& path) override;
   long Read(int handle, void* buffer, std::size_t size) override;
+  int Rewind(int handle) override;
+  int StatusOf(const std::string& path, bool follow, FileStatus& status) override;
   int CreateNew(const std::string& path) override;
   int SetMode(int handle, int mode) override;
   long Write(int handle, const void* buffer, std::size_t size) override;
@@ -32,6 +35,9 @@ class PosixFileSystem : public FileSystem {
   int SyncFolder(const std::string& folder) override;
   int CreateFolder(const std::string& path) override;
   std::string StateFolder() override;
+  int GiveToStateOwner(const std::string& path) override;
+  ProcessName ThisProcess() override;
+  bool ProcessRuns(long process) override;
   int LockFolder(const std::string& folder) override;
 };
 

@@ -3,7 +3,12 @@
 #include <emscripten.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <random>
+
+#include "storage/NameLookup.h"
+#include "storage/SavePaths.h"
 
 namespace tamberlyx {
 
@@ -46,6 +51,12 @@ EM_JS(char*, web_current_folder, (), {
 });
 EM_ASYNC_JS(int, web_open_for_reading, (const char* path), {
   return await Module.page.folder.openForReading(UTF8ToString(path));
+});
+EM_JS(int, web_rewind, (int handle), {
+  const file = Module.page.folder.open.get(handle);
+  if (!file || !file.bytes) return -Module.page.folder.errno.EBADF;
+  file.at = 0;
+  return 0;
 });
 EM_ASYNC_JS(int, web_read, (int handle, char* buffer, int size), {
   const bytes = await Module.page.folder.read(handle, size);
@@ -118,6 +129,27 @@ int WebFileSystem::ReadFolder(const std::string& folder, std::vector<FolderEntry
 
 int WebFileSystem::OpenForReading(const std::string& path) { return web_open_for_reading(path.c_str()); }
 
+int WebFileSystem::OpenUnlinked(const std::string& path) { return web_open_for_reading(path.c_str()); }
+
+int WebFileSystem::Rewind(int handle) { return web_rewind(handle); }
+
+int WebFileSystem::StatusOf(const std::string& path, bool /*follow*/, FileStatus& status) {
+  std::vector<FolderEntry> entries;
+  if (const int listed = ReadFolder(FolderOf(path), entries); listed != 0) return listed;
+  const std::string name = NameOf(path);
+  for (const FolderEntry& entry : entries) {
+    if (entry.name != name) continue;
+    status = FileStatus{};
+    status.kind = entry.kind;
+    status.mode = kOwnerReadWrite;
+    status.modified = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+    return 0;
+  }
+  return -ENOENT;
+}
+
 long WebFileSystem::Read(int handle, void* buffer, std::size_t size) {
   return web_read(handle, static_cast<char*>(buffer), TransferSize(size));
 }
@@ -157,5 +189,17 @@ int WebFileSystem::LockFolder(const std::string& folder) { return web_lock_folde
 int WebFileSystem::CreateFolder(const std::string& /*path*/) { return -ENOSYS; }
 
 std::string WebFileSystem::StateFolder() { return ""; }
+
+int WebFileSystem::GiveToStateOwner(const std::string& /*path*/) { return 0; }
+
+ProcessName WebFileSystem::ThisProcess() {
+  static const std::string page = [] {
+    std::random_device seed;
+    return "browser-page-" + std::to_string(seed()) + std::to_string(seed());
+  }();
+  return {page, "", 1};
+}
+
+bool WebFileSystem::ProcessRuns(long /*process*/) { return true; }
 
 }  // namespace tamberlyx

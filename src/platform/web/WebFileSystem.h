@@ -21,7 +21,13 @@ class WebFileSystem : public FileSystem {
   std::string CurrentFolder() override;
   int ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) override;
   int OpenForReading(const std::string& path) override;
+  // The browser has no links: as OpenForReading.
+  int OpenUnlinked(const std::string& path) override;
   long Read(int handle, void* buffer, std::size_t size) override;
+  int Rewind(int handle) override;
+  // The kind from the folder's listing; the browser tells no size, time or
+  // identity of its own (0, and the time now).
+  int StatusOf(const std::string& path, bool follow, FileStatus& status) override;
   int CreateNew(const std::string& path) override;
   // The browser keeps no permission bits: -ENOSYS.
   int SetMode(int handle, int mode) override;
@@ -55,6 +61,12 @@ class WebFileSystem : public FileSystem {
   // (""), so a save keeps no history.
   int CreateFolder(const std::string& path) override;
   std::string StateFolder() override;
+  // The page keeps no state folder: 0.
+  int GiveToStateOwner(const std::string& path) override;
+  // A page is a machine of its own, as far as a lock file can tell: no
+  // other page can be asked whether it still runs.
+  ProcessName ThisProcess() override;
+  bool ProcessRuns(long process) override;
 };
 
 }  // namespace tamberlyx

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/windows/Utf16.h"
 
@@ -211,13 +212,15 @@ int WindowsFileSystem::ReadFolder(const std::string& folder, std::vector<FolderE
   return error;
 }
 
-int WindowsFileSystem::OpenForReading(const std::string& path) {
-  const HANDLE file = OpenExisting(WindowsPath(path), GENERIC_READ, FILE_FLAG_BACKUP_SEMANTICS);
+int WindowsFileSystem::OpenRegular(const std::string& path, unsigned long flags) {
+  const HANDLE file = OpenExisting(WindowsPath(path), GENERIC_READ, FILE_FLAG_BACKUP_SEMANTICS | flags);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   BY_HANDLE_FILE_INFORMATION info;
   int refusal = 0;
   if (!GetFileInformationByHandle(file, &info)) {
     refusal = LastError();
+  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && (flags & FILE_FLAG_OPEN_REPARSE_POINT)) {
+    refusal = -ELOOP;
   } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     refusal = -EISDIR;
   } else if (GetFileType(file) != FILE_TYPE_DISK) {
@@ -228,6 +231,40 @@ int WindowsFileSystem::OpenForReading(const std::string& path) {
     return refusal;
   }
   return Keep(file);
+}
+
+int WindowsFileSystem::OpenForReading(const std::string& path) { return OpenRegular(path, 0); }
+
+int WindowsFileSystem::OpenUnlinked(const std::string& path) { return OpenRegular(path, FILE_FLAG_OPEN_REPARSE_POINT); }
+
+int WindowsFileSystem::Rewind(int handle) {
+  LARGE_INTEGER start{};
+  return SetFilePointerEx(HandleOf(handle), start, nullptr, FILE_BEGIN) ? 0 : LastError();
+}
+
+int WindowsFileSystem::StatusOf(const std::string& path, bool follow, FileStatus& status) {
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  const HANDLE file = OpenExisting(WindowsPath(path), 0, flags);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(file, &info) != FALSE;
+  const int error = known ? 0 : LastError();
+  CloseHandle(file);
+  if (!known) return error;
+  status.link = !follow && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  status.kind = status.link ? EntryKind::kOther
+                : (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kFolder
+                                                                         : EntryKind::kFile;
+  status.volume = info.dwVolumeSerialNumber;
+  status.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  status.names = static_cast<long>(info.nNumberOfLinks);
+  status.size = static_cast<long long>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  // FILETIME counts 100 ns steps from 1601.
+  const std::uint64_t written =
+      (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
+  status.modified = static_cast<long long>(written / 10000000ULL) - 11644473600LL;
+  status.mode = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+  return 0;
 }
 
 long WindowsFileSystem::Read(int handle, void* buffer, std::size_t size) {
@@ -339,7 +376,29 @@ std::string WindowsFileSystem::StateFolder() {
   std::wstring folder(needed, L'\0');
   folder.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", folder.data(), needed));
   if (folder.empty()) return "";
-  return Utf8FromUtf16(std::u16string(folder.begin(), folder.end())) + "\\Tamberlyx";
+  std::string state = Utf8FromUtf16(std::u16string(folder.begin(), folder.end()));
+  std::replace(state.begin(), state.end(), '\\', '/');
+  return state + "/Tamberlyx";
+}
+
+int WindowsFileSystem::GiveToStateOwner(const std::string& /*path*/) { return 0; }
+
+ProcessName WindowsFileSystem::ThisProcess() {
+  ProcessName name;
+  wchar_t computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  if (GetComputerNameW(computer, &size)) name.machine = NameFrom(computer);
+  name.process = static_cast<long>(GetCurrentProcessId());
+  return name;
+}
+
+bool WindowsFileSystem::ProcessRuns(long process) {
+  const HANDLE running = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process));
+  if (running == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool ended = GetExitCodeProcess(running, &code) && code != STILL_ACTIVE;
+  CloseHandle(running);
+  return !ended;
 }
 
 int WindowsFileSystem::Exchange(const std::string& /*a*/, const std::string& /*b*/) { return -ENOSYS; }

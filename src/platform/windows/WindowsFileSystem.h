@@ -20,7 +20,10 @@ class WindowsFileSystem : public FileSystem {
   std::string CurrentFolder() override;
   int ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) override;
   int OpenForReading(const std::string& path) override;
+  int OpenUnlinked(const std::string& path) override;
   long Read(int handle, void* buffer, std::size_t size) override;
+  int Rewind(int handle) override;
+  int StatusOf(const std::string& path, bool follow, FileStatus& status) override;
   int CreateNew(const std::string& path) override;
   int SetMode(int handle, int mode) override;
   long Write(int handle, const void* buffer, std::size_t size) override;
@@ -36,9 +39,15 @@ class WindowsFileSystem : public FileSystem {
   int SyncFolder(const std::string& folder) override;
   int CreateFolder(const std::string& path) override;
   std::string StateFolder() override;
+  // Files made in the state folder take its inherited permissions: 0.
+  int GiveToStateOwner(const std::string& path) override;
+  // The computer's name and the process; Windows names no boot.
+  ProcessName ThisProcess() override;
+  bool ProcessRuns(long process) override;
   int LockFolder(const std::string& folder) override;
 
  private:
+  int OpenRegular(const std::string& path, unsigned long flags);
   int Keep(void* handle);
   void* HandleOf(int handle) const;
 

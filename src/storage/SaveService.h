@@ -1,0 +1,24 @@
+#pragma once
+
+#include "console/ByteString.h"
+#include "storage/FileSystem.h"
+#include "storage/SaveProcedure.h"
+
+namespace tamberlyx {
+
+// What saving a position did: the save, and how keeping the replaced file
+// in the history went (0, or -errno of its failing step; the save stands
+// either way).
+struct SaveReport {
+  SaveResult save;
+  int kept = 0;
+};
+
+// Saves `image` as the player.dat of position `position` under `base_path`
+// in one step, the file on disk being `loaded` (else nothing changes), then
+// keeps the file it replaced in the history. The screens and the commands
+// save through this one call.
+SaveReport SavePosition(FileSystem& files, const ByteString& base_path, int position, const ByteString& loaded,
+                        const ByteString& image);
+
+}  // namespace tamberlyx
