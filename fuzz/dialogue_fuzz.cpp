@@ -78,7 +78,8 @@ std::string FolderOf(const std::string& path) {
 
 bool IsSaveName(const std::string& name) {
   const std::string folded = Folded(NameOf(name));
-  return folded == "player.dat" || folded == "player.old" || tamberlyx::IsShortLivedName(NameOf(name));
+  return folded == "player.dat" || folded == "player.old" || folded == "tamberlx.lck" ||
+         tamberlyx::IsShortLivedName(NameOf(name));
 }
 
 bool IsPlayerFileName(const std::string& name) {

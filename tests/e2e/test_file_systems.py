@@ -395,25 +395,28 @@ class SavesOnTheDisk(MountedDisk):
         self.assert_disk_checks_clean()
 
     def assert_backup_route(self, calls):
-        """The changes of the last save with a former file: the new file, the
-        backup (a second name, else a copy made under the new file's name and
-        renamed, after which the new file is written again), then the new file
-        in place: the disks here swap no names, so by a rename. Reads are
-        left out, and the short-lived file's own name is written NEW."""
+        """The changes of the last save with a former file: the new file; the
+        exchange the disks here refuse; the former file's second name, else
+        its copy, under a short-lived name; the new file renamed over
+        PLAYER.DAT; then the former one renamed to PLAYER.OLD. Reads are left
+        out, and every short-lived name is written TMP."""
         changes = []
         for call, names, result, flags in calls:
             if call == "openat" and flags != "O_CREAT":
                 continue
-            names = ["NEW" if re.match(r"^TLX[0-9A-Z]{5}\.TMP$", name) else name for name in names]
+            names = ["TMP" if re.match(r"^TLX[0-9A-Z]{5}\.TMP$", name) else name for name in names]
             changes.append((call, names, result, flags))
-        made = [("openat", ["NEW"], 0, "O_CREAT"), ("fchmod", [], self.disk.set_mode, "")]
-        backup = [("unlink", ["PLAYER.OLD"], 0, ""), ("linkat", ["PLAYER.DAT", "PLAYER.OLD"], self.disk.link, "")]
+        made = [("openat", ["TMP"], 0, "O_CREAT"), ("fchmod", [], self.disk.set_mode, "")]
+        exchange = [] if PORTABLE else [("renameat2", ["TMP", "PLAYER.DAT"], "EINVAL", "")]
+        backup = [("linkat", ["PLAYER.DAT", "TMP"], self.disk.link, "")]
         if self.disk.link != 0:
-            backup += [("unlink", ["NEW"], 0, "")] + made
-            backup += [("rename", ["NEW", "PLAYER.OLD"], 0, "")] + made
-        exchange = [] if PORTABLE else [("renameat2", ["NEW", "PLAYER.DAT"], "EINVAL", "")]
-        renamed = exchange + [("rename", ["NEW", "PLAYER.DAT"], 0, "")]
-        expected = made + backup + renamed
+            backup += made
+        committed = [("rename", ["TMP", "PLAYER.DAT"], 0, ""), ("rename", ["TMP", "PLAYER.OLD"], 0, "")]
+        # Where another spelling of the folder is another inode, the lock file is taken as well.
+        other = os.path.join(self.game, "save1")
+        if os.path.exists(other) and os.stat(os.path.join(self.game, "SAVE1")).st_ino != os.stat(other).st_ino:
+            committed.append(("unlink", ["TAMBERLX.LCK"], 0, ""))
+        expected = made + exchange + backup + committed
         self.assertEqual(changes[-len(expected):], expected)
 
     def test_a_save_that_fills_the_disk_fails_and_a_retry_with_room_succeeds(self):
@@ -442,10 +445,9 @@ class SavesOnTheDisk(MountedDisk):
         self.assert_disk_checks_clean()
 
     def test_a_disk_with_room_for_the_new_file_only(self):
-        # Where the backup is a copy, it is made in the new file's place, and
-        # writing the new file again then fails: player.old is the former file
-        # and the new file goes. Where the backup is a second name, the save
-        # needs no more room and succeeds.
+        # Where the backup is a copy, there is no room for it: the save fails
+        # before anything is changed. Where the backup is a second name, the
+        # save needs no more room and succeeds.
         self.add_large_position()
         self.copy_game()
         original = self.game_file("SAVE4", "PLAYER.DAT")
@@ -454,11 +456,10 @@ class SavesOnTheDisk(MountedDisk):
         self.set_strength(pane, 4, 30)
         if self.disk.link != 0:
             pane.wait_row(2, FAILURE)
-            self.assertEqual(pane.row(3), "PLAYER.DAT is as it was, and PLAYER.OLD is a copy of it.")
-            self.assertEqual(pane.row(4), "Cause: writing the new file: %s." % self.disk.full)
+            self.assertEqual(pane.row(3), "PLAYER.DAT is as it was; nothing was saved.")
+            self.assertEqual(pane.row(4), "Cause: copying PLAYER.DAT for PLAYER.OLD: %s." % self.disk.full)
             self.assertEqual(self.game_file("SAVE4", "PLAYER.DAT"), original)
-            self.assertEqual(self.game_file("SAVE4", "PLAYER.OLD"), original)
-            self.assert_folder(4, ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+            self.assert_folder(4, ["DESC", "PLAYER.DAT"])
             pane.keys("x")
             pane.wait_row(9, MENU_PROMPT)
             os.remove(os.path.join(self.mount_point, "FILLER"))
