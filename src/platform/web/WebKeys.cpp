@@ -44,18 +44,13 @@ constexpr std::array<NamedCharacter, 4> kControlKeys = {{
     {"Tab", U'\t'},
 }};
 
-// The one character `text` holds, or nullopt for none or more than one.
+// The one character `text` holds, or nullopt for none, more than one, or
+// bytes the strict UTF-8 decoder rejects (the key then types nothing).
 std::optional<char32_t> SingleCharacter(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  const std::optional<Utf8Lead> lead = ReadUtf8Lead(static_cast<unsigned char>(text[0]));
-  if (!lead || text.size() != static_cast<std::size_t>(lead->continuations) + 1) return std::nullopt;
-  char32_t character = lead->bits;
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) != 0x80) return std::nullopt;
-    character = (character << 6) | (byte & 0x3F);
-  }
-  return character;
+  const Utf8Read read = ReadUtf8(text);
+  if (!read.valid || read.length != text.size()) return std::nullopt;
+  return read.character;
 }
 
 // The function key's number for "F1" ... "F12", else 0.
