@@ -99,6 +99,7 @@ TEST(WebKeysTest, AltCombinationsKeepTheirDosCodesAndTheBrowserKeepsTheKey) {
       {"Alt+Shift+Q", {"Q", "KeyQ", true, false, true}, Action::kShared, Extended(16)},
       {"Alt+1", Alt("1", "Digit1"), Action::kShared, Extended(120)},
       {"Alt+Q on a French keyboard: the key's place", Alt("a", "KeyQ"), Action::kShared, Extended(16)},
+      {"Alt+M on a French keyboard: where US has the semicolon", Alt("m", "Semicolon"), Action::kShared, Extended(39)},
       {"Option+Q on macOS types a character", Alt("\u0153", "KeyQ"), Action::kShared, Extended(16)},
       {"Alt+F4", Alt("F4", "F4"), Action::kShared, Extended(107)},
       {"Alt+Up", Alt("ArrowUp", "ArrowUp"), Action::kShared, Extended(152)},
