@@ -33,7 +33,6 @@ void CalibrateKeySeed(EditorState& state, int index, int known_value) {
   const int mask = StoredByte(state, index) ^ known_value;
   const int difference = mask - 3 * (kAttributeOffset + index);
   state.KeySeed = difference & 0xFF;
-  state.ChangeFlag = 1;
 }
 
 }  // namespace tamberlyx

@@ -27,8 +27,8 @@ void DecodeAttributes(EditorState& state);
 // Writes the 23 AttributeValues into the attribute block of FileImage, in place.
 void EncodeAttributes(EditorState& state);
 
-// Sets KeySeed so that attribute `index` decodes as `known_value`, and sets
-// ChangeFlag to 1. FileImage is not changed.
+// Sets KeySeed so that attribute `index` decodes as `known_value`; nothing
+// else of `state` changes.
 void CalibrateKeySeed(EditorState& state, int index, int known_value);
 
 }  // namespace tamberlyx

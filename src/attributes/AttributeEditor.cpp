@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "attributes/ValueEntry.h"
 #include "console/ByteString.h"
@@ -16,17 +17,17 @@ void EditAttributes(EditorState& state, Console& console) {
                          "When entering values, remember that the game's 'natural' maximum",
                          "for each skill is 30.  Overly exceeding this value may cause wrap-",
                          "around problems."});
-    const int index = ChooseAttribute(console);
-    if (index == kEscapePressed) return;
-    const int value = ReadAttributeValue(console, [&] {
+    const std::optional<int> index = ChooseAttribute(console);
+    if (!index) return;
+    const std::optional<int> value = ReadAttributeValue(console, [&] {
       console.PrintText("Enter a new value for ");
-      console.PrintText(state.AttributeNames[index]);
+      console.PrintText(state.AttributeNames[*index]);
       console.PrintText(" [");
-      console.PrintNumber(state.AttributeValues[index], false);
+      console.PrintNumber(state.AttributeValues[*index], false);
       console.PrintText("]: ");
     });
-    if (value >= 0) {
-      state.AttributeValues[index] = static_cast<std::int16_t>(value);
+    if (value) {
+      state.AttributeValues[*index] = static_cast<std::int16_t>(*value);
       state.ChangeFlag = 1;
     }
   }

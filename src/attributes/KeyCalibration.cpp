@@ -1,6 +1,7 @@
 #include "attributes/KeyCalibration.h"
 
 #include <array>
+#include <optional>
 
 #include "attributes/AttributeCodec.h"
 #include "attributes/ValueEntry.h"
@@ -16,15 +17,17 @@ bool AskForKnownValue(EditorState& state, Console& console) {
                          "value.  If not, press [ESC] to quit this program.  You may then",
                          "startup UnderWorld, load up the character and take a look at his",
                          "or her settings before jumping back into the editor."});
-    const int index = ChooseAttribute(console);
-    if (index == kEscapePressed) return false;
-    const int value = ReadAttributeValue(console, [&] {
+    const std::optional<int> index = ChooseAttribute(console);
+    if (!index) return false;
+    const std::optional<int> value = ReadAttributeValue(console, [&] {
       console.PrintText("Enter a value for ");
-      console.PrintText(state.AttributeNames[index]);
+      console.PrintText(state.AttributeNames[*index]);
       console.PrintText(": ");
     });
-    if (value >= 0) {
-      CalibrateKeySeed(state, index, value);
+    if (value) {
+      CalibrateKeySeed(state, *index, *value);
+      // The key now follows the user's value: the main flow says so on the next screen.
+      state.ChangeFlag = 1;
       return true;
     }
   }

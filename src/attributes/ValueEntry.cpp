@@ -28,10 +28,10 @@ void DrawAttributeScreen(const EditorState& state, Console& console,
   console.PrintText("Please choose an attribute [A..W] or [ESC] to quit: ");
 }
 
-int ChooseAttribute(Console& console) {
+std::optional<int> ChooseAttribute(Console& console) {
   for (;;) {
     const KeyString key = UpperCase(console.WaitKey());
-    if (key == OneByte(kEscape)) return kEscapePressed;
+    if (key == OneByte(kEscape)) return std::nullopt;
     if (key >= "A" && key <= "W") {
       console.PrintLine(key);
       return key[0] - 'A';
@@ -39,7 +39,7 @@ int ChooseAttribute(Console& console) {
   }
 }
 
-int ReadAttributeValue(Console& console, const std::function<void()>& print_prompt) {
+std::optional<int> ReadAttributeValue(Console& console, const std::function<void()>& print_prompt) {
   for (;;) {
     console.PrintLine("");
     print_prompt();
@@ -51,11 +51,12 @@ int ReadAttributeValue(Console& console, const std::function<void()>& print_prom
       console.PrintLine("Please try again.");
       continue;
     }
-    if (value < 0) {
+    if (value == kNoNumberEntered) {
       console.PrintLine("");
       console.Beep();
       console.PrintText(std::string("Entry aborted... ") + kPressAKey);
       console.WaitKey();
+      return std::nullopt;
     }
     return value;
   }

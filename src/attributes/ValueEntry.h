@@ -2,14 +2,12 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 #include "console/Console.h"
 #include "state/EditorState.h"
 
 namespace tamberlyx {
-
-// What the user did at the attribute prompt.
-inline constexpr int kEscapePressed = -1;
 
 // Draws a screen of the editor's kind: clear, the attribute table, an empty
 // line, `heading`, a beep, `body`, then the attribute prompt.
@@ -18,12 +16,13 @@ void DrawAttributeScreen(const EditorState& state, Console& console,
                          std::initializer_list<const char*> body);
 
 // Waits for a letter A to W in either case, echoed in capitals with the line
-// ended, and returns its index; or returns kEscapePressed for Esc, printing
-// nothing. Other keys are ignored without output.
-int ChooseAttribute(Console& console);
+// ended, and returns the attribute's index; nullopt when Esc was pressed
+// instead, printing nothing. Other keys are ignored without output.
+std::optional<int> ChooseAttribute(Console& console);
 
 // Asks for a value with `print_prompt` and ReadNumber until it is 0 to 255 or
-// abandoned; returns the value, or -1 after the abort message and a key press.
-int ReadAttributeValue(Console& console, const std::function<void()>& print_prompt);
+// the entry is aborted; returns the value, or nullopt after the abort message
+// and a key press.
+std::optional<int> ReadAttributeValue(Console& console, const std::function<void()>& print_prompt);
 
 }  // namespace tamberlyx

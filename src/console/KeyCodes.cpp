@@ -36,21 +36,47 @@ constexpr int kShiftTab = 15;
 // Ctrl+2 (Ctrl+@) types the character 0, which the BIOS reports as 0, 3.
 constexpr int kCtrlTwo = 3;
 
-// Alt with the keys of the US keyboard's rows, by the character the key types
-// unshifted.
-constexpr std::string_view kAltRowKeys = "qwertyuiop[]asdfghjkl;'`\\zxcvbnm,./";
-constexpr std::array<int, 35> kAltRowCodes = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
-                                              30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41,
-                                              43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53};
+// The US keyboard's punctuation keys, indexed by UsPunctuationKey: what each
+// types unshifted and shifted, and the scan code the BIOS gives it with Alt
+// (0 for the space bar: Alt with it types the blank).
+struct UsPunctuation {
+  char32_t unshifted;
+  char32_t shifted;
+  int alt_code;
+};
+constexpr std::array<UsPunctuation, 12> kUsPunctuation = {{
+    {U'-', U'_', 130}, {U'=', U'+', 131}, {U'[', U'{', 26}, {U']', U'}', 27},
+    {U';', U':', 39},  {U'\'', U'"', 40}, {U'`', U'~', 41}, {U'\\', U'|', 43},
+    {U',', U'<', 51},  {U'.', U'>', 52},  {U'/', U'?', 53}, {U' ', U' ', 0},
+}};
 
-// Shifted characters of the US keyboard, and the key that types them unshifted.
-constexpr std::string_view kShifted = "!@#$%^&*()_+{}:\"~|<>?";
-constexpr std::string_view kUnshifted = "1234567890-=[];'`\\,./";
+// Alt with the letters of the US keyboard's rows: each row's scan codes
+// count up from its first letter's.
+struct LetterRow {
+  std::string_view letters;
+  int first_code;
+};
+constexpr std::array<LetterRow, 3> kLetterRows = {{{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}}};
 
+// The digits' shifted characters, from 1 to 0.
+constexpr std::string_view kShiftedDigits = "!@#$%^&*()";
+constexpr std::string_view kDigits = "1234567890";
+
+const UsPunctuation* FindPunctuation(char32_t character) {
+  for (const UsPunctuation& key : kUsPunctuation) {
+    if (character == key.unshifted || character == key.shifted) return &key;
+  }
+  return nullptr;
+}
+
+// The key of the US keyboard that types `character`, as the character it
+// types unshifted; `character` itself when it is not a shifted one.
 char32_t UnshiftedKey(char32_t character) {
   if (character >= 'A' && character <= 'Z') return character + 32;
-  const std::size_t at = character < 128 ? kShifted.find(static_cast<char>(character)) : std::string_view::npos;
-  return at == std::string_view::npos ? character : static_cast<char32_t>(kUnshifted[at]);
+  const std::size_t at = character < 128 ? kShiftedDigits.find(static_cast<char>(character)) : std::string_view::npos;
+  if (at != std::string_view::npos) return static_cast<char32_t>(kDigits[at]);
+  if (const UsPunctuation* key = FindPunctuation(character)) return key->unshifted;
+  return character;
 }
 
 }  // namespace
@@ -97,12 +123,17 @@ std::optional<KeyString> AltKeyString(char32_t character) {
   const char32_t key = UnshiftedKey(character);
   if (key >= '1' && key <= '9') return ExtendedKey(static_cast<int>(120 + key - '1'));
   if (key == '0') return ExtendedKey(129);
-  if (key == '-') return ExtendedKey(130);
-  if (key == '=') return ExtendedKey(131);
+  if (const UsPunctuation* punctuation = FindPunctuation(key)) return ExtendedKey(punctuation->alt_code);
   if (key >= 128) return std::nullopt;
-  const std::size_t at = kAltRowKeys.find(static_cast<char>(key));
-  if (at == std::string_view::npos) return std::nullopt;
-  return ExtendedKey(kAltRowCodes[at]);
+  for (const LetterRow& row : kLetterRows) {
+    const std::size_t at = row.letters.find(static_cast<char>(key));
+    if (at != std::string_view::npos) return ExtendedKey(row.first_code + static_cast<int>(at));
+  }
+  return std::nullopt;
+}
+
+char32_t UsPunctuationCharacter(UsPunctuationKey key) {
+  return kUsPunctuation[static_cast<std::size_t>(key)].unshifted;
 }
 
 std::optional<KeyString> KeyStringForCharacter(char32_t character) {

@@ -37,6 +37,18 @@ std::optional<KeyString> GreyKeyString(GreyKey key, Modifiers modifiers);
 // for another number.
 std::optional<KeyString> FunctionKeyString(int number, Modifiers modifiers);
 
+// The keys of the US keyboard that type punctuation, and the space bar, by
+// their place. A host names them in its own terms (a virtual-key code, a
+// KeyboardEvent.code) for Alt combinations that arrive without a character;
+// what each types stands once, here.
+enum class UsPunctuationKey {
+  kMinus, kEqual, kBracketLeft, kBracketRight, kSemicolon, kQuote,
+  kBackquote, kBackslash, kComma, kPeriod, kSlash, kSpace,
+};
+
+// The character `key` types unshifted on the US keyboard.
+char32_t UsPunctuationCharacter(UsPunctuationKey key);
+
 // The KeyString of Alt held with the key that types `character` on a US
 // keyboard (letters in either case, digits, punctuation, Backspace, Tab,
 // Enter, Esc, and Ctrl+letter codes); nullopt where the BIOS reports nothing.

@@ -198,7 +198,7 @@ void KeyDecoder::Feed(std::string_view bytes, std::deque<KeyString>& keys) {
   for (char byte : bytes) Take(static_cast<unsigned char>(byte), keys);
 }
 
-bool KeyDecoder::Pending() const { return state_ != State::kGround || utf8_needed_ > 0 || !match_.empty(); }
+bool KeyDecoder::Pending() const { return state_ != State::kGround || utf8_decoder_.Pending() || !match_.empty(); }
 
 void KeyDecoder::Pause(std::deque<KeyString>& keys) {
   while (!match_.empty()) EndKnownMatch(keys);
@@ -215,7 +215,7 @@ void KeyDecoder::Pause(std::deque<KeyString>& keys) {
 }
 
 void KeyDecoder::Take(unsigned char byte, std::deque<KeyString>& keys) {
-  if (state_ == State::kGround && utf8_needed_ == 0 && !known_.empty()) {
+  if (state_ == State::kGround && !utf8_decoder_.Pending() && !known_.empty()) {
     TakeKnown(byte, keys);
   } else {
     TakeByRules(byte, keys);
@@ -272,15 +272,15 @@ void KeyDecoder::TakeByRules(unsigned char byte, std::deque<KeyString>& keys) {
   }
 }
 
+// Typed text is UTF-8 read by the strict decoder: a run of bytes it rejects
+// (a character cut short, an overlong form, a surrogate, a code past
+// U+10FFFF, a byte that begins nothing) is consumed and gives no key.
 void KeyDecoder::TakeCharacter(unsigned char byte, std::deque<KeyString>& keys) {
-  if (utf8_needed_ > 0) {
-    if ((byte & 0xC0) == 0x80) {
-      utf8_code_ = (utf8_code_ << 6) | (byte & 0x3F);
-      if (--utf8_needed_ == 0) EmitCharacter(utf8_code_, keys);
-      return;
-    }
-    // A character cut short gives nothing; this byte starts afresh.
-    utf8_needed_ = 0;
+  if (utf8_decoder_.Pending()) {
+    const Utf8Decoder::Step step = utf8_decoder_.Take(byte);
+    if (step == Utf8Decoder::Step::kCharacter) EmitCharacter(utf8_decoder_.Character(), keys);
+    if (step != Utf8Decoder::Step::kCutShort) return;
+    // The sequence so far gives nothing; this byte starts afresh.
     alt_ = false;
   }
   if (byte == kEsc) {
@@ -288,10 +288,7 @@ void KeyDecoder::TakeCharacter(unsigned char byte, std::deque<KeyString>& keys) 
     sequence_.assign(1, static_cast<char>(kEsc));
   } else if (byte < 0x80 || !utf8_) {
     EmitCharacter(byte, keys);
-  } else if (const std::optional<Utf8Lead> lead = ReadUtf8Lead(byte)) {
-    utf8_needed_ = lead->continuations;
-    utf8_code_ = lead->bits;
-  } else {
+  } else if (utf8_decoder_.Take(byte) == Utf8Decoder::Step::kRejected) {
     alt_ = false;
   }
 }
@@ -439,7 +436,7 @@ void KeyDecoder::Reset() {
   string_content_ = false;
   string_escape_ = false;
   mouse_bytes_left_ = 0;
-  utf8_needed_ = 0;
+  utf8_decoder_.Reset();
 }
 
 }  // namespace tamberlyx

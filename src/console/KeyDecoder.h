@@ -7,6 +7,7 @@
 
 #include "console/ByteString.h"
 #include "console/KeyCodes.h"
+#include "console/Utf8.h"
 
 namespace tamberlyx {
 
@@ -29,8 +30,11 @@ Modifiers XtermModifiers(int parameter);
 // known sequences, those the terminal's own description names, are matched
 // exactly before any of these rules, whatever byte they begin with. A pasted
 // text (between bracketed paste's markers) gives only its digits, and those
-// only while the host accepts them. Knows no host library: a host hands it
-// bytes and, when input pauses, says so.
+// only while the host accepts them. Typed UTF-8 is read by the strict
+// decoder of Utf8.h: what it rejects (an overlong form, a surrogate, a code
+// past U+10FFFF, a character cut short, a byte that begins nothing) is
+// consumed and gives nothing, as bytes sent unasked do. Knows no host
+// library: a host hands it bytes and, when input pauses, says so.
 class KeyDecoder {
  public:
   // A decoder for UTF-8 input (else each byte is one ISO 8859-1 character)
@@ -85,8 +89,7 @@ class KeyDecoder {
   bool string_content_ = false;
   bool string_escape_ = false;
   int mouse_bytes_left_ = 0;
-  char32_t utf8_code_ = 0;
-  int utf8_needed_ = 0;
+  Utf8Decoder utf8_decoder_;  // typed text, when utf8_
 };
 
 }  // namespace tamberlyx

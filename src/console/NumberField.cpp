@@ -41,7 +41,7 @@ int ReadNumber(Console& console) {
     }
   }
   console.HideCursor();
-  return entry.empty() ? -1 : std::stoi(entry);
+  return entry.empty() ? kNoNumberEntered : std::stoi(entry);
 }
 
 }  // namespace tamberlyx

@@ -1,7 +1,6 @@
 #include "console/QuotedText.h"
 
 #include <cstddef>
-#include <optional>
 
 #include "console/Utf8.h"
 
@@ -9,27 +8,16 @@ namespace tamberlyx {
 
 namespace {
 
-// The length of the valid UTF-8 character at `at` that is not a control
-// character, or 0 when the byte there must be escaped.
+// The length of the UTF-8 character at `at` that is not a control
+// character, or 0 when the byte there must be escaped. A rejected run (see
+// Utf8.h) is escaped byte by byte: its first byte here, and each byte after
+// it, a continuation byte, begins no sequence of its own.
 std::size_t ShownCharacterLength(std::string_view text, std::size_t at) {
-  const unsigned char lead = static_cast<unsigned char>(text[at]);
-  const std::optional<Utf8Lead> start = ReadUtf8Lead(lead);
-  if (!start) return 0;
-  if (start->continuations == 0) return lead >= 0x20 && lead != 0x7F ? 1 : 0;
-  const std::size_t length = 1 + static_cast<std::size_t>(start->continuations);
-  if (at + length > text.size()) return 0;
-  char32_t c = start->bits;
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (next & 0x3F);
-  }
-  constexpr char32_t kShortest[] = {0, 0x80, 0x800, 0x10000};
-  const bool overlong = c < kShortest[length - 1];
-  const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
-  const bool c1_control = c >= 0x80 && c <= 0x9F;
-  if (overlong || surrogate || c > 0x10FFFF || c1_control) return 0;
-  return length;
+  const Utf8Read read = ReadUtf8(text.substr(at));
+  if (!read.valid) return 0;
+  const char32_t c = read.character;
+  const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);  // C0, DEL and C1
+  return control ? 0 : read.length;
 }
 
 bool NeedsEscapes(std::string_view text) {

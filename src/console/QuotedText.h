@@ -8,8 +8,9 @@ namespace tamberlyx {
 // A name from outside the program (a folder, an argument, a terminal type) as
 // every message shows it, quoted as GNU tools quote file names: in single
 // quotes, so that a shell reads it back as it was, with each control
-// character and each byte that is not UTF-8 written as a $'\ooo' escape, so
-// that nothing of it reaches the terminal raw.
+// character and each byte that is not UTF-8 (every byte of a run that the
+// strict decoder of Utf8.h rejects) written as a $'\ooo' escape, so that
+// nothing of it reaches the terminal raw.
 std::string QuoteName(std::string_view name);
 
 // A text from outside the program (a system's reason for a failure) as

@@ -34,7 +34,7 @@ TEST(AttributeCodecTest, WorkedExample) {
 
   CalibrateKeySeed(state, 0, 30);
   EXPECT_EQ(state.KeySeed, 98);
-  EXPECT_EQ(state.ChangeFlag, 1);
+  EXPECT_EQ(state.ChangeFlag, 0);  // the calibration dialogue's to set
   EXPECT_EQ(state.FileImage, read);
   DecodeAttributes(state);
   EXPECT_EQ(state.AttributeValues[0], 30);
@@ -66,11 +66,9 @@ TEST(AttributeCodecTest, DecodeAfterCalibrateGivesTheKnownValueForEveryIndexAndV
   EditorState state = WithImage(54, 0);
   for (int index = 0; index < kAttributeCount; ++index) {
     for (int value = 0; value <= 255; ++value) {
-      state.ChangeFlag = 0;
       CalibrateKeySeed(state, index, value);
       ASSERT_GE(state.KeySeed, 0);
       ASSERT_LE(state.KeySeed, 255);
-      ASSERT_EQ(state.ChangeFlag, 1);
       DecodeAttributes(state);
       ASSERT_EQ(state.AttributeValues[index], value) << index;
     }

@@ -109,6 +109,22 @@ TEST(KeyCodesTest, AltWithEveryAsciiCharacterGivesTheBiosScanCode) {
   EXPECT_EQ(AltKeyString(U'é'), std::nullopt);
 }
 
+// The hosts name the US keyboard's punctuation keys; each types its own character.
+TEST(KeyCodesTest, EachUsPunctuationKeyTypesItsCharacter) {
+  const std::vector<std::pair<UsPunctuationKey, char32_t>> keys = {
+      {UsPunctuationKey::kMinus, '-'},       {UsPunctuationKey::kEqual, '='},
+      {UsPunctuationKey::kBracketLeft, '['}, {UsPunctuationKey::kBracketRight, ']'},
+      {UsPunctuationKey::kSemicolon, ';'},   {UsPunctuationKey::kQuote, '\''},
+      {UsPunctuationKey::kBackquote, '`'},   {UsPunctuationKey::kBackslash, '\\'},
+      {UsPunctuationKey::kComma, ','},       {UsPunctuationKey::kPeriod, '.'},
+      {UsPunctuationKey::kSlash, '/'},       {UsPunctuationKey::kSpace, ' '},
+  };
+  for (const auto& [key, character] : keys) {
+    SCOPED_TRACE(static_cast<int>(character));
+    EXPECT_EQ(UsPunctuationCharacter(key), character);
+  }
+}
+
 TEST(KeyCodesTest, EveryAsciiCharacterGivesItsByte) {
   for (char32_t character = 1; character < 128; ++character) {
     SCOPED_TRACE(static_cast<int>(character));

@@ -196,6 +196,12 @@ const std::vector<Case>& Cases() {
       {"SUB cancels an Esc", "\x1b\x1a", {}},
       {"an intermediate before a final is no key", "\x1b[$A", {}},
       {"an overlong NUL", "\xc0\x80", {}},
+      // What the strict UTF-8 decoder rejects is consumed and gives no key.
+      {"an overlong NUL in three bytes, not Ctrl+2", "\xe0\x80\x80", {}},
+      {"an overlong A in three bytes", "\xe0\x81\x81", {}},
+      {"a surrogate", "\xed\xa0\x80", {}},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", {}},
+      {"a rejected run, then a letter", "\xe0\x80" "a", {"a"}},
   };
   return cases;
 }

@@ -42,6 +42,12 @@ const std::vector<Case> kCases = {
     {"invalid UTF-8: a sequence cut short", "ab\xc3", "'ab'$'\\303'", "'ab'$'\\303'"},
     {"invalid UTF-8: an overlong slash", "\xc0\xaf", "''$'\\300'$'\\257'", "''$'\\300'$'\\257'"},
     {"invalid UTF-8: a surrogate", "\xed\xa0\x80", "''$'\\355'$'\\240'$'\\200'", "''$'\\355'$'\\240'$'\\200'"},
+    {"invalid UTF-8: an overlong NUL in three bytes", "\xe0\x80\x80", "''$'\\340'$'\\200'$'\\200'",
+     "''$'\\340'$'\\200'$'\\200'"},
+    {"invalid UTF-8: past U+10FFFF", "\xf4\x90\x80\x80", "''$'\\364'$'\\220'$'\\200'$'\\200'",
+     "''$'\\364'$'\\220'$'\\200'$'\\200'"},
+    {"invalid UTF-8: C0 to FF as continuation bytes", "\xc3\xc0" "a\xe2\x95\xff",
+     "''$'\\303'$'\\300''a'$'\\342'$'\\225'$'\\377'", "''$'\\303'$'\\300''a'$'\\342'$'\\225'$'\\377'"},
     {"a single quote alone: double quotes", "it's", "\"it's\"", "it's"},
     {"a single quote and a dollar", "it's $x", "'it'\\''s $x'", "it's $x"},
     // GNU writes 'a'\'''$'\n''b' here, with an empty '' that changes nothing.

@@ -44,18 +44,34 @@ constexpr std::array<NamedCharacter, 4> kControlKeys = {{
     {"Tab", U'\t'},
 }};
 
-// The one character `text` holds, or nullopt for none or more than one.
+struct NamedPunctuationKey {
+  std::string_view name;
+  UsPunctuationKey key;
+};
+
+// KeyboardEvent.code names of the punctuation keys and the space bar.
+constexpr std::array<NamedPunctuationKey, 12> kPunctuationKeys = {{
+    {"Semicolon", UsPunctuationKey::kSemicolon},
+    {"Equal", UsPunctuationKey::kEqual},
+    {"Comma", UsPunctuationKey::kComma},
+    {"Minus", UsPunctuationKey::kMinus},
+    {"Period", UsPunctuationKey::kPeriod},
+    {"Slash", UsPunctuationKey::kSlash},
+    {"Backquote", UsPunctuationKey::kBackquote},
+    {"BracketLeft", UsPunctuationKey::kBracketLeft},
+    {"Backslash", UsPunctuationKey::kBackslash},
+    {"BracketRight", UsPunctuationKey::kBracketRight},
+    {"Quote", UsPunctuationKey::kQuote},
+    {"Space", UsPunctuationKey::kSpace},
+}};
+
+// The one character `text` holds, or nullopt for none, more than one, or
+// bytes the strict UTF-8 decoder rejects (the key then types nothing).
 std::optional<char32_t> SingleCharacter(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  const std::optional<Utf8Lead> lead = ReadUtf8Lead(static_cast<unsigned char>(text[0]));
-  if (!lead || text.size() != static_cast<std::size_t>(lead->continuations) + 1) return std::nullopt;
-  char32_t character = lead->bits;
-  for (std::size_t i = 1; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) != 0x80) return std::nullopt;
-    character = (character << 6) | (byte & 0x3F);
-  }
-  return character;
+  const Utf8Read read = ReadUtf8(text);
+  if (!read.valid || read.length != text.size()) return std::nullopt;
+  return read.character;
 }
 
 // The function key's number for "F1" ... "F12", else 0.
@@ -79,13 +95,8 @@ std::optional<char32_t> UsCharacterOf(std::string_view code) {
   if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') {
     return static_cast<char32_t>(code[5]);
   }
-  static constexpr std::array<NamedCharacter, 12> kPunctuation = {{
-      {"Semicolon", U';'}, {"Equal", U'='}, {"Comma", U','}, {"Minus", U'-'},
-      {"Period", U'.'}, {"Slash", U'/'}, {"Backquote", U'`'}, {"BracketLeft", U'['},
-      {"Backslash", U'\\'}, {"BracketRight", U']'}, {"Quote", U'\''}, {"Space", U' '},
-  }};
-  for (const NamedCharacter& key : kPunctuation) {
-    if (key.name == code) return key.character;
+  for (const NamedPunctuationKey& key : kPunctuationKeys) {
+    if (key.name == code) return UsPunctuationCharacter(key.key);
   }
   return std::nullopt;
 }

@@ -35,7 +35,8 @@ struct BrowserKey {
 // function keys as 0 and the BIOS scan code (with Shift, Ctrl or Alt as the
 // BIOS reports them), Alt combinations by the key's place on a US keyboard;
 // the browser keeps its shortcuts: Ctrl with a character, Ctrl+Alt and the
-// system key are its own, except Ctrl+C.
+// system key are its own, except Ctrl+C. A key text that the strict UTF-8
+// decoder (console/Utf8.h) rejects types nothing: the browser keeps the key.
 BrowserKey ReadBrowserKey(const BrowserKeyEvent& event);
 
 }  // namespace tamberlyx

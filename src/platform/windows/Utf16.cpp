@@ -21,23 +21,29 @@ void AppendUtf16(std::u16string& out, char32_t c) {
   out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
 }
 
-// Decodes the sequence at `text[at]`, advancing `at`; kReplacement for a
-// byte that starts no valid sequence (overlong forms included).
+// The unpaired surrogate that Utf8FromUtf16 wrote as the three bytes at the
+// start of `text` (ED A0-BF 80-BF), or 0. The strict decoder rejects these
+// bytes; only here, reading back a name Windows gave, do they stand for the
+// unit they came from.
+char32_t KeptSurrogate(std::string_view text) {
+  if (text.size() < 3 || static_cast<unsigned char>(text[0]) != 0xED) return 0;
+  const auto second = static_cast<unsigned char>(text[1]);
+  const auto third = static_cast<unsigned char>(text[2]);
+  if (second < 0xA0 || second > 0xBF || (third & 0xC0) != 0x80) return 0;
+  return 0xD000 | ((second & 0x3F) << 6) | (third & 0x3F);
+}
+
+// Decodes the character at `text[at]`, advancing `at`: a kept surrogate, a
+// character, or kReplacement for each run of bytes the decoder rejects.
 char32_t DecodeUtf8(std::string_view text, std::size_t& at) {
-  const std::optional<Utf8Lead> lead = ReadUtf8Lead(static_cast<unsigned char>(text[at++]));
-  if (!lead) return kReplacement;
-  const int length = lead->continuations;
-  char32_t c = lead->bits;
-  if (at + length > text.size()) return kReplacement;
-  for (int i = 0; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return kReplacement;
-    c = (c << 6) | (next & 0x3F);
+  const std::string_view rest = text.substr(at);
+  if (const char32_t surrogate = KeptSurrogate(rest)) {
+    at += 3;
+    return surrogate;
   }
-  const char32_t smallest[] = {0, 0x80, 0x800, 0x10000};
-  if (c < smallest[length] || c > 0x10FFFF) return kReplacement;
-  at += length;
-  return c;
+  const Utf8Read read = ReadUtf8(rest);
+  at += read.length;
+  return read.valid ? read.character : kReplacement;
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace tamberlyx {
 // `text` in UTF-8 (unpaired surrogates kept as above).
 std::string Utf8FromUtf16(std::u16string_view text);
 
-// `text` in UTF-16; a byte that starts no valid sequence becomes U+FFFD.
+// `text` in UTF-16 (unpaired surrogates read back as above); each run of
+// bytes that the strict UTF-8 decoder rejects becomes one U+FFFD.
 std::u16string Utf16FromUtf8(std::string_view text);
 
 }  // namespace tamberlyx

@@ -53,16 +53,26 @@ constexpr std::array<GreyVirtualKey, 11> kGreyKeys = {{
 constexpr std::array<int, 17> kSilentKeys = {0x10, 0x11, 0x12, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5,
                                              0x14, 0x90, 0x91, 0x5B, 0x5C, 0x5D, 0x13, 0x2C};
 
-struct UsKey {
+struct PunctuationVirtualKey {
   int virtual_key;
-  char character;
+  UsPunctuationKey key;
 };
 
-// What the punctuation keys type unshifted on the US layout, for Alt
-// combinations that arrive without a character.
-constexpr std::array<UsKey, 12> kUsPunctuation = {{
-    {0xBA, ';'}, {0xBB, '='}, {0xBC, ','}, {0xBD, '-'}, {0xBE, '.'}, {0xBF, '/'},
-    {0xC0, '`'}, {0xDB, '['}, {0xDC, '\\'}, {0xDD, ']'}, {0xDE, '\''}, {0x20, ' '},
+// The virtual keys of the US layout's punctuation keys, for Alt combinations
+// that arrive without a character.
+constexpr std::array<PunctuationVirtualKey, 12> kPunctuationKeys = {{
+    {0xBA, UsPunctuationKey::kSemicolon},     // VK_OEM_1
+    {0xBB, UsPunctuationKey::kEqual},         // VK_OEM_PLUS
+    {0xBC, UsPunctuationKey::kComma},         // VK_OEM_COMMA
+    {0xBD, UsPunctuationKey::kMinus},         // VK_OEM_MINUS
+    {0xBE, UsPunctuationKey::kPeriod},        // VK_OEM_PERIOD
+    {0xBF, UsPunctuationKey::kSlash},         // VK_OEM_2
+    {0xC0, UsPunctuationKey::kBackquote},     // VK_OEM_3
+    {0xDB, UsPunctuationKey::kBracketLeft},   // VK_OEM_4
+    {0xDC, UsPunctuationKey::kBackslash},     // VK_OEM_5
+    {0xDD, UsPunctuationKey::kBracketRight},  // VK_OEM_6
+    {0xDE, UsPunctuationKey::kQuote},         // VK_OEM_7
+    {0x20, UsPunctuationKey::kSpace},         // VK_SPACE
 }};
 
 template <typename Table>
@@ -86,8 +96,8 @@ std::optional<GreyKey> GreyKeyOf(int virtual_key) {
 char32_t UsCharacter(int virtual_key) {
   if (virtual_key >= 'A' && virtual_key <= 'Z') return static_cast<char32_t>(virtual_key + 32);
   if (virtual_key >= '0' && virtual_key <= '9') return static_cast<char32_t>(virtual_key);
-  for (const UsKey& key : kUsPunctuation) {
-    if (key.virtual_key == virtual_key) return static_cast<char32_t>(key.character);
+  for (const PunctuationVirtualKey& key : kPunctuationKeys) {
+    if (key.virtual_key == virtual_key) return UsPunctuationCharacter(key.key);
   }
   return 0;
 }

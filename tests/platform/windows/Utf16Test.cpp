@@ -32,7 +32,7 @@ TEST(Utf16Test, ConvertsBothWays) {
   }
 }
 
-TEST(Utf16Test, BytesThatStartNoSequenceBecomeReplacementCharacters) {
+TEST(Utf16Test, EachRunTheDecoderRejectsBecomesOneReplacementCharacter) {
   const struct {
     const char* label;
     std::string utf8;
@@ -41,8 +41,12 @@ TEST(Utf16Test, BytesThatStartNoSequenceBecomeReplacementCharacters) {
       {"a lone continuation byte", "a\x80z", u"a\ufffdz"},
       {"a code page 437 byte", "\x82", u"\ufffd"},
       {"an overlong slash", "\xc0\xaf", u"\ufffd\ufffd"},
-      {"a sequence cut short", "\xe2\x95", u"\ufffd\ufffd"},
+      {"a sequence cut short", "\xe2\x95", u"\ufffd"},
+      {"a sequence cut short by a letter", "\xf0\x9f\x8ez", u"\ufffdz"},
       {"beyond U+10FFFF", "\xf4\x90\x80\x80", u"\ufffd\ufffd\ufffd\ufffd"},
+      {"an overlong NUL in three bytes", "\xe0\x80\x80", u"\ufffd\ufffd\ufffd"},
+      {"an overlong A in three bytes", "\xe0\x81\x81", u"\ufffd\ufffd\ufffd"},
+      {"a surrogate cut short", "\xed\xa0", u"\ufffd\ufffd"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -128,6 +128,7 @@ TEST(WindowsKeysTest, AltCombinationsGiveTheScanCodeOfTheUsKey) {
       {"Alt+minus", Down(0xBD, 0x0C, u'-', kLeftAlt), Extended(130)},
       {"Alt+a without a character", Down(0x41, 0x1E, 0, kLeftAlt), Extended(30)},
       {"Alt+comma without a character", Down(0xBC, 0x33, 0, kLeftAlt), Extended(51)},
+      {"Alt+quote without a character", Down(0xDE, 0x28, 0, kLeftAlt), Extended(40)},
       {"Ctrl+Alt+q as a control code", Down(0x51, 0x10, u'\x11', kLeftAlt | kLeftCtrl), Extended(16)},
       {"Alt+blank", Down(0x20, 0x39, u' ', kLeftAlt), " "},
   });
