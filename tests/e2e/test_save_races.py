@@ -37,16 +37,22 @@ HOLDS = {
 
 # (delayed call, seconds held, writer, what must come of it). "lock": the
 # second save waits for the first, then fails or sees the first one's file;
-# "game kept": the game's bytes are PLAYER.DAT afterwards; "game whole": the
-# window that remains on a disk that cannot swap names (the game's bytes may
-# be lost, but every file is whole).
+# "game kept": the game's bytes are PLAYER.DAT afterwards and the save says
+# it changed, on every disk (where names cannot swap, the replaced file is
+# held open across the rename and read again). The second save's writer
+# may reach the folder by another spelling of the game folder's path
+# ("other spelling", where the disk ignores case), or both saves may find
+# the disk's own lock refused and take the lock file ("lock file").
 ROWS = [
     ("new file synced", 1, "second save", "lock"),
     ("new file synced", 3, "second save", "lock"),
     ("new file put in place", 3, "second save", "lock"),
+    ("new file synced", 3, "second save, other spelling", "lock"),
+    ("new file synced", 17, "second save, lock file", "lock"),
     ("new file synced", 2, "game", "game kept"),
-    ("new file put in place", 2, "game", "game kept where names swap"),
+    ("new file put in place", 2, "game", "game kept"),
 ]
+NO_FLOCK = "strace -f -qq -o /dev/null -e trace=flock -e inject=flock:error=ENOLCK"
 
 
 class SaveRaces:
@@ -62,19 +68,22 @@ class SaveRaces:
         with open(os.path.join(self.folder, "PLAYER.DAT"), "rb") as f:
             self.former = f.read()
 
-    def pane(self, runner=""):
-        pane = Pane(self.game, runner=runner)
+    def pane(self, runner="", game=None):
+        pane = Pane(game or self.game, runner=runner)
         self.addCleanup(pane.close)
         pane.wait_row(24, "Press a Key to Continue...")
         pane.keys("Space")
         pane.wait_row(9, MENU_PROMPT)
         return pane
 
-    def held(self, hold, seconds):
+    def held(self, hold, seconds, no_flock=False):
         calls, when = HOLDS[hold]
-        runner = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + ",".join(calls)]
+        traced = calls + (["flock"] if no_flock else [])
+        runner = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + ",".join(traced)]
         for call in calls:
             runner += ["-e", "inject=%s:delay_enter=%d:%s" % (call, seconds * SECOND, when)]
+        if no_flock:
+            runner += ["-e", "inject=flock:error=ENOLCK"]
         return " ".join(runner)
 
     def write_as_the_game(self, image):
@@ -105,16 +114,22 @@ class SaveRaces:
 
     def run_row(self, hold, seconds, writer, expected):
         self.lay_out()
-        first = self.pane(self.held(hold, seconds))
+        no_flock = writer.endswith("lock file")
+        first = self.pane(self.held(hold, seconds, no_flock))
         reach_save_question(first, value="30")
         mine = with_strength(self.former, 30)
-        if writer == "second save":
-            second = self.pane()
+        if writer.startswith("second save"):
+            # The same folder by another spelling of its path: GAME0 as game0.
+            spelt = os.path.join(os.path.dirname(self.game), os.path.basename(self.game).lower())
+            second = self.pane(NO_FLOCK if no_flock else "", spelt if writer.endswith("spelling") else None)
             reach_save_question(second, value="31")
         first.keys("y")
         time.sleep(0.5)  # the first save is now held, for `seconds`
         game = with_strength(self.former, 12)
-        if writer == "second save":
+        if writer.startswith("second save"):
+            if writer.endswith("lock file"):
+                # Long past the age at which a lock file used to be taken over.
+                time.sleep(seconds - 2.5)
             second.keys("y")
             said = self.outcome(second)
         else:
@@ -130,14 +145,12 @@ class SaveRaces:
             self.assertEqual(said, LOCKED if seconds > 2 else "changed")
             self.assertEqual(left["PLAYER.DAT"], mine)
             return "first saved, second: %s" % said
-        kept = left["PLAYER.DAT"] == game
-        if expected == "game kept" or self.swaps_names:
-            self.assertTrue(kept, "the game's save was lost")
-            self.assertEqual(said_first, "changed")
-            return "the game's save kept, the first save said it changed"
-        self.assertIn(left["PLAYER.DAT"], (game, mine))
-        return "the game's save " + ("kept" if kept else "lost" if left.get("PLAYER.OLD") != game else
-                                     "kept as PLAYER.OLD only") + ", the first save: " + said_first
+        self.assertEqual(expected, "game kept")
+        self.assertEqual(left["PLAYER.DAT"], game, "the game's save was lost")
+        self.assertEqual(said_first, "changed")
+        # Nothing was saved: PLAYER.OLD is as it was (none here), not a second name of PLAYER.DAT.
+        self.assertNotIn("PLAYER.OLD", left)
+        return "the game's save kept, the first save said it changed"
 
     def test_rows(self):
         if os.geteuid() != 0 or shutil.which("strace") is None:
@@ -151,7 +164,8 @@ class SaveRaces:
 
 class Ext4Test(SaveRaces, unittest.TestCase):
     label = "ext4"
-    swaps_names = not PORTABLE
+    # Another spelling is another folder here.
+    rows = [row for row in ROWS if not row[2].endswith("spelling")]
 
     def setUp(self):
         if not BINARY or not SAMPLE:
@@ -164,7 +178,8 @@ class Ext4Test(SaveRaces, unittest.TestCase):
 
 
 class OnAMountedDisk(SaveRaces, disks.MountedDisk):
-    swaps_names = False
+    # The lock file's long row runs once, on ext4.
+    rows = [row for row in ROWS if row[1] < 10]
 
     def place_for_game(self):
         return self.mount_point
@@ -175,7 +190,7 @@ class FatTest(OnAMountedDisk, unittest.TestCase):
     # only the rows of two saves run there.
     disk = disks.FAT
     label = "FAT"
-    rows = [row for row in ROWS if row[2] != "game"]
+    rows = [row for row in ROWS if row[2] != "game" and row[1] < 10]
 
 
 class ExfatTest(OnAMountedDisk, unittest.TestCase):
