@@ -27,8 +27,9 @@ struct WindowSize {
 // 1 to 24, and row 25 where the window has it; every row again after the
 // size notice or ForgetDrawn); a window smaller than 80x24 shows the size
 // notice instead, where Q and Esc end the session and every other key is
-// dropped; keys are handed out in the order they came; Close gives the
-// system back once, then shows the last screen's rows there.
+// dropped; keys are handed out in the order they came, each after the
+// events from outside (a stop, a resize); Close gives the system back once,
+// then shows the last screen's rows there.
 class HostCore : public ConsoleHost {
  public:
   void Present(const Screen& screen, int beeps) final;
