@@ -49,6 +49,7 @@ add_library(tamberlyx_platform STATIC
   src/platform/posix/PosixFileSystem.cpp
   src/platform/posix/TerminalFrames.cpp
   src/platform/posix/TerminalHost.cpp
+  src/platform/posix/TerminalModes.cpp
   src/platform/posix/TerminalSignals.cpp
   src/platform/posix/TerminfoKeys.cpp
 )

@@ -6,6 +6,7 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/attributes/AttributeTableTest.cpp
   tests/console/Cp437Test.cpp
   tests/console/FrameDiffTest.cpp
+  tests/console/HostCoreTest.cpp
   tests/console/KeyCodesTest.cpp
   tests/console/KeyDecoderTest.cpp
   tests/console/NumberFieldTest.cpp

@@ -19,6 +19,11 @@ class ConsoleHost {
   // Returns the oldest unread key press; when none is waiting, waits for one
   // if `wait`, else returns nullopt. Throws ConsoleClosed when the session ends.
   virtual std::optional<KeyString> ReadKey(bool wait) = 0;
+
+  // Gives the place it runs in back as the host found it (modes, cursor,
+  // the user's screen), then leaves the rows `last` showed readable there.
+  // Safe to call twice; a host that takes nothing over does nothing.
+  virtual void Close(const Screen& /*last*/) {}
 };
 
 // Thrown by a host's key wait when the session must end before the screens

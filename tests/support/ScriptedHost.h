@@ -6,6 +6,7 @@
 
 #include "console/Console.h"
 #include "console/ConsoleHost.h"
+#include "console/HostCore.h"
 #include "console/Screen.h"
 
 namespace tamberlyx::testing {
@@ -66,6 +67,72 @@ class ScriptedHost : public ConsoleHost {
 
  private:
   std::deque<KeyString> keys_;
+};
+
+// The host core over a window whose size the test sets, and a script of
+// keys: keeps, in order, what the core had it draw. Keys typed come in all
+// at once at the next read, as a terminal's bytes do; when the script runs
+// out, a key wait ends the session with ConsoleClosed.
+class ScriptedWindowHost : public HostCore {
+ public:
+  ScriptedWindowHost(int columns, int rows) : size_{columns, rows} {}
+
+  void Type(const KeyString& key) { script_.push_back(key); }
+
+  // The window takes this size; the host hears of it before the next key.
+  void Resize(int columns, int rows) {
+    size_ = {columns, rows};
+    resized_ = true;
+  }
+
+  // Asks the session to end, as a stop signal would.
+  void Stop() { stopped_ = true; }
+
+  // What was drawn, in order: "3:9-12" for columns 10 to 12 of row 3 (the
+  // span as FrameDiff gives it), "blank", "notice", "frame" for the end of
+  // a frame, "given back", "after exit".
+  std::vector<std::string> drawn;
+  std::vector<std::string> notice;  // the notice's lines as last drawn
+  Screen after_exit;                // the screen shown after exit
+  int beeps = 0;
+
+ private:
+  WindowSize Window() override { return size_; }
+  void BlankWindow() override { drawn.push_back("blank"); }
+  void DrawNotice(const std::vector<std::string>& lines) override {
+    notice = lines;
+    drawn.push_back("notice");
+  }
+  void DrawCells(const Screen&, int row, ColumnSpan span) override {
+    drawn.push_back(std::to_string(row) + ":" + std::to_string(span.first) + "-" + std::to_string(span.last));
+  }
+  void FinishFrame(const Screen&) override { drawn.push_back("frame"); }
+  void RingBells(int count) override { beeps += count; }
+  void TakeOutsideEvents() override {
+    if (stopped_) throw ConsoleClosed{2};
+    if (!resized_) return;
+    resized_ = false;
+    DrawShown();
+  }
+  bool ReadInput(bool wait) override {
+    if (script_.empty()) {
+      if (wait) throw ConsoleClosed{0};
+      return false;
+    }
+    WaitingKeys().insert(WaitingKeys().end(), script_.begin(), script_.end());
+    script_.clear();
+    return true;
+  }
+  void GiveBack() override { drawn.push_back("given back"); }
+  void ShowAfterExit(const Screen& last) override {
+    after_exit = last;
+    drawn.push_back("after exit");
+  }
+
+  WindowSize size_;
+  bool resized_ = false;
+  bool stopped_ = false;
+  std::vector<KeyString> script_;
 };
 
 // A console on a blank screen, fed by a script.

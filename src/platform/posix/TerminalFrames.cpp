@@ -9,10 +9,9 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
-#include <vector>
 
 #include "console/Cp437.h"
-#include "console/SizeNotice.h"
+#include "console/HostCore.h"
 
 namespace tamberlyx {
 
@@ -23,9 +22,6 @@ using Row = std::array<std::uint8_t, Screen::kColumns>;
 bool IsPlainAscii(Row::const_iterator begin, Row::const_iterator end) {
   return std::all_of(begin, end, [](std::uint8_t byte) { return byte >= 0x20 && byte < 0x7F; });
 }
-
-// The rows of the model the terminal has room for: 24, or 25 where it has them.
-int RowsShown() { return std::min(LINES, static_cast<int>(Screen::kRows)); }
 
 }  // namespace
 
@@ -55,25 +51,6 @@ TerminalFrames::TerminalFrames() : glyphs_(std::make_unique<Glyphs>()) {
 
 TerminalFrames::~TerminalFrames() = default;
 
-void TerminalFrames::Draw(const Screen& screen) {
-  if (WindowTooSmall(COLS, LINES)) {
-    DrawNotice();
-    return;
-  }
-  if (notice_shown_) {
-    clear();
-    notice_shown_ = false;
-    diff_.Forget();
-  }
-  for (int row = 1; row <= RowsShown(); ++row) {
-    const ColumnSpan span = diff_.TakeChanged(screen, row);
-    if (!span.Empty()) DrawCells(row, screen.RowCells(row), span.first, span.last);
-  }
-  move(screen.DrawRow() - 1, screen.DrawColumn() - 1);
-  curs_set(screen.CursorVisible() ? 1 : 0);
-  refresh();
-}
-
 void TerminalFrames::DrawCells(int row, const Row& cells, int first, int last) {
   const auto begin = cells.begin() + first;
   const auto end = cells.begin() + last;
@@ -91,27 +68,30 @@ void TerminalFrames::DrawCells(int row, const Row& cells, int first, int last) {
   mvadd_wchnstr(row - 1, first, line.data() + first, last - first);
 }
 
-void TerminalFrames::DrawNotice() {
+void TerminalFrames::Blank() { clear(); }
+
+void TerminalFrames::DrawNotice(const std::vector<std::string>& lines) {
   erase();
   curs_set(0);
-  const std::vector<std::string> lines = SizeNoticeLines(COLS, LINES);
   for (std::size_t row = 0; row < lines.size(); ++row) {
     mvaddnstr(static_cast<int>(row), 0, lines[row].data(), static_cast<int>(lines[row].size()));
   }
   refresh();
-  notice_shown_ = true;
+}
+
+void TerminalFrames::Finish(const Screen& screen) {
+  move(screen.DrawRow() - 1, screen.DrawColumn() - 1);
+  curs_set(screen.CursorVisible() ? 1 : 0);
+  refresh();
 }
 
 std::string ReplayText(const Screen& screen) {
   std::string text;
   char encoded[MB_LEN_MAX];
-  for (const std::string& line : screen.ShownLines()) {
-    std::mbstate_t state{};
-    for (char byte : line) {
-      const std::size_t length = std::wcrtomb(encoded, LocaleGlyph(static_cast<std::uint8_t>(byte)), &state);
-      if (length != static_cast<std::size_t>(-1)) text.append(encoded, length);
-    }
-    text += '\n';
+  std::mbstate_t state{};
+  for (wchar_t glyph : LastRowsText(screen, LocaleGlyph, L"\n")) {
+    const std::size_t length = std::wcrtomb(encoded, glyph, &state);
+    if (length != static_cast<std::size_t>(-1)) text.append(encoded, length);
   }
   return text;
 }

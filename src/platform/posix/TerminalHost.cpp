@@ -16,8 +16,8 @@
 #include <term.h>
 
 #include "console/QuotedText.h"
-#include "console/SizeNotice.h"
 #include "platform/posix/KeyWait.h"
+#include "platform/posix/TerminalModes.h"
 #include "platform/posix/TerminalSignals.h"
 #include "platform/posix/TerminfoKeys.h"
 
@@ -25,21 +25,11 @@ namespace tamberlyx {
 
 namespace {
 
-constexpr int kBlinkingUnderline = 3;
 constexpr int kEscapeDelayMs = 25;
 // The descriptions a terminal unknown here is run with, in this order.
 constexpr const char* kFallbackTypes[] = {"xterm-256color", "xterm"};
-// Bracketed paste, for terminals whose description does not name it (BE, BD)
-// but that take ANSI sequences: others ignore a private mode they lack.
-constexpr const char* kPasteOn = "\033[?2004h";
-constexpr const char* kPasteOff = "\033[?2004l";
 
 SCREEN* g_curses = nullptr;
-
-const char* Capability(const char* name) {
-  char* value = tigetstr(name);
-  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
-}
 
 // Starts curses with the terminal's type, or where this system has no
 // description of it (and it is not dumb or unset) with the first fallback
@@ -63,37 +53,6 @@ SCREEN* StartCurses(const char* type, const TerminalDevice& device, std::string&
 std::string FallbackNote(const char* type, const std::string& used) {
   return "tamberlyx: this system has no description of the terminal type " + QuoteName(type != nullptr ? type : "") +
          ", so " + used + " was used; install the type's own (kitty-terminfo, foot-terminfo or ncurses-term) to use it";
-}
-
-const char* PasteOn() {
-  if (const char* on = Capability("BE")) return on;
-  const char* cup = Capability("cup");
-  return cup != nullptr && std::strncmp(cup, "\033[", 2) == 0 ? kPasteOn : nullptr;
-}
-
-const char* PasteOff() {
-  if (const char* off = Capability("BD")) return off;
-  return PasteOn() != nullptr ? kPasteOff : nullptr;
-}
-
-// The modes and sequences the program adds to what curses sets: the
-// cursor's shape, bracketed paste, keypad mode. On the terminal's own
-// stream, after what curses has sent.
-void SendOwnModes(std::FILE* output) {
-  if (const char* shape = Capability("Ss")) std::fputs(tiparm(shape, kBlinkingUnderline), output);
-  if (const char* on = PasteOn()) std::fputs(on, output);
-  if (keypad_xmit != nullptr) std::fputs(keypad_xmit, output);
-  std::fflush(output);
-}
-
-void UndoOwnModes(std::FILE* output) {
-  if (keypad_local != nullptr) std::fputs(keypad_local, output);
-  if (const char* off = PasteOff()) std::fputs(off, output);
-  if (Capability("Ss") != nullptr) {
-    const char* reset = Capability("Se");
-    std::fputs(reset != nullptr ? reset : "\033[0 q", output);
-  }
-  std::fflush(output);
 }
 
 // Gives the terminal its user's modes and screen back. Before the first
@@ -169,11 +128,22 @@ TerminalHost::TerminalHost(const TerminalDevice& device, const std::string& fall
       fallback_note_(fallback_note),
       decoder_(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0, TerminfoKeySequences()) {}
 
-TerminalHost::~TerminalHost() { Close(shown_); }
+TerminalHost::~TerminalHost() { Close(Shown()); }
 
-void TerminalHost::Present(const Screen& screen, int beeps) {
-  shown_ = screen;
-  frames_.Draw(shown_);
+WindowSize TerminalHost::Window() { return {COLS, LINES}; }
+
+void TerminalHost::BlankWindow() { frames_.Blank(); }
+
+void TerminalHost::DrawNotice(const std::vector<std::string>& notice) { frames_.DrawNotice(notice); }
+
+void TerminalHost::DrawCells(const Screen& screen, int row, ColumnSpan span) {
+  frames_.DrawCells(row, screen.RowCells(row), span.first, span.last);
+}
+
+void TerminalHost::FinishFrame(const Screen& screen) { frames_.Finish(screen); }
+
+void TerminalHost::RingBells(int beeps) {
+  // The program's own modes follow what curses sent with its first frame.
   if (!own_modes_sent_) {
     SendOwnModes(output_);
     own_modes_sent_ = true;
@@ -187,45 +157,32 @@ void TerminalHost::Present(const Screen& screen, int beeps) {
   }
 }
 
-std::optional<KeyString> TerminalHost::ReadKey(bool wait) {
-  for (;;) {
-    if (const int signal_number = ArrivedStopSignal()) throw ConsoleClosed{signal_number};
-    if (TakeSuspendRequest()) Suspend();
-    if (TakeWindowChange()) FollowWindowSize();
-    if (frames_.NoticeShown()) TakeKeysAtNotice();
-    if (!keys_.empty()) {
-      KeyString key = std::move(keys_.front());
-      keys_.pop_front();
-      return key;
-    }
-    std::string bytes;
-    switch (WaitForBytes(input_fd_, SignalWakeFd(), InputTimeout(wait), bytes)) {
-      case InputWait::kBytes:
-        // Only the number field, the one place the cursor shows, takes a paste.
-        decoder_.AcceptPastedDigits(shown_.CursorVisible() && !frames_.NoticeShown());
-        decoder_.Feed(bytes, keys_);
-        last_input_ = std::chrono::steady_clock::now();
-        break;
-      case InputWait::kTimedOut:
-        if (decoder_.Pending() && EscapeDelayPassed()) {
-          decoder_.Pause(keys_);
-        } else if (!wait) {
-          return std::nullopt;
-        }
-        break;
-      case InputWait::kWoken: DrainSignalWake(); break;
-      case InputWait::kClosed: throw ConsoleClosed{0};
-    }
-  }
+void TerminalHost::TakeOutsideEvents() {
+  if (const int signal_number = ArrivedStopSignal()) throw ConsoleClosed{signal_number};
+  if (TakeSuspendRequest()) Suspend();
+  if (TakeWindowChange()) FollowWindowSize();
 }
 
-// While the size notice shows, Q and Esc end the program; every other key
-// is dropped, never kept for a screen the user cannot see.
-void TerminalHost::TakeKeysAtNotice() {
-  for (const KeyString& key : keys_) {
-    if (EndsAtSizeNotice(key)) throw ConsoleClosed{0, 0};
+bool TerminalHost::ReadInput(bool wait) {
+  std::string bytes;
+  switch (WaitForBytes(input_fd_, SignalWakeFd(), InputTimeout(wait), bytes)) {
+    case InputWait::kBytes:
+      // Only the number field, the one place the cursor shows, takes a paste.
+      decoder_.AcceptPastedDigits(Shown().CursorVisible() && !NoticeShown());
+      decoder_.Feed(bytes, WaitingKeys());
+      last_input_ = std::chrono::steady_clock::now();
+      break;
+    case InputWait::kTimedOut:
+      if (decoder_.Pending() && EscapeDelayPassed()) {
+        decoder_.Pause(WaitingKeys());
+      } else if (!wait) {
+        return false;
+      }
+      break;
+    case InputWait::kWoken: DrainSignalWake(); break;
+    case InputWait::kClosed: throw ConsoleClosed{0};
   }
-  keys_.clear();
+  return true;
 }
 
 // How long the next wait for bytes may last: not at all for a poll, until
@@ -246,8 +203,8 @@ void TerminalHost::FollowWindowSize() {
   winsize size{};
   if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
   resizeterm(size.ws_row, size.ws_col);
-  frames_.Forget();
-  frames_.Draw(shown_);
+  ForgetDrawn();
+  DrawShown();
 }
 
 // Ctrl+Z: gives the terminal back as on exit, stops until continued (fg),
@@ -260,19 +217,20 @@ void TerminalHost::Suspend() {
   SendOwnModes(output_);
   clearok(curscr, TRUE);
   FollowWindowSize();
-  frames_.Forget();
-  frames_.Draw(shown_);
+  ForgetDrawn();
+  DrawShown();
 }
 
-void TerminalHost::Close(const Screen& last) {
-  if (closed_) return;
-  closed_ = true;
+void TerminalHost::GiveBack() {
   UndoOwnModes(output_);
   curs_set(1);
   LeaveCurses();
   delscreen(g_curses);
   g_curses = nullptr;
   ReleaseTerminalSignals();
+}
+
+void TerminalHost::ShowAfterExit(const Screen& last) {
   const std::string text = ReplayText(last);
   std::fwrite(text.data(), 1, text.size(), output_);
   std::fflush(output_);

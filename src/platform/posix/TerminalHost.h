@@ -2,12 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
-#include "console/ConsoleHost.h"
+#include "console/HostCore.h"
 #include "console/KeyDecoder.h"
 #include "console/Screen.h"
 #include "platform/posix/TerminalFrames.h"
@@ -21,11 +20,12 @@ struct TerminalDevice {
   const char* type = nullptr;  // nullptr: the TERM variable
 };
 
-// The console on a real terminal, through ncursesw: draws the 80x25 model at
-// the top left (rows 1 to 24, and row 25 where there is room), reads keys as
-// KeyStrings, suspends on Ctrl+Z, and gives the terminal back intact on
-// every way out.
-class TerminalHost : public ConsoleHost {
+// The console on a real terminal, through ncursesw: draws the host core's
+// frames at the top left, reads keys as KeyStrings, suspends on Ctrl+Z, and
+// gives the terminal back intact on every way out; after exit the last
+// rows stay readable, and, when the terminal's type was replaced, one line
+// on standard error says so.
+class TerminalHost final : public HostCore {
  public:
   // Takes over the terminal on standard input and output; returns nullptr
   // with `error` set when there is no usable terminal.
@@ -40,20 +40,22 @@ class TerminalHost : public ConsoleHost {
 
   ~TerminalHost() override;
 
-  void Present(const Screen& screen, int beeps) override;
-  std::optional<KeyString> ReadKey(bool wait) override;
-
-  // Restores the terminal's modes, cursor and colours, then prints the rows
-  // `last` showed so that they stay readable, and, when the terminal's type
-  // was replaced, one line on standard error that says so. Safe to call twice.
-  void Close(const Screen& last);
-
  private:
   TerminalHost(const TerminalDevice& device, const std::string& fallback_note);
 
+  WindowSize Window() override;
+  void BlankWindow() override;
+  void DrawNotice(const std::vector<std::string>& notice) override;
+  void DrawCells(const Screen& screen, int row, ColumnSpan span) override;
+  void FinishFrame(const Screen& screen) override;
+  void RingBells(int beeps) override;
+  void TakeOutsideEvents() override;
+  bool ReadInput(bool wait) override;
+  void GiveBack() override;
+  void ShowAfterExit(const Screen& last) override;
+
   void FollowWindowSize();
   void Suspend();
-  void TakeKeysAtNotice();
   int InputTimeout(bool wait) const;
   bool EscapeDelayPassed() const;
 
@@ -63,10 +65,7 @@ class TerminalHost : public ConsoleHost {
   std::string fallback_note_;
   TerminalFrames frames_;
   KeyDecoder decoder_;
-  Screen shown_;
   bool own_modes_sent_ = false;
-  bool closed_ = false;
-  std::deque<KeyString> keys_;
   std::chrono::steady_clock::time_point last_input_{};
 };
 

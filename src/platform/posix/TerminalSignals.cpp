@@ -1,6 +1,5 @@
 #include "platform/posix/TerminalSignals.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <cstring>
 
 #include "console/QuotedText.h"
+#include "platform/posix/TerminalModes.h"
 
 namespace tamberlyx {
 
@@ -90,11 +90,6 @@ void AppendRestore(const char* sequence) {
   if (g_restore_length + length > sizeof g_restore) return;
   std::memcpy(g_restore + g_restore_length, sequence, length);
   g_restore_length += length;
-}
-
-const char* Capability(const char* name) {
-  char* value = tigetstr(name);
-  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
 // The wake-up pipe: both ends close on exec, and neither blocks.
@@ -191,10 +186,7 @@ std::string TerminalRestoreSequence() {
   auto append = [&restore](const char* sequence) {
     if (sequence != nullptr) restore += sequence;
   };
-  if (Capability("Ss") != nullptr) {
-    const char* reset = Capability("Se");
-    append(reset != nullptr ? reset : "\033[0 q");
-  }
+  append(CursorShapeReset());
   append(Capability("sgr0"));
   append(Capability("cnorm"));
   append(Capability("rmcup"));

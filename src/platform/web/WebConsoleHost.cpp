@@ -43,29 +43,38 @@ std::unique_ptr<WebConsoleHost> WebConsoleHost::Open(std::string& error) {
   return std::unique_ptr<WebConsoleHost>(new WebConsoleHost());
 }
 
-void WebConsoleHost::Present(const Screen& screen, int beeps) {
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    if (drawn_.TakeChanged(screen, row).Empty()) continue;
-    std::string text;
-    for (std::uint8_t byte : screen.RowCells(row)) text += Cp437Utf8(byte);
-    web_draw_row(row, text.c_str());
-  }
+WebConsoleHost::~WebConsoleHost() { Close(Shown()); }
+
+// Sends the whole of `row`, whichever of its columns changed.
+void WebConsoleHost::DrawCells(const Screen& screen, int row, ColumnSpan /*span*/) {
+  std::string text;
+  for (std::uint8_t byte : screen.RowCells(row)) text += Cp437Utf8(byte);
+  web_draw_row(row, text.c_str());
+}
+
+void WebConsoleHost::FinishFrame(const Screen& screen) {
   web_place_cursor(screen.DrawRow(), screen.DrawColumn(), screen.CursorVisible() ? 1 : 0);
+}
+
+void WebConsoleHost::RingBells(int beeps) {
   if (beeps > 0) web_ring_bell(beeps);
 }
 
-std::optional<KeyString> WebConsoleHost::ReadKey(bool wait) {
+bool WebConsoleHost::ReadInput(bool wait) {
   int number = web_take_key();
   if (number == kNoKey && wait) number = web_wait_key();
   if (number == kStopKey) throw ConsoleClosed{SIGINT};
-  if (number == kNoKey) return std::nullopt;
-  return KeyFromNumber(number);
+  if (number == kNoKey) return false;
+  WaitingKeys().push_back(KeyFromNumber(number));
+  return true;
 }
 
-void WebConsoleHost::Close(const Screen& last) {
-  if (closed_) return;
-  closed_ = true;
-  Present(last, 0);
+// The page stays the program's screen: nothing to give back before the last
+// rows are shown.
+void WebConsoleHost::GiveBack() {}
+
+void WebConsoleHost::ShowAfterExit(const Screen& last) {
+  for (int row = 1; row <= Screen::kRows; ++row) DrawCells(last, row, {0, Screen::kColumns});
   web_screen_close();
 }
 

@@ -1,37 +1,35 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "console/ConsoleHost.h"
-#include "console/FrameDiff.h"
+#include "console/HostCore.h"
 #include "console/Screen.h"
 
 namespace tamberlyx {
 
-// The console in a browser page: draws the 80x25 model as rows of text in
-// code page 437 glyphs, only the rows that changed, and reads the page's
-// keys as KeyStrings. The key wait gives the browser back its thread until a
-// key arrives.
-class WebConsoleHost : public ConsoleHost {
+// The console in a browser page: draws the host core's frames as rows of
+// text in code page 437 glyphs on a screen that always holds all 80x25
+// cells, and reads the page's keys as KeyStrings. The key wait gives the
+// browser back its thread until a key arrives. Closed, the page keeps
+// showing the last screen, without the cursor.
+class WebConsoleHost final : public HostCore {
  public:
   // Takes over the page's screen; returns nullptr with `error` set when the
   // page has none.
   static std::unique_ptr<WebConsoleHost> Open(std::string& error);
 
-  void Present(const Screen& screen, int beeps) override;
-  std::optional<KeyString> ReadKey(bool wait) override;
-
-  // Draws `last` once more, so that the page keeps showing it, and gives the
-  // keys back to the browser. Safe to call twice.
-  void Close(const Screen& last);
+  ~WebConsoleHost() override;
 
  private:
   WebConsoleHost() = default;
 
-  FrameDiff drawn_;
-  bool closed_ = false;
+  void DrawCells(const Screen& screen, int row, ColumnSpan span) override;
+  void FinishFrame(const Screen& screen) override;
+  void RingBells(int beeps) override;
+  bool ReadInput(bool wait) override;
+  void GiveBack() override;
+  void ShowAfterExit(const Screen& last) override;
 };
 
 }  // namespace tamberlyx

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "console/Cp437.h"
-#include "console/SizeNotice.h"
 #include "platform/windows/WindowsConsoleStop.h"
 #include "platform/windows/WindowsKeys.h"
 
@@ -55,16 +54,8 @@ void ShowCursor(HANDLE buffer, bool visible) {
   SetConsoleCursorInfo(buffer, &cursor);
 }
 
-// The rows `last` showed, blanks at the ends dropped, as code page 437 glyphs
-// in UTF-16 with CR LF line ends.
-std::wstring LastRowsText(const Screen& last) {
-  std::wstring text;
-  for (const std::string& line : last.ShownLines()) {
-    for (char byte : line) text += static_cast<wchar_t>(Cp437Glyph(static_cast<std::uint8_t>(byte)));
-    text += L"\r\n";
-  }
-  return text;
-}
+// The code page 437 glyph of `byte` as the console takes it: one UTF-16 unit.
+wchar_t ConsoleGlyph(std::uint8_t byte) { return static_cast<wchar_t>(Cp437Glyph(byte)); }
 
 }  // namespace
 
@@ -115,45 +106,39 @@ std::unique_ptr<WindowsConsoleHost> WindowsConsoleHost::Open(std::string& error)
 
 bool WindowsConsoleHost::EverOpened() { return g_ever_opened; }
 
-WindowsConsoleHost::~WindowsConsoleHost() { Close(shown_); }
+WindowsConsoleHost::~WindowsConsoleHost() { Close(Shown()); }
 
-void WindowsConsoleHost::Present(const Screen& screen, int beeps) {
-  shown_ = screen;
-  Draw();
-  // The console sounds its bell for BEL written with processed output; the
-  // character itself is not shown and the cursor does not move.
-  for (int i = 0; i < beeps; ++i) {
-    DWORD written = 0;
-    WriteConsoleW(own_buffer_, L"\a", 1, &written, nullptr);
-  }
-}
-
-void WindowsConsoleHost::Draw() {
+// The window's size; the whole buffer is drawn again when the window moved
+// over it or its height changed.
+WindowSize WindowsConsoleHost::Window() {
   const std::optional<WindowArea> window = WindowOf(own_buffer_);
-  if (!window) return;
-  if (WindowTooSmall(window->columns, window->rows)) {
-    DrawNotice();
-    return;
-  }
+  if (!window) return {};
   const int rows_shown = std::min(window->rows, static_cast<int>(Screen::kRows));
-  if (notice_shown_ || window->left != left_ || window->top != top_ || rows_shown != rows_shown_) {
-    BlankBuffer(own_buffer_, attributes_);
-    notice_shown_ = false;
-    drawn_.Forget();
-    left_ = window->left;
-    top_ = window->top;
-    rows_shown_ = rows_shown;
-  }
-  for (int row = 1; row <= rows_shown_; ++row) {
-    if (!drawn_.TakeChanged(shown_, row).Empty()) DrawRow(row);
-  }
-  PlaceCursor();
+  const bool moved = window->left != left_ || window->top != top_ || rows_shown != rows_shown_;
+  left_ = window->left;
+  top_ = window->top;
+  rows_shown_ = rows_shown;
+  return {window->columns, window->rows, moved};
 }
 
-void WindowsConsoleHost::DrawRow(int row) {
+void WindowsConsoleHost::BlankWindow() { BlankBuffer(own_buffer_, attributes_); }
+
+void WindowsConsoleHost::DrawNotice(const std::vector<std::string>& lines) {
+  BlankBuffer(own_buffer_, attributes_);
+  ShowCursor(own_buffer_, false);
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    const std::wstring line(lines[row].begin(), lines[row].end());
+    DWORD written = 0;
+    const COORD origin{static_cast<SHORT>(left_), static_cast<SHORT>(top_ + static_cast<int>(row))};
+    WriteConsoleOutputCharacterW(own_buffer_, line.data(), static_cast<DWORD>(line.size()), origin, &written);
+  }
+}
+
+// Writes the whole of `row`, whichever of its columns changed.
+void WindowsConsoleHost::DrawCells(const Screen& screen, int row, ColumnSpan /*span*/) {
   std::array<CHAR_INFO, Screen::kColumns> cells;
   for (int column = 1; column <= Screen::kColumns; ++column) {
-    cells[column - 1].Char.UnicodeChar = static_cast<WCHAR>(Cp437Glyph(shown_.Cell(row, column)));
+    cells[column - 1].Char.UnicodeChar = ConsoleGlyph(screen.Cell(row, column));
     cells[column - 1].Attributes = attributes_;
   }
   const SHORT y = static_cast<SHORT>(top_ + row - 1);
@@ -161,52 +146,32 @@ void WindowsConsoleHost::DrawRow(int row) {
   WriteConsoleOutputW(own_buffer_, cells.data(), {Screen::kColumns, 1}, {0, 0}, &area);
 }
 
-void WindowsConsoleHost::PlaceCursor() {
-  const COORD at{static_cast<SHORT>(left_ + shown_.DrawColumn() - 1), static_cast<SHORT>(top_ + shown_.DrawRow() - 1)};
+void WindowsConsoleHost::FinishFrame(const Screen& screen) {
+  const COORD at{static_cast<SHORT>(left_ + screen.DrawColumn() - 1), static_cast<SHORT>(top_ + screen.DrawRow() - 1)};
   SetConsoleCursorPosition(own_buffer_, at);
-  ShowCursor(own_buffer_, shown_.CursorVisible());
+  ShowCursor(own_buffer_, screen.CursorVisible());
 }
 
-void WindowsConsoleHost::DrawNotice() {
-  BlankBuffer(own_buffer_, attributes_);
-  ShowCursor(own_buffer_, false);
-  if (const std::optional<WindowArea> window = WindowOf(own_buffer_)) {
-    const std::vector<std::string> lines = SizeNoticeLines(window->columns, window->rows);
-    for (std::size_t row = 0; row < lines.size(); ++row) {
-      const std::wstring line(lines[row].begin(), lines[row].end());
-      DWORD written = 0;
-      const COORD origin{static_cast<SHORT>(window->left), static_cast<SHORT>(window->top + static_cast<int>(row))};
-      WriteConsoleOutputCharacterW(own_buffer_, line.data(), static_cast<DWORD>(line.size()), origin, &written);
-    }
-  }
-  notice_shown_ = true;
-  drawn_.Forget();
-}
-
-std::optional<KeyString> WindowsConsoleHost::ReadKey(bool wait) {
-  for (;;) {
-    if (const int stop = StopRequested()) throw ConsoleClosed{stop};
-    if (notice_shown_) TakeKeysAtNotice();
-    if (!held_.empty()) {
-      KeyString key = std::move(held_.front());
-      held_.pop_front();
-      return key;
-    }
-    if (!TakeEvents()) throw ConsoleClosed{0};
-    if (notice_shown_) TakeKeysAtNotice();
-    if (!held_.empty()) continue;
-    if (!wait) return std::nullopt;
-    WaitForInput();
+// The console sounds its bell for BEL written with processed output; the
+// character itself is not shown and the cursor does not move.
+void WindowsConsoleHost::RingBells(int beeps) {
+  for (int i = 0; i < beeps; ++i) {
+    DWORD written = 0;
+    WriteConsoleW(own_buffer_, L"\a", 1, &written, nullptr);
   }
 }
 
-// While the size notice shows, Q and Esc end the program; every other key
-// is dropped, never kept for a screen the user cannot see.
-void WindowsConsoleHost::TakeKeysAtNotice() {
-  for (const KeyString& key : held_) {
-    if (EndsAtSizeNotice(key)) throw ConsoleClosed{0, 0};
-  }
-  held_.clear();
+void WindowsConsoleHost::TakeOutsideEvents() {
+  if (const int stop = StopRequested()) throw ConsoleClosed{stop};
+}
+
+bool WindowsConsoleHost::ReadInput(bool wait) {
+  if (!TakeEvents()) throw ConsoleClosed{0};
+  if (!WaitingKeys().empty()) return true;
+  if (!wait) return false;
+  const HANDLE watched[2] = {input_, StopEvent()};
+  if (WaitForMultipleObjects(2, watched, FALSE, INFINITE) == WAIT_FAILED) throw ConsoleClosed{0};
+  return true;
 }
 
 // Reads every input event waiting, without blocking: keys go to the held
@@ -221,7 +186,7 @@ bool WindowsConsoleHost::TakeEvents() {
     if (!ReadConsoleInputW(input_, records.data(), std::min(waiting, kEventsPerRead), &count)) return false;
     for (DWORD i = 0; i < count; ++i) {
       if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
-        Draw();
+        DrawShown();
         continue;
       }
       if (records[i].EventType != KEY_EVENT) continue;
@@ -231,25 +196,21 @@ bool WindowsConsoleHost::TakeEvents() {
                                   key.dwControlKeyState};
       if (std::optional<KeyString> typed = keys_.Take(event)) {
         // A held key repeats: each repeat is a key press of its own, as on DOS.
-        for (int repeat = 0; repeat < std::max(1, event.repeat_count); ++repeat) held_.push_back(*typed);
+        for (int repeat = 0; repeat < std::max(1, event.repeat_count); ++repeat) WaitingKeys().push_back(*typed);
       }
     }
   }
 }
 
-void WindowsConsoleHost::WaitForInput() {
-  const HANDLE watched[2] = {input_, StopEvent()};
-  if (WaitForMultipleObjects(2, watched, FALSE, INFINITE) == WAIT_FAILED) throw ConsoleClosed{0};
-}
-
-void WindowsConsoleHost::Close(const Screen& last) {
-  if (closed_) return;
-  closed_ = true;
+void WindowsConsoleHost::GiveBack() {
   SetConsoleActiveScreenBuffer(user_buffer_);
   CloseHandle(own_buffer_);
   SetConsoleMode(input_, user_input_mode_);
   StopWatching();
-  const std::wstring text = LastRowsText(last);
+}
+
+void WindowsConsoleHost::ShowAfterExit(const Screen& last) {
+  const std::wstring text = LastRowsText(last, ConsoleGlyph, L"\r\n");
   DWORD written = 0;
   WriteConsoleW(user_buffer_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
   CloseHandle(user_buffer_);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdio>
+
+namespace tamberlyx {
+
+// The string capability `name` of the terminfo entry curses has set up, or
+// nullptr when the entry has none.
+const char* Capability(const char* name);
+
+// The sequence that gives the cursor its default shape back (the entry's
+// Se, else the ANSI default), or nullptr when the entry cannot shape it.
+const char* CursorShapeReset();
+
+// The sequence that turns bracketed paste off, or nullptr when the program
+// does not turn it on for this terminal.
+const char* PasteOff();
+
+// Sends the modes the program adds to what curses sets (the cursor's shape,
+// bracketed paste, keypad mode) on the terminal's own stream, after what
+// curses has sent.
+void SendOwnModes(std::FILE* output);
+
+// Sends what undoes SendOwnModes.
+void UndoOwnModes(std::FILE* output);
+
+}  // namespace tamberlyx
