@@ -48,7 +48,7 @@ int RunHistory(const CommandRequest& request, CommandContext& context) {
     const std::vector<KeptCopy> copies = KeptCopies(context.files, position);
     if (copies.empty()) text += "  no kept copies\n";
     for (const KeptCopy& copy : copies) {
-      const FileContents kept = ReadFileAt(context.files, copy.path);
+      const FileContents kept = ReadKeptCopy(context.files, copy);
       if (kept.outcome != ReadOutcome::kRead) {
         text += "  " + copy.when + "  cannot be read\n";
         continue;

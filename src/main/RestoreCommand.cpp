@@ -1,11 +1,15 @@
 #include "main/RestoreCommand.h"
 
+#include <cerrno>
+#include <optional>
+
 #include "console/QuotedText.h"
 #include "main/CommandOutput.h"
 #include "main/Commands.h"
 #include "storage/PositionMenu.h"
 #include "storage/SaveHistory.h"
 #include "storage/SavePaths.h"
+#include "storage/NameLookup.h"
 #include "storage/WholeFile.h"
 
 namespace tamberlyx {
@@ -29,34 +33,49 @@ std::optional<KeptCopy> FindKeptCopy(CommandContext& context, int position, std:
   return std::nullopt;
 }
 
+// The earlier file to restore, read whole without following a link:
+// PLAYER.OLD, or the kept copy of `when`; nullopt once the problem is told.
+std::optional<ByteString> ReadEarlierFile(CommandContext& context, int position, const std::string& when) {
+  FileContents earlier;
+  std::string what = "PLAYER.OLD";
+  if (when.empty()) {
+    const std::optional<std::string> path =
+        ResolvePath(context.files, PositionPath("", position, "\\player.old"), EntryKind::kFile);
+    if (path) earlier = ReadUnlinkedFile(context.files, *path);
+  } else {
+    const std::optional<KeptCopy> copy = FindKeptCopy(context, position, when);
+    if (!copy) return std::nullopt;
+    earlier = ReadKeptCopy(context.files, *copy);
+    what = "the kept copy";
+  }
+  if (earlier.outcome == ReadOutcome::kRead && earlier.bytes.size() >= kMinimumImageSize) return earlier.bytes;
+  const std::string why = earlier.error == -ELOOP ? " is a link to another file, which is never restored"
+                                                   : " does not exist, cannot be read or is too short to hold a character";
+  PositionProblem(context, position, what + why + ".  Nothing was restored.");
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunRestore(const CommandRequest& request, CommandContext& context) {
   const int position = request.positions.front();
-  ByteString earlier;
-  if (request.when.empty()) {
-    earlier = ReadWholeFile(context.files, PositionPath("", position, "\\player.old"));
-    if (earlier.size() < kMinimumImageSize) {
-      return PositionProblem(context, position,
-                             "PLAYER.OLD does not exist or is too short to hold a character.  Nothing was restored.");
-    }
-  } else {
-    const std::optional<KeptCopy> copy = FindKeptCopy(context, position, request.when);
-    if (!copy) return 1;
-    earlier = ReadFileAt(context.files, copy->path).bytes;
-    if (earlier.size() < kMinimumImageSize) {
-      return PositionProblem(context, position,
-                             "the kept copy cannot be read or is too short to hold a character.  Nothing was restored.");
-    }
-  }
+  const std::optional<ByteString> earlier = ReadEarlierFile(context, position, request.when);
+  if (!earlier) return 1;
   const ByteString current = ReadWholeFile(context.files, PositionPath("", position, "\\player.dat"));
+  if (!current.empty() && current.size() != earlier->size()) {
+    return PositionProblem(context, position,
+                           std::string(request.when.empty() ? "PLAYER.OLD" : "the kept copy") + " is " +
+                               std::to_string(earlier->size()) + " bytes and PLAYER.DAT " +
+                               std::to_string(current.size()) +
+                               ": it is not a whole copy of this character file.  Nothing was restored.");
+  }
   if (current.size() >= kMinimumImageSize) {
     const KeyChoice own_key;
     const std::string changes = ChangeLines(DecodedValues(current, KeyFor(current, own_key)),
-                                            DecodedValues(earlier, KeyFor(earlier, own_key)));
+                                            DecodedValues(*earlier, KeyFor(*earlier, own_key)));
     if (!WriteOutput(changes.empty() ? "The values are the same.\n" : changes, context.out, context.err, context.console)) return 1;
   }
-  return SaveAndKeep(context, position, current, earlier);
+  return SaveAndKeep(context, position, current, *earlier);
 }
 
 }  // namespace tamberlyx

@@ -139,8 +139,8 @@ class CommandsTest(EditorTestCase):
             ("restore: too many", ["restore", "1", "a", "b"], 2, "",
              "tamberlyx: restore needs a position (1 to 4) and, to go back to a kept copy, its time\n" + TRY_HELP),
             ("restore: no PLAYER.OLD", ["restore", "1"], 1, "",
-             "tamberlyx: position 1: PLAYER.OLD does not exist or is too short to hold a character.  "
-             "Nothing was restored.\n"),
+             "tamberlyx: position 1: PLAYER.OLD does not exist, cannot be read or is too short to hold a "
+             "character.  Nothing was restored.\n"),
             ("restore: a time with no kept copy", ["restore", "1", "2001"], 1, "",
              "tamberlyx: position 1: no kept copy is from '2001' ('tamberlyx history 1' lists them)\n"),
             ("show: a folder where a position goes", ["show", "SAVE1"], 2, "",
@@ -255,6 +255,73 @@ class CommandsTest(EditorTestCase):
         self.assertEqual(self.player(1), original)
         # The restore kept what it replaced too, as the newest copy.
         self.assertEqual(len(self.history_files(1)), 3)
+
+    def test_the_history_holds_only_this_games_whole_copies_and_follows_no_link(self):
+        """A table of what a hostile or broken state folder holds, and what
+        `restore` (or `set`) makes of it: nothing read or written through a
+        link, no copy of another size or of another game."""
+        folder = os.path.join(self.game, "SAVE1")
+        original = {name: self.player(1, name) for name in os.listdir(folder) if name != "DESC"}
+        secret = os.path.join(self.state, "secret")
+        elsewhere = tempfile.mkdtemp(prefix="tamberlyx-elsewhere-")
+        self.addCleanup(shutil.rmtree, elsewhere, True)
+
+        def relink(path, target):
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
+            else:
+                os.remove(path)
+            os.symlink(target, path)
+
+        def cut_short(path):
+            with open(path, "r+b") as f:
+                f.truncate(120)
+
+        def another_game(history):
+            with open(os.path.join(history, "game-folder"), "w") as f:
+                f.write("/some/other/game\n")
+
+        # (label, what is planted, the command, the message it gives)
+        rows = [
+            ("a kept copy that is a link", lambda kept: relink(kept, secret), "kept", "is a link to another file"),
+            ("a kept copy cut short", cut_short, "kept", "is 120 bytes and PLAYER.DAT 311"),
+            ("PLAYER.OLD a link", lambda kept: relink(os.path.join(folder, "PLAYER.OLD"), secret), "old",
+             "is a link to another file"),
+            ("the position's history folder a link", lambda kept: relink(os.path.dirname(kept), elsewhere), "kept",
+             "no kept copy is from"),
+            ("the game's history folder another game's",
+             lambda kept: another_game(os.path.dirname(os.path.dirname(kept))), "kept", "no kept copy is from"),
+            ("the game's history folder a link",
+             lambda kept: relink(os.path.dirname(os.path.dirname(kept)), elsewhere), "set",
+             "could not keep the replaced PLAYER.DAT"),
+        ]
+        for label, plant, command, message in rows:
+            with self.subTest(label):
+                shutil.rmtree(os.path.join(self.state, "tamberlyx"), True)
+                for name in os.listdir(folder):
+                    if name != "DESC":
+                        os.remove(os.path.join(folder, name))
+                for name, data in original.items():
+                    with open(os.path.join(folder, name), "wb") as f:
+                        f.write(data)
+                with open(secret, "wb") as f:
+                    f.write(original["PLAYER.DAT"])
+                os.chmod(secret, 0o600)
+                self.assertEqual(self.tamberlyx("set", "1", "A=30")[0], 0)
+                (kept,) = self.history_files(1)
+                before = self.player(1)
+                plant(kept)
+                arguments = {"kept": ("restore", "1", os.path.basename(kept)), "old": ("restore", "1"),
+                             "set": ("set", "1", "A=33")}[command]
+                status, _, err = self.tamberlyx(*arguments)
+                self.assertIn(message, err)
+                self.assertEqual(os.listdir(elsewhere), [])
+                if command == "set":
+                    # The save stands; only its history could not be kept.
+                    self.assertEqual(status, 0)
+                else:
+                    self.assertEqual(status, 1)
+                    self.assertEqual(self.player(1), before)
 
     def test_a_save_by_the_screens_appears_in_history_and_restores(self):
         original = self.player(1)
