@@ -55,7 +55,9 @@ if [ $fix -eq 1 ]; then
   exit 0
 fi
 
+waiting=""
 if [ -f "$checked_list" ]; then
+  waiting=" ($((${#files[@]} - $(grep -c -v '^#' "$checked_list"))) more once make format has laid out the whole tree)"
   declare -A listed=()
   while read -r file; do
     [ -n "$file" ] && listed[$file]=1
@@ -73,6 +75,7 @@ differing=$(printf '%s\0' "${files[@]}" | xargs -0 -n 8 -P "$(nproc 2>/dev/null 
   for file; do "$format" --style=file "$file" | cmp -s - "$file" || echo "$file"; done' sh "$format" | sort)
 
 if [ -z "$differing" ]; then
+  echo "== layout: ${#files[@]} C++ files as clang-format writes them$waiting"
   exit 0
 fi
 echo "Not laid out as clang-format writes them (make format rewrites them):" >&2
