@@ -1,10 +1,12 @@
 # Tamberlyx: make | make test | make demo | make bench | make fuzz | make install | make package | make windows | make web
+#            make format | make tidy
 BUILD         ?= build
 SAN_BUILD     ?= build-sanitize
 BENCH_BUILD   ?= build-bench
 FUZZ_BUILD    ?= build-fuzz
 PORTABLE_BUILD ?= build-portable
 PACKAGE_BUILD ?= build-package
+TIDY_BUILD    ?= build-tidy
 PREFIX        ?= /usr/local
 FUZZ_SECONDS  ?= 30
 JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
@@ -16,7 +18,7 @@ DEV           := -DTAMBERLYX_WERROR=ON
 TEST_TIMEOUT  ?= 300
 CTEST         := ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
 
-.PHONY: all test portable-test demo bench fuzz install package package-test clean
+.PHONY: all test portable-test demo bench fuzz install package package-test clean format tidy
 
 # The program alone: needs only the compiler, CMake, Ninja and ncursesw.
 all:
@@ -25,7 +27,9 @@ all:
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test:
-	@$(DEPS) build test package windows web browser
+	@$(DEPS) build test lint package windows web browser
+	@tools/check-style.sh
+	@TIDY_BUILD=$(TIDY_BUILD) tools/check-tidy.sh
 	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLYX_TESTS=ON $(DEV) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@$(CONFIGURE) -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAMBERLYX_SANITIZE=ON -DTAMBERLYX_E2E=OFF $(DEV) >/dev/null
@@ -45,6 +49,16 @@ portable-test:
 	@cmake --build $(PORTABLE_BUILD) -j $(JOBS)
 	@echo "== unit, dialogue and end-to-end tests of the portable build"
 	@cd $(PORTABLE_BUILD) && $(CTEST)
+
+# The C++ files laid out as .clang-format says (make test checks them).
+format:
+	@$(DEPS) lint
+	@tools/check-style.sh --fix
+
+# clang-tidy on src/ for the three platforms, as make test runs it.
+tidy:
+	@$(DEPS) build lint windows web
+	@TIDY_BUILD=$(TIDY_BUILD) tools/check-tidy.sh
 
 demo: all
 	@rm -rf $(BUILD)/demo-game
@@ -93,7 +107,7 @@ package-test: package
 	@tools/check-package.sh $(PACKAGE_BUILD)
 
 clean:
-	@rm -rf $(BUILD) $(SAN_BUILD) $(PORTABLE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(WIN_BUILD) $(WEB_BUILD)
+	@rm -rf $(BUILD) $(SAN_BUILD) $(PORTABLE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(WIN_BUILD) $(WEB_BUILD) $(TIDY_BUILD)
 
 # Windows: the cross-built console program and its zip (make windows), and its
 # tests under wine with a prefix of the build tree's own (make windows-test).

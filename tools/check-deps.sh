@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks what the given purposes need (build, test, bench, fuzz, package,
+# Checks what the given purposes need (build, test, lint, bench, fuzz, package,
 # windows, web, browser); installs the missing Debian packages with apt-get when run as
 # root, else names them with the command that does.
 #   tools/check-deps.sh build test     check, install as root
@@ -25,6 +25,8 @@ test     exfatprogs                  cmd:mkfs.exfat
 test     exfat-fuse                  cmd:mount.exfat-fuse
 test     ntfs-3g                     cmd:ntfs-3g
 test     fuse3                       cmd:fusermount3
+lint     clang-format                cmd:clang-format-14
+lint     clang-tidy                  cmd:clang-tidy-14
 bench    libbenchmark-dev            file:/usr/include/benchmark/benchmark.h
 bench    valgrind                    cmd:valgrind
 fuzz     clang                       cmd:clang++
@@ -44,7 +46,7 @@ browser  chromium                    cmd:chromium
 browser  chromium-driver             cmd:chromedriver
 browser  python3-selenium            file:/usr/lib/python3/dist-packages/selenium/__init__.py
 '
-purposes='build test bench fuzz package windows web browser'
+purposes='build test lint bench fuzz package windows web browser'
 
 usage() {
   echo "usage: tools/check-deps.sh [--list] PURPOSE... (${purposes// /, } or all)" >&2

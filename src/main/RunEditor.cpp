@@ -47,7 +47,7 @@ void ShowAboutScreen(Console& console) {
 KeyString AskYesOrNo(Console& console) {
   for (;;) {
     console.AwaitKey();
-    const KeyString key = UpperCase(console.PollKey());
+    KeyString key = UpperCase(console.PollKey());
     if (key == "Y" || key == "N") return key;
   }
 }

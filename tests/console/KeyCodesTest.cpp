@@ -74,6 +74,7 @@ TEST(KeyCodesTest, FunctionKeysGiveTheBiosScanCodes) {
 // Alt with every ASCII character: the scan code of the key that types it on
 // a US keyboard, as the BIOS reports Alt with that key.
 TEST(KeyCodesTest, AltWithEveryAsciiCharacterGivesTheBiosScanCode) {
+  // clang-format off
   const std::map<char32_t, int> reference = {
       {'q', 16}, {'w', 17}, {'e', 18}, {'r', 19}, {'t', 20}, {'y', 21}, {'u', 22}, {'i', 23}, {'o', 24},
       {'p', 25}, {'[', 26}, {']', 27}, {'a', 30}, {'s', 31}, {'d', 32}, {'f', 33}, {'g', 34}, {'h', 35},
@@ -95,6 +96,7 @@ TEST(KeyCodesTest, AltWithEveryAsciiCharacterGivesTheBiosScanCode) {
       {15, 24}, {16, 25}, {17, 16}, {18, 19}, {19, 31}, {20, 20}, {21, 22}, {22, 47}, {23, 17},
       {24, 45}, {25, 21}, {26, 44},
   };
+  // clang-format on
   for (char32_t character = 0; character < 128; ++character) {
     SCOPED_TRACE(static_cast<int>(character));
     const auto found = reference.find(character);

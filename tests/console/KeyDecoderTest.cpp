@@ -34,6 +34,7 @@ std::vector<KeyString> DecodeByteByByte(KeyDecoder& decoder, const std::string& 
 }
 
 const std::vector<Case>& Cases() {
+  // clang-format off
   static const std::vector<Case> cases = {
       // Characters give their byte, in the order typed.
       {"letter", "a", {"a"}},
@@ -203,6 +204,7 @@ const std::vector<Case>& Cases() {
       {"past U+10FFFF", "\xf4\x90\x80\x80", {}},
       {"a rejected run, then a letter", "\xe0\x80" "a", {"a"}},
   };
+  // clang-format on
   return cases;
 }
 
@@ -262,6 +264,7 @@ TEST(KeyDecoderTest, SequencesTheTerminalDescriptionNamesComeFirst) {
     std::vector<KeyString> with_description;
     std::vector<KeyString> without;
   };
+  // clang-format off
   const std::vector<KnownSequence> known = {
       {"\x1b" "A", Grey(GreyKey::kUp)},
       {"\x1b[M", Function(1)},
@@ -273,6 +276,8 @@ TEST(KeyDecoderTest, SequencesTheTerminalDescriptionNamesComeFirst) {
       {"\x1bOP", Function(1)},
       {"\x1bOPx", Function(2)},
   };
+  // clang-format on
+  // clang-format off
   const std::vector<KnownCase> cases = {
       {"VT52 Up", "\x1b" "A", {Scan(72)}, {Scan(30)}},
       {"Alt with VT52 Up", "\x1b\x1b" "A", {Scan(152)}, {"\x1b", Scan(30)}},
@@ -287,6 +292,7 @@ TEST(KeyDecoderTest, SequencesTheTerminalDescriptionNamesComeFirst) {
       {"a known prefix that goes on as no key is typed", "\x1e" "a", {"\x1e", "a"}, {"\x1e", "a"}},
       {"a known prefix cut short by a pause", "\x1b?", {Scan(53)}, {Scan(53)}},
   };
+  // clang-format on
   for (const KnownCase& c : cases) {
     SCOPED_TRACE(c.label);
     KeyDecoder described(true, known);

@@ -23,6 +23,7 @@ std::string Repeated(const std::string& piece, int times) {
 
 // The quoted forms are those of GNU ls --quoting-style=shell-escape-always,
 // except where noted: a shell reads each back as the original bytes.
+// clang-format off
 const std::vector<Case> kCases = {
     {"plain", "uw", "'uw'", "uw"},
     {"empty", "", "''", ""},
@@ -56,6 +57,7 @@ const std::vector<Case> kCases = {
     {"4,000 escapes", std::string(4000, '\x1b'), "''" + Repeated("$'\\033'", 4000),
      "''" + Repeated("$'\\033'", 4000)},
 };
+// clang-format on
 
 TEST(QuotedTextTest, NamesAndTextsShowEveryControlByteEscaped) {
   for (const Case& c : kCases) {

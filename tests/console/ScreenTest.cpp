@@ -126,6 +126,7 @@ TEST(ScreenTest, ControlBytesActOnTheScreen) {
     Position cursor;
     int beeps;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"a\x07" "b", "ab", {1, 3}, 1},
       {"ab\tc", "ab      c", {1, 10}, 0},
@@ -138,6 +139,7 @@ TEST(ScreenTest, ControlBytesActOnTheScreen) {
       {"ab\rc", "ab", {2, 2}, 0},
       {"ab\nc", "ab", {2, 2}, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     ScriptedConsole s;

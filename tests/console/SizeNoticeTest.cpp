@@ -10,6 +10,7 @@ TEST(SizeNoticeTest, TheNoticeSaysTheSizeNeededTheSizeNowAndHowToLeaveInAnyWindo
     int width;
     int height;
     std::vector<std::string> lines;
+  // clang-format off
   } cases[] = {
       {79, 24,
        {"Tamberlyx needs a window of at least 80 columns and 24 rows; this one has 79",
@@ -21,6 +22,7 @@ TEST(SizeNoticeTest, TheNoticeSaysTheSizeNeededTheSizeNowAndHowToLeaveInAnyWindo
       {8, 3, {"Needs", "80x24;", "now 8x3."}},
       {1, 1, {"N"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     EXPECT_EQ(SizeNoticeLines(c.width, c.height), c.lines);

@@ -91,6 +91,7 @@ struct Case {
   int fail_at = 0;  // the file system call that fails with EACCES (chdir, getcwd, list, ... count from 1)
 };
 
+// clang-format off
 const std::vector<Case> kCases = {
     {"no arguments, DOS names", {"SAVE1/", "SAVE1/DESC"}, {}, true, -1, "", ""},
     {"no arguments, mixed case", {"Save3/"}, {}, true, -1, "", ""},
@@ -183,6 +184,7 @@ const std::vector<Case> kCases = {
          "'C:\\GOG '$'\\033''[2J'\n" + kTryHelp,
      "", &kWindows},
 };
+// clang-format on
 
 std::string ReadBack(std::FILE* stream) {
   std::string text;

@@ -36,6 +36,7 @@ struct NoticeRow {
 inline std::vector<NoticeRow> NoticeRows() {
   SaveResult changed;
   changed.outcome = SaveOutcome::kChangedOnDisk;
+  // clang-format off
   return {
       {"saved", SaveResult{}, {}},
       {"changed on disk", changed,
@@ -66,6 +67,7 @@ inline std::vector<NoticeRow> NoticeRows() {
        {kFailure, "PLAYER.DAT is the new file, but the disk did not confirm it.",
         "Cause: forcing the folder to the disk: " + IoErrorWords() + "."}},
   };
+  // clang-format on
 }
 
 

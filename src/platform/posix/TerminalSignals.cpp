@@ -88,6 +88,8 @@ void AppendRestore(const char* sequence) {
   if (sequence == nullptr) return;
   const std::size_t length = std::strlen(sequence);
   if (g_restore_length + length > sizeof g_restore) return;
+  // g_restore is written out by its count, never read as a string.
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
   std::memcpy(g_restore + g_restore_length, sequence, length);
   g_restore_length += length;
 }

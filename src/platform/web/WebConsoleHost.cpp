@@ -15,6 +15,8 @@ namespace {
 constexpr int kStopKey = -2;
 constexpr int kNoKey = -1;
 
+// The formatter would take the JavaScript in these macros for C++.
+// clang-format off
 // The page's side of the console is `Module.page.screen` (screen.js).
 EM_JS(int, web_screen_open, (), { return Module.page && Module.page.screen ? 1 : 0; });
 EM_JS(void, web_draw_row, (int row, const char* text), { Module.page.screen.drawRow(row, UTF8ToString(text)); });
@@ -25,6 +27,7 @@ EM_JS(void, web_ring_bell, (int count), { Module.page.screen.ringBell(count); })
 EM_JS(int, web_take_key, (), { return Module.page.screen.takeKey(); });
 EM_ASYNC_JS(int, web_wait_key, (), { return await Module.page.screen.waitKey(); });
 EM_JS(void, web_screen_close, (), { Module.page.screen.close(); });
+// clang-format on
 
 // The key the page's queue holds as a number: a byte, 256 + a scan code for
 // a key without a character code, or kStopKey.

@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kOwnerReadWrite = 0644;
 
+// The formatter would take the JavaScript in these macros for C++.
+// clang-format off
 // The page's side is `Module.page.folder` (folders.js); its results are our
 // own numbers, -errno included, once web_bind_errno has told it ours.
 EM_JS(void, web_bind_errno, (int enoent, int eexist, int eisdir, int enotdir, int einval, int eacces, int eio,
@@ -81,6 +83,7 @@ EM_ASYNC_JS(int, web_lock_folder, (const char* folder), {
 EM_ASYNC_JS(int, web_sync_folder, (const char* folder), {
   return await Module.page.folder.syncFolder(UTF8ToString(folder));
 });
+// clang-format on
 
 // A read or write of at most this much at a time keeps the count an int.
 constexpr std::size_t kLargestTransfer = 1 << 30;

@@ -12,7 +12,9 @@
 #include "platform/windows/WindowsKeys.h"
 #include "state/ProgramTexts.h"
 
-// The C runtime's own parser of the command line into wide arguments.
+// The C runtime's own parser of the command line into wide arguments; the
+// name is the runtime's.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** environment, int expand_wildcards,
                               int* start_info);
 

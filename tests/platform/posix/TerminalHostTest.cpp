@@ -74,6 +74,7 @@ TEST_F(TerminalHostTest, KeysTypedOnTheTerminalArriveAsKeyStrings) {
     std::string bytes;
     std::vector<KeyString> keys;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"letters and digits", "q1", {"q", "1"}},
       {"Enter and Backspace", "\r\x7f", {"\r", "\b"}},
@@ -90,6 +91,7 @@ TEST_F(TerminalHostTest, KeysTypedOnTheTerminalArriveAsKeyStrings) {
       {"a burst keeps its order", "12\x1b[Aq\x1bOB", {"1", "2", Scan(72), "q", Scan(80)}},
       {"e acute", "\xc3\xa9", {"\x82"}},
   };
+  // clang-format on
   auto host = OpenHost(terminal_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -265,6 +267,7 @@ TEST_F(TerminalHostTest, KeysSendTheSequencesTheTerminalDescriptionNames) {
     std::string bytes;
     KeyString key;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"Up as ESC A", "\x1b" "A", Scan(72)},
       {"F1 as ESC [ M, not a mouse report", "\x1b[M", Scan(59)},
@@ -273,6 +276,7 @@ TEST_F(TerminalHostTest, KeysSendTheSequencesTheTerminalDescriptionNames) {
       {"keypad Enter", "\x1bOJ", "\r"},
       {"Up in the common form", "\x1b[A", Scan(72)},
   };
+  // clang-format on
   auto host = OpenHost(terminal_, "tamberlyx-keys");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -419,6 +423,7 @@ TEST_F(TerminalHostTest, BelowEightyByTwentyFourTheNoticeShowsAndOnlyQuittingKey
     unsigned short columns;
     unsigned short rows;
     std::vector<std::string> notice;  // its rows, none when the screen shows
+  // clang-format off
   } sizes[] = {
       {80, 24, {}},
       {80, 25, {}},
@@ -432,6 +437,7 @@ TEST_F(TerminalHostTest, BelowEightyByTwentyFourTheNoticeShowsAndOnlyQuittingKey
        {"Tamberlyx needs a window of at least 80", "columns and 24 rows; this one has 40",
         "columns and 10 rows. Make the window", "larger, or press Q to quit."}},
   };
+  // clang-format on
   Screen screen;
   for (int row = 1; row <= 23; ++row) {
     screen.PrintItem("row " + std::to_string(row));
