@@ -123,7 +123,7 @@ std::string GameHistory(FileSystem& files, bool make, int& error) {
   }
   const std::string name = HistoryFolderName(game);
   for (int i = 1; i <= kFolderNames; ++i) {
-    const std::string folder = JoinPath(state, i == 1 ? name : name + "-" + std::to_string(i));
+    std::string folder = JoinPath(state, i == 1 ? name : name + "-" + std::to_string(i));
     const int checked = make ? MakeFolder(files, folder, true) : CheckFolder(files, folder);
     if (checked != 0) {
       error = checked;
