@@ -48,7 +48,7 @@ ROWS = [
     ("new file synced", 3, "second save", "lock"),
     ("new file put in place", 3, "second save", "lock"),
     ("new file synced", 3, "second save, other spelling", "lock"),
-    ("new file synced", 17, "second save, lock file", "lock"),
+    ("new file synced", 20, "second save, lock file", "lock"),
     ("new file synced", 2, "game", "game kept"),
     ("new file put in place", 2, "game", "game kept"),
 ]
@@ -128,8 +128,9 @@ class SaveRaces:
         game = with_strength(self.former, 12)
         if writer.startswith("second save"):
             if writer.endswith("lock file"):
-                # Long past the age at which a lock file used to be taken over.
-                time.sleep(seconds - 2.5)
+                # Past the 15 s at which a lock file used to be taken over,
+                # and the second save's 2 s wait ends well before the first does.
+                time.sleep(seconds - 5)
             second.keys("y")
             said = self.outcome(second)
         else:
@@ -201,6 +202,8 @@ class ExfatTest(OnAMountedDisk, unittest.TestCase):
 class NtfsTest(OnAMountedDisk, unittest.TestCase):
     disk = disks.NTFS
     label = "NTFS"
+    # ntfs-3g tells names apart by case: another spelling is another folder.
+    rows = [row for row in OnAMountedDisk.rows if not row[2].endswith("spelling")]
 
 
 if __name__ == "__main__":
