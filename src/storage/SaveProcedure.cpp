@@ -222,9 +222,12 @@ class Save {
       return false;
     }
     source.clear();
-    // No folder keeps two names that differ only in case.
+    // No folder keeps two names that differ only in case; where the disk
+    // ignores case, the one name takes the case of PLAYER.DAT.
     for (const FolderEntry& entry : older) {
-      if (apart && entry.name != wanted) files_.Remove(JoinPath(folder_, entry.name));
+      if (entry.name == wanted) continue;
+      if (apart) files_.Remove(JoinPath(folder_, entry.name));
+      else files_.Rename(JoinPath(folder_, entry.name), target);
     }
     return true;
   }

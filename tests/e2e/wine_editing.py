@@ -24,7 +24,7 @@ class WineEditingTest(SharedScenarios, WineTestCase):
         pane.keys("y")
         pane.wait_row(2, "An error occurred during the save.  Files may have been corrupted.")
         self.assertEqual(pane.row(3), "PLAYER.DAT is as it was; nothing was saved.")
-        self.assertEqual(pane.row(4), "Cause: deleting the older PLAYER.OLD: Is a directory.")
+        self.assertEqual(pane.row(4), "Cause: making PLAYER.OLD: Is a directory.")
         self.assertEqual(pane.row(5), "Press a Key to Continue...")
         pane.keys("x")
         pane.wait_row(9, MENU_PROMPT)

@@ -124,9 +124,12 @@ TEST_F(WindowsSaveTest, APlayerFileTheGameHoldsOpenIsNotReplaced) {
   EXPECT_EQ(Save("save2"), SaveOutcome::kFailed);
   CloseHandle(held);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
-  // The backup was made before the replacement was refused; no file of the save is left.
-  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), former_);
-  EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
+  // Nothing was saved: there is no PLAYER.OLD. The backup's second name of
+  // PLAYER.DAT cannot go while the game holds the file; the next save removes it.
+  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), std::nullopt);
+  for (const auto& entry : std::filesystem::directory_iterator("SAVE2")) {
+    EXPECT_EQ(ReadBytes(entry.path().string()), former_) << entry.path().filename().string();
+  }
 }
 
 TEST_F(WindowsSaveTest, TheLockIsAFileNoOtherHandleMayOpenAndGoesWithItsHandle) {
