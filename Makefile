@@ -54,10 +54,12 @@ demo: all
 bench:
 	@$(DEPS) build bench windows
 	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAMBERLYX_TESTS=OFF -DTAMBERLYX_BENCH=ON >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target tamberlyx_bench tamberlyx bare_screens make_sample_game
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target tamberlyx_bench tamberlyx bare_screens command_floor make_sample_game
 	@$(BENCH_BUILD)/bench/tamberlyx_bench
 	@echo "== start-up to the first frame and writes per frame, against a bare ncursesw program"
 	@bench/startup_cost.py $(BENCH_BUILD)
+	@echo "== the commands set and show, against a small C program doing the same job"
+	@bench/command_cost.py $(BENCH_BUILD)
 	@$(MAKE) --no-print-directory windows >/dev/null
 	@echo "== the Windows program as the zip holds it (stripped): $$(stat -c %s $(WIN_BUILD)/package/*/tamberlyx.exe) bytes"
 

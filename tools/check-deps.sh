@@ -27,6 +27,7 @@ test     ntfs-3g                     cmd:ntfs-3g
 test     fuse3                       cmd:fusermount3
 bench    libbenchmark-dev            file:/usr/include/benchmark/benchmark.h
 bench    valgrind                    cmd:valgrind
+bench    strace                      cmd:strace
 fuzz     clang                       cmd:clang++
 fuzz     libclang-rt-14-dev          file:/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a
 package  dpkg-dev                    cmd:dpkg-shlibdeps

@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""What the commands `set 1 Strength=V` and `show 1` cost, against
+bench/command_floor, a small C program that does the same job soundly and
+nothing more (see its source for the steps).
+
+    bench/command_cost.py BENCH_BUILD [OTHER_TAMBERLYX ...]
+
+Each program works in a sample game folder and a history of its own, run in
+that folder; once as the sample game is, once with EXTRA_FILES (default
+10,000) empty files more in the game folder beside SAVE1 to SAVE4. For each:
+  wall          posix_spawn to the exit reaped: the minimum and the median of
+                PAIRS interleaved runs (default 60), and the median of the
+                ratios pair by pair
+  calls         system calls (strace -f), exec included
+  listings      folders listed: each folder opened and read with getdents64
+  instructions  callgrind, exec to exit
+Before each `set` the history's copies are removed, outside the time
+measured, so that every run finds the same folders; the value alternates so
+that every run saves. Both programs' output and saved files are compared
+first: a floor that does another job is no yardstick. Then the cost of each
+extra file, and the system calls by kind. Further tamberlyx binaries, an
+older build say, are measured the same way.
+
+The goal for `set`: at most 1.1x the floor's wall time and 2x its system
+calls. It is printed beside the figures; no figure fails the benchmark."""
+import collections
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+import session_cost
+
+PAIRS = int(os.environ.get("PAIRS", "60"))
+EXTRA_FILES = int(os.environ.get("EXTRA_FILES", "10000"))
+WALL_GOAL = 1.1
+CALLS_GOAL = 2.0
+COMMANDS = {"set": ["set", "1", "Strength=%d"], "show": ["show", "1"]}
+VALUES = (30, 31)
+CALL = re.compile(r"^\d+\s+(\w+)\((.*)")
+
+
+class Runner:
+    """One program in a game folder and a history of its own."""
+
+    def __init__(self, name, program, work, build):
+        self.name = name
+        self.program = program
+        self.game = os.path.join(work, "game")
+        self.state = os.path.join(work, "state")
+        os.makedirs(self.state)
+        subprocess.run([os.path.join(build, "make_sample_game"), self.game], check=True, stdout=subprocess.DEVNULL)
+        self.env = dict(os.environ, XDG_STATE_HOME=self.state, LC_ALL="C.UTF-8")
+        self.runs = 0
+
+    def argv(self, command):
+        """The command line of the next run; a `set` starts from a history without copies."""
+        words = list(COMMANDS[command])
+        if command == "set":
+            words[-1] %= VALUES[self.runs % 2]
+            for folder, _, files in os.walk(self.state):
+                for name in files:
+                    os.unlink(os.path.join(folder, name))
+        self.runs += 1
+        return [self.program] + words
+
+    def wall(self, command):
+        argv = self.argv(command)
+        os.chdir(self.game)  # posix_spawn has no folder of its own to start in
+        with open(os.devnull, "wb") as null:
+            start = time.perf_counter_ns()
+            pid = os.posix_spawn(argv[0], argv, self.env, file_actions=[
+                (os.POSIX_SPAWN_DUP2, null.fileno(), 1), (os.POSIX_SPAWN_DUP2, null.fileno(), 2)])
+            _, status = os.waitpid(pid, 0)
+            elapsed = time.perf_counter_ns() - start
+        if os.waitstatus_to_exitcode(status) != 0:
+            raise SystemExit("%s %s failed" % (self.name, " ".join(argv[1:])))
+        return elapsed / 1e6
+
+    def output(self, command):
+        argv = self.argv(command)
+        done = subprocess.run(argv, cwd=self.game, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if done.returncode != 0:
+            raise SystemExit("%s %s: %s" % (self.name, " ".join(argv[1:]), done.stderr.decode(errors="replace")))
+        return done.stdout
+
+    def calls(self, command, work):
+        """The system calls of one run, in order, as (name, arguments)."""
+        trace = os.path.join(work, "strace.out")
+        subprocess.run(["strace", "-f", "-qq", "-o", trace] + self.argv(command), cwd=self.game, env=self.env,
+                       check=True, stdout=subprocess.DEVNULL)
+        with open(trace) as f:
+            return [match.groups() for match in map(CALL.match, f) if match and "resumed>" not in match.group(2)]
+
+    def instructions(self, command, work):
+        out = os.path.join(work, "callgrind.out")
+        done = subprocess.run(["valgrind", "-q", "--tool=callgrind", "--callgrind-out-file=" + out] +
+                              self.argv(command), cwd=self.game, env=self.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE)
+        if done.returncode != 0:
+            raise SystemExit("%s under callgrind: %s" % (self.name, done.stderr.decode(errors="replace")))
+        with open(out) as f:
+            for line in f:
+                match = re.match(r"(summary|totals): (\d+)", line)
+                if match:
+                    return int(match.group(2))
+        raise SystemExit("no total in %s" % out)
+
+
+def listings(calls):
+    """Folders listed: a folder opened with O_DIRECTORY and then read with getdents64."""
+    opened, count = set(), 0
+    for name, arguments in calls:
+        result = arguments.rsplit("= ", 1)[-1].split()[0]
+        if name in ("openat", "openat2", "open") and "O_DIRECTORY" in arguments and result.isdigit():
+            opened.add(result)
+        elif name == "getdents64" and arguments.split(",")[0] in opened:
+            opened.discard(arguments.split(",")[0])
+            count += 1
+        elif name == "close":
+            opened.discard(arguments.split(")")[0])
+    return count
+
+
+def add_extra_files(game, count):
+    for number in range(count):
+        open(os.path.join(game, "EXTRA%05d.TXT" % number), "wb").close()
+
+
+def check_same_job(runners):
+    """The floor's output and saved file must be the program's."""
+    floor = runners[-1]
+    for command in COMMANDS:
+        for runner in runners:
+            runner.runs = 0
+        outputs = [runner.output(command) for runner in runners]
+        for runner, output in zip(runners, outputs):
+            if output != outputs[-1]:
+                raise SystemExit("%s %s printed %r, the floor %r" % (runner.name, command, output, outputs[-1]))
+    saved = [open(os.path.join(r.game, "SAVE1", "PLAYER.DAT"), "rb").read() for r in runners]
+    for runner, image in zip(runners, saved):
+        if image != saved[-1]:
+            raise SystemExit("%s saved another PLAYER.DAT than the floor" % runner.name)
+    if not os.path.exists(os.path.join(floor.game, "SAVE1", "PLAYER.OLD")):
+        raise SystemExit("the floor kept no PLAYER.OLD")
+
+
+def measure(runners, command, work):
+    """Each runner's figures for `command`: wall times, calls, listings, instructions."""
+    walls = [[] for _ in runners]
+    for runner in runners:
+        runner.wall(command)  # warm-up
+    for _ in range(PAIRS):
+        for index, runner in enumerate(runners):
+            walls[index].append(runner.wall(command))
+    figures = []
+    for index, runner in enumerate(runners):
+        calls = runner.calls(command, work)
+        figures.append({"wall": walls[index], "calls": calls, "listings": listings(calls),
+                        "instructions": runner.instructions(command, work)})
+    return figures
+
+
+def ratio_text(value, floor, goal=None):
+    return "%5.2fx" % (value / floor) + (" (goal %.1fx)" % goal if goal else "")
+
+
+def print_table(title, runners, results):
+    print("== %s: each program against the floor, bench/command_floor.c (PAIRS=%d)" % (title, PAIRS))
+    row = "%-5s %-28s %9s %9s %-19s %6s %-19s %8s %-7s %12s %s"
+    print(row % ("", "program", "wall min", "median", "ratio", "calls", "ratio", "listings", "ratio",
+                 "instructions", "ratio"))
+    for command, figures in results.items():
+        floor = figures[-1]
+        for runner, fig in zip(runners, figures):
+            goal = command == "set" and runner is not runners[-1]
+            by_pairs = statistics.median(a / b for a, b in zip(fig["wall"], floor["wall"]))
+            print(row % (command, runner.name[-28:], "%.3f" % min(fig["wall"]),
+                         "%.3f" % statistics.median(fig["wall"]), ratio_text(by_pairs, 1, goal and WALL_GOAL),
+                         len(fig["calls"]), ratio_text(len(fig["calls"]), len(floor["calls"]), goal and CALLS_GOAL),
+                         fig["listings"], ratio_text(fig["listings"], floor["listings"]),
+                         format(fig["instructions"], ","), ratio_text(fig["instructions"], floor["instructions"])))
+    print("(wall in ms, posix_spawn to the exit reaped; its ratio is the median of the ratios pair by pair)")
+    print()
+
+
+def print_per_file(runners, plain, extra):
+    print("== the cost of each extra file in the game folder (%d files)" % EXTRA_FILES)
+    for command in COMMANDS:
+        for index, runner in enumerate(runners):
+            before, after = plain[command][index], extra[command][index]
+            wall = (statistics.median(after["wall"]) - statistics.median(before["wall"])) * 1000 / EXTRA_FILES
+            calls = (len(after["calls"]) - len(before["calls"])) * 1000 / EXTRA_FILES
+            instructions = (after["instructions"] - before["instructions"]) / EXTRA_FILES
+            print("%-5s %-28s %7.3f us wall, %6.2f calls per 1,000 files, %7.1f instructions" % (
+                command, runner.name[-28:], wall, calls, instructions))
+    print()
+
+
+def print_kinds(runners, results):
+    print("== system calls by kind, the sample game as it is")
+    for command, figures in results.items():
+        for runner, fig in zip(runners, figures):
+            kinds = collections.Counter(name for name, _ in fig["calls"])
+            print("%-5s %-28s %s" % (command, runner.name[-28:],
+                                     ", ".join("%s %d" % item for item in kinds.most_common())))
+
+
+def main():
+    build, programs, _ = session_cost.programs_to_measure(__doc__)
+    floor = os.path.join(build, "bench", "command_floor")
+    work = tempfile.mkdtemp(prefix="tamberlyx-commands-")
+    try:
+        runners = [Runner(program, program, os.path.join(work, str(index)), build)
+                   for index, program in enumerate(programs + [floor])]
+        runners[0].name = "tamberlyx"
+        runners[-1].name = "the floor"
+        check_same_job(runners)
+        plain = {command: measure(runners, command, work) for command in COMMANDS}
+        for runner in runners:
+            add_extra_files(runner.game, EXTRA_FILES)
+        extra = {command: measure(runners, command, work) for command in COMMANDS}
+        print_table("the sample game", runners, plain)
+        print_table("with %d extra files in the game folder" % EXTRA_FILES, runners, extra)
+        print_per_file(runners, plain, extra)
+        print_kinds(runners, plain)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
