@@ -11,6 +11,8 @@ that folder; once as the sample game is, once with EXTRA_FILES (default
   wall          posix_spawn to the exit reaped: the minimum and the median of
                 PAIRS interleaved runs (default 60), and the median of the
                 ratios pair by pair
+  cpu           the user and system time of the same runs (wait4), median:
+                the work without the waits for the disk
   calls         system calls (strace -f), exec included
   listings      folders listed: each folder opened and read with getdents64
   instructions  callgrind, exec to exit
@@ -68,18 +70,19 @@ class Runner:
         self.runs += 1
         return [self.program] + words
 
-    def wall(self, command):
+    def time(self, command):
+        """The wall and the processor time (user and system) of one run, in ms."""
         argv = self.argv(command)
         os.chdir(self.game)  # posix_spawn has no folder of its own to start in
         with open(os.devnull, "wb") as null:
             start = time.perf_counter_ns()
             pid = os.posix_spawn(argv[0], argv, self.env, file_actions=[
                 (os.POSIX_SPAWN_DUP2, null.fileno(), 1), (os.POSIX_SPAWN_DUP2, null.fileno(), 2)])
-            _, status = os.waitpid(pid, 0)
+            _, status, usage = os.wait4(pid, 0)
             elapsed = time.perf_counter_ns() - start
         if os.waitstatus_to_exitcode(status) != 0:
             raise SystemExit("%s %s failed" % (self.name, " ".join(argv[1:])))
-        return elapsed / 1e6
+        return elapsed / 1e6, (usage.ru_utime + usage.ru_stime) * 1000
 
     def output(self, command):
         argv = self.argv(command)
@@ -151,16 +154,17 @@ def check_same_job(runners):
 
 def measure(runners, command, work):
     """Each runner's figures for `command`: wall times, calls, listings, instructions."""
-    walls = [[] for _ in runners]
+    times = [[] for _ in runners]
     for runner in runners:
-        runner.wall(command)  # warm-up
+        runner.time(command)  # warm-up
     for _ in range(PAIRS):
         for index, runner in enumerate(runners):
-            walls[index].append(runner.wall(command))
+            times[index].append(runner.time(command))
     figures = []
     for index, runner in enumerate(runners):
         calls = runner.calls(command, work)
-        figures.append({"wall": walls[index], "calls": calls, "listings": listings(calls),
+        figures.append({"wall": [wall for wall, _ in times[index]], "cpu": [cpu for _, cpu in times[index]],
+                        "calls": calls, "listings": listings(calls),
                         "instructions": runner.instructions(command, work)})
     return figures
 
@@ -171,20 +175,23 @@ def ratio_text(value, floor, goal=None):
 
 def print_table(title, runners, results):
     print("== %s: each program against the floor, bench/command_floor.c (PAIRS=%d)" % (title, PAIRS))
-    row = "%-5s %-28s %9s %9s %-19s %6s %-19s %8s %-7s %12s %s"
-    print(row % ("", "program", "wall min", "median", "ratio", "calls", "ratio", "listings", "ratio",
-                 "instructions", "ratio"))
+    row = "%-5s %-28s %8s %8s %-18s %6s %-7s %6s %-18s %8s %-7s %12s %s"
+    print(row % ("", "program", "wall min", "median", "ratio", "cpu", "ratio", "calls", "ratio", "listings",
+                 "ratio", "instructions", "ratio"))
     for command, figures in results.items():
         floor = figures[-1]
         for runner, fig in zip(runners, figures):
             goal = command == "set" and runner is not runners[-1]
-            by_pairs = statistics.median(a / b for a, b in zip(fig["wall"], floor["wall"]))
+            wall_ratio = statistics.median(a / b for a, b in zip(fig["wall"], floor["wall"]))
+            cpu = statistics.median(fig["cpu"])
             print(row % (command, runner.name[-28:], "%.3f" % min(fig["wall"]),
-                         "%.3f" % statistics.median(fig["wall"]), ratio_text(by_pairs, 1, goal and WALL_GOAL),
+                         "%.3f" % statistics.median(fig["wall"]), ratio_text(wall_ratio, 1, goal and WALL_GOAL),
+                         "%.3f" % cpu, ratio_text(cpu, statistics.median(floor["cpu"])),
                          len(fig["calls"]), ratio_text(len(fig["calls"]), len(floor["calls"]), goal and CALLS_GOAL),
                          fig["listings"], ratio_text(fig["listings"], floor["listings"]),
                          format(fig["instructions"], ","), ratio_text(fig["instructions"], floor["instructions"])))
-    print("(wall in ms, posix_spawn to the exit reaped; its ratio is the median of the ratios pair by pair)")
+    print("(ms; wall from posix_spawn to the exit reaped, its ratio the median of the ratios pair by pair;")
+    print(" cpu the median of user and system time, which leaves out the waits for the disk)")
     print()
 
 
@@ -193,11 +200,12 @@ def print_per_file(runners, plain, extra):
     for command in COMMANDS:
         for index, runner in enumerate(runners):
             before, after = plain[command][index], extra[command][index]
-            wall = (statistics.median(after["wall"]) - statistics.median(before["wall"])) * 1000 / EXTRA_FILES
+            def per_file(figure):
+                return (statistics.median(after[figure]) - statistics.median(before[figure])) * 1000 / EXTRA_FILES
             calls = (len(after["calls"]) - len(before["calls"])) * 1000 / EXTRA_FILES
             instructions = (after["instructions"] - before["instructions"]) / EXTRA_FILES
-            print("%-5s %-28s %7.3f us wall, %6.2f calls per 1,000 files, %7.1f instructions" % (
-                command, runner.name[-28:], wall, calls, instructions))
+            print("%-5s %-28s %6.3f us wall, %6.3f us cpu, %5.2f calls per 1,000 files, %6.1f instructions" % (
+                command, runner.name[-28:], per_file("wall"), per_file("cpu"), calls, instructions))
     print()
 
 
