@@ -83,11 +83,11 @@ fuzz:
 install: all
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
-# The .deb as Debian lays out a game: the program in /usr/games.
+# The .deb as Debian lays out a game: the program in /usr/games, on the system's shared C++ runtime.
 package:
 	@$(DEPS) build package
 	@$(CONFIGURE) -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAMBERLYX_TESTS=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr -DTAMBERLYX_INSTALL_BINDIR=games >/dev/null
+	  -DCMAKE_INSTALL_PREFIX=/usr -DTAMBERLYX_INSTALL_BINDIR=games -DTAMBERLYX_STATIC_RUNTIME=OFF >/dev/null
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	@cd $(PACKAGE_BUILD) && cpack -G DEB
 

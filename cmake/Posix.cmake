@@ -58,6 +58,18 @@ target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core ${CURSES_LIBRARIE
 add_executable(tamberlyx src/main/main.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
 
+# The C++ runtime linked into the program: loading and relocating the shared
+# libstdc++ costs every start more than a command's own work (1.8 M of 2.5 M
+# instructions and 30 system calls of a `set`). The Debian package keeps the
+# system's shared one (make package turns this off).
+option(TAMBERLYX_STATIC_RUNTIME "POSIX: link the C++ runtime into the program" ON)
+if(TAMBERLYX_STATIC_RUNTIME AND NOT TAMBERLYX_PORTABLE AND NOT TAMBERLYX_SANITIZE)
+  check_linker_flag(CXX "-static-libstdc++" TAMBERLYX_LINKER_STATIC_LIBSTDCXX)
+  if(TAMBERLYX_LINKER_STATIC_LIBSTDCXX)
+    target_link_options(tamberlyx PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endif()
+
 include(cmake/Packaging.cmake)
 
 if(NOT TAMBERLYX_TESTS)
