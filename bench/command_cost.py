@@ -15,7 +15,8 @@ that folder; once as the sample game is, once with EXTRA_FILES (default
                 the work without the waits for the disk
   calls         system calls (strace -f), exec included
   listings      folders listed: each folder opened and read with getdents64
-  instructions  callgrind, exec to exit
+  instructions  callgrind, exec to exit (callgrind knows no openat2: there the
+                floor opens the history's folders one by one)
 Before each `set` the history's copies are removed, outside the time
 measured, so that every run finds the same folders; the value alternates so
 that every run saves. Both programs' output and saved files are compared
@@ -49,8 +50,8 @@ CALL = re.compile(r"^\d+\s+(\w+)\((.*)")
 class Runner:
     """One program in a game folder and a history of its own."""
 
-    def __init__(self, name, program, work, build):
-        self.name = name
+    def __init__(self, program, work, build):
+        self.name = program
         self.program = program
         self.game = os.path.join(work, "game")
         self.state = os.path.join(work, "state")
@@ -134,9 +135,13 @@ def add_extra_files(game, count):
         open(os.path.join(game, "EXTRA%05d.TXT" % number), "wb").close()
 
 
+def kept_copies(runner):
+    return [open(os.path.join(folder, name), "rb").read()
+            for folder, _, names in os.walk(runner.state) for name in names]
+
+
 def check_same_job(runners):
-    """The floor's output and saved file must be the program's."""
-    floor = runners[-1]
+    """The floor's output, saved files and kept copy must be the program's."""
     for command in COMMANDS:
         for runner in runners:
             runner.runs = 0
@@ -144,12 +149,14 @@ def check_same_job(runners):
         for runner, output in zip(runners, outputs):
             if output != outputs[-1]:
                 raise SystemExit("%s %s printed %r, the floor %r" % (runner.name, command, output, outputs[-1]))
-    saved = [open(os.path.join(r.game, "SAVE1", "PLAYER.DAT"), "rb").read() for r in runners]
-    for runner, image in zip(runners, saved):
-        if image != saved[-1]:
-            raise SystemExit("%s saved another PLAYER.DAT than the floor" % runner.name)
-    if not os.path.exists(os.path.join(floor.game, "SAVE1", "PLAYER.OLD")):
-        raise SystemExit("the floor kept no PLAYER.OLD")
+    for name in ("PLAYER.DAT", "PLAYER.OLD"):
+        files = [open(os.path.join(runner.game, "SAVE1", name), "rb").read() for runner in runners]
+        for runner, image in zip(runners, files):
+            if image != files[-1]:
+                raise SystemExit("%s left another %s than the floor" % (runner.name, name))
+    for runner in runners:
+        if kept_copies(runner) != [files[-1]]:
+            raise SystemExit("%s did not keep the one replaced PLAYER.DAT in its history" % runner.name)
 
 
 def measure(runners, command, work):
@@ -223,7 +230,7 @@ def main():
     floor = os.path.join(build, "bench", "command_floor")
     work = tempfile.mkdtemp(prefix="tamberlyx-commands-")
     try:
-        runners = [Runner(program, program, os.path.join(work, str(index)), build)
+        runners = [Runner(program, os.path.join(work, str(index)), build)
                    for index, program in enumerate(programs + [floor])]
         runners[0].name = "tamberlyx"
         runners[-1].name = "the floor"
