@@ -14,7 +14,8 @@ that folder; once as the sample game is, once with EXTRA_FILES (default
   cpu           the user and system time of the same runs (wait4), median:
                 the work without the waits for the disk
   calls         system calls (strace -f), exec included
-  listings      folders listed: each folder opened and read with getdents64
+  listings      folders listed: passes of getdents64 over a folder, from its
+                start to its end
   instructions  callgrind, exec to exit (callgrind knows no openat2: there the
                 floor opens the history's folders one by one)
 Before each `set` the history's copies are removed, outside the time
@@ -116,17 +117,22 @@ class Runner:
 
 
 def listings(calls):
-    """Folders listed: a folder opened with O_DIRECTORY and then read with getdents64."""
-    opened, count = set(), 0
+    """Folders listed: passes of getdents64 over a descriptor, each from the folder's start (its
+    opening, or a seek) to its end, or to the descriptor's close."""
+    reading, count = set(), 0
     for name, arguments in calls:
+        handle = re.split(r"[,)]", arguments, 1)[0]
         result = arguments.rsplit("= ", 1)[-1].split()[0]
-        if name in ("openat", "openat2", "open") and "O_DIRECTORY" in arguments and result.isdigit():
-            opened.add(result)
-        elif name == "getdents64" and arguments.split(",")[0] in opened:
-            opened.discard(arguments.split(",")[0])
-            count += 1
-        elif name == "close":
-            opened.discard(arguments.split(")")[0])
+        if name == "getdents64":
+            if handle not in reading:
+                count += 1
+            reading.add(handle)
+            if result == "0":
+                reading.discard(handle)
+        elif name in ("close", "lseek"):
+            reading.discard(handle)
+        elif result.isdigit():
+            reading.discard(result)  # a new descriptor of that number
     return count
 
 
