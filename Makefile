@@ -68,10 +68,12 @@ demo: all
 bench:
 	@$(DEPS) build bench windows
 	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAMBERLYX_TESTS=OFF -DTAMBERLYX_BENCH=ON >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target tamberlyx_bench tamberlyx bare_screens make_sample_game
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target tamberlyx_bench tamberlyx bare_screens command_floor make_sample_game
 	@$(BENCH_BUILD)/bench/tamberlyx_bench
 	@echo "== start-up to the first frame and writes per frame, against a bare ncursesw program"
 	@bench/startup_cost.py $(BENCH_BUILD)
+	@echo "== the commands set and show, against a small C program doing the same job"
+	@bench/command_cost.py $(BENCH_BUILD)
 	@$(MAKE) --no-print-directory windows >/dev/null
 	@echo "== the Windows program as the zip holds it (stripped): $$(stat -c %s $(WIN_BUILD)/package/*/tamberlyx.exe) bytes"
 
@@ -95,11 +97,11 @@ fuzz:
 install: all
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
-# The .deb as Debian lays out a game: the program in /usr/games.
+# The .deb as Debian lays out a game: the program in /usr/games, on the system's shared C++ runtime.
 package:
 	@$(DEPS) build package
 	@$(CONFIGURE) -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAMBERLYX_TESTS=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr -DTAMBERLYX_INSTALL_BINDIR=games >/dev/null
+	  -DCMAKE_INSTALL_PREFIX=/usr -DTAMBERLYX_INSTALL_BINDIR=games -DTAMBERLYX_STATIC_RUNTIME=OFF >/dev/null
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	@cd $(PACKAGE_BUILD) && cpack -G DEB
 

@@ -29,6 +29,7 @@ lint     clang-format                cmd:clang-format-14
 lint     clang-tidy                  cmd:clang-tidy-14
 bench    libbenchmark-dev            file:/usr/include/benchmark/benchmark.h
 bench    valgrind                    cmd:valgrind
+bench    strace                      cmd:strace
 fuzz     clang                       cmd:clang++
 fuzz     libclang-rt-14-dev          file:/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a
 package  dpkg-dev                    cmd:dpkg-shlibdeps
