@@ -21,6 +21,10 @@ class SharedScenarios:
         """The terminal's modes are as the program found them."""
         self.assertTrue(pane.modes_restored())
 
+    def window_title(self, pane):
+        """The title of the window the program runs in."""
+        return pane.show("#{pane_title}")
+
     def test_typical_run_sets_strength_and_keeps_a_backup(self):
         former = self.game_file("SAVE1", "PLAYER.DAT")
         pane = self.start_at_menu()
@@ -81,3 +85,16 @@ class SharedScenarios:
         self.assertNotIn("Thank you", pane.text())
         after = {name: self.game_file("SAVE2", name) for name in os.listdir(os.path.join(self.game, "SAVE2"))}
         self.assertEqual(after, before)
+
+    def test_descriptions_show_their_glyphs_and_never_act(self):
+        # Control bytes and escape sequences read from a file show as code
+        # page 437 glyphs: none clears the screen or sets the window's title.
+        descriptions = {"SAVE1": b"\x01\xdb\x82\xb0 \x1b[2J<b>", "SAVE4": b"\x1b[2J\x1b]2;pwned\x07\x01\xc9\xcd\xbb"}
+        for folder, text in descriptions.items():
+            with open(os.path.join(self.game, folder, "DESC"), "wb") as f:
+                f.write(text)
+        pane = self.start_at_menu()
+        self.assertEqual(pane.row(4), " 1 - \u263a\u2588\u00e9\u2591 \u2190[2J<b>")
+        self.assertEqual(pane.row(7), " 4 - \u2190[2J\u2190]2;pwned\u263a\u2554\u2550\u2557")
+        self.assertEqual(pane.row(1), "Tamberlyx")
+        self.assertNotEqual(self.window_title(pane), "pwned")

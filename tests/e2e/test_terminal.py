@@ -149,19 +149,20 @@ class TerminalTest(EditorTestCase):
         self.assertEqual(pane.show("#{alternate_on}"), "0")
 
     def test_a_type_this_system_does_not_describe_runs_as_xterm_and_says_so_after_exit(self):
-        for term in ("xterm-kitty", "foot", "xterm-ghostty"):
-            with self.subTest(term=term):
-                pane = self.start_at_menu(prelude="TERM=%s; export TERM;" % term)
-                pane.keys("Home", "F1", "Up")
-                pane.keys("q")
-                self.assertEqual(pane.exit_status(), 0)
-                # One line, wrapped by the terminal.
-                note = ("Dropping back to DOS... tamberlyx: this system has no description of the terminal type "
-                        "'%s', so xterm-256color was used; install the type's own (kitty-terminfo, foot-terminfo "
-                        "or ncurses-term) to use it" % term)
-                self.assertIn("".join(note.split()), "".join(pane.text().split()))
-                self.assertTrue(pane.modes_restored())
-                pane.close()
+        # A name that no system describes: ncurses looks in the system's
+        # folders whatever TERMINFO_DIRS says (and ignores it for root), so
+        # a real type's name (xterm-kitty) fails once its package is there.
+        term = "tamberlyx-no-such-terminal"
+        pane = self.start_at_menu(prelude="TERM=%s; export TERM;" % term)
+        pane.keys("Home", "F1", "Up")
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+        # One line, wrapped by the terminal.
+        note = ("Dropping back to DOS... tamberlyx: this system has no description of the terminal type "
+                "'%s', so xterm-256color was used; install the type's own (kitty-terminfo, foot-terminfo "
+                "or ncurses-term) to use it" % term)
+        self.assertIn("".join(note.split()), "".join(pane.text().split()))
+        self.assertTrue(pane.modes_restored())
 
     def test_ctrl_c_at_every_prompt_ends_the_program_and_saves_nothing(self):
         # The keys that lead from the menu to each prompt.
@@ -194,27 +195,38 @@ class TerminalTest(EditorTestCase):
                 self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
                 pane.close()
 
-    def test_ctrl_z_suspends_and_fg_brings_the_screen_back(self):
-        # In an interactive shell, whose job control stops and continues it.
-        pane = self.start(binary="bash --norc --noprofile -i")
-        pane.wait_for(lambda: "$" in pane.text() or "#" in pane.text(), "the shell's prompt")
-        pane.tmux("send-keys", "-l", "PS1='> '; %s" % BINARY)
-        pane.keys("Enter")
-        pane.wait_row(24, "Press a Key to Continue...")
-        pane.keys("x")
-        pane.wait_row(9, MENU_PROMPT)
-        pane.keys("1")
-        pane.wait_row(21, "Please type [Y]es or [N]o:")
-        screen = pane.rows()
-        pane.keys("C-z")
-        pane.wait_for(lambda: pane.show("#{alternate_on}") == "0", "the user's screen")
-        pane.wait_text("Stopped")
-        pane.tmux("send-keys", "-l", "fg")
-        pane.keys("Enter")
-        pane.wait_for(lambda: pane.rows() == screen, "the screen as it was")
-        self.assertEqual(pane.show("#{alternate_on}"), "1")
-        pane.keys("y")
-        pane.wait_row(14, "Edit Attribute")
+    def test_ctrl_z_gives_the_shell_its_terminal_and_fg_brings_the_screen_back(self):
+        # In interactive shells, whose job control stops and continues it.
+        # dash, unlike bash, puts back no modes of its own when a job stops:
+        # what its stty shows there is what the program left.
+        modes = "stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e echo -e isig | sort | tr '\\n' ' '; echo"
+        for shell in ("bash --norc --noprofile -i", "dash -i"):
+            with self.subTest(shell=shell.split()[0]):
+                pane = self.start(binary=shell)
+                pane.wait_for(lambda: "$" in pane.text() or "#" in pane.text(), "the shell's prompt")
+                pane.tmux("send-keys", "-l", "PS1='> '; %s" % BINARY)
+                pane.keys("Enter")
+                pane.wait_row(24, "Press a Key to Continue...")
+                pane.keys("x")
+                pane.wait_row(9, MENU_PROMPT)
+                pane.keys("1")
+                pane.wait_row(21, "Please type [Y]es or [N]o:")
+                screen = pane.rows()
+                pane.keys("C-z")
+                pane.wait_for(lambda: pane.show("#{alternate_on}") == "0", "the user's screen")
+                pane.wait_text("Stopped")
+                self.assertTrue(pane.cursor()[2])
+                # The shell reads whole lines again, and echoes them.
+                pane.tmux("send-keys", "-l", modes)
+                pane.keys("Enter")
+                pane.wait_text("\necho icanon isig\n")
+                pane.tmux("send-keys", "-l", "fg")
+                pane.keys("Enter")
+                pane.wait_for(lambda: pane.rows() == screen, "the screen as it was")
+                self.assertEqual(pane.show("#{alternate_on}"), "1")
+                pane.keys("y")
+                pane.wait_row(14, "Edit Attribute")
+                pane.close()
 
     def test_a_paste_reaches_only_the_number_field(self):
         pane = self.start_at_menu()

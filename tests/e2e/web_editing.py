@@ -19,6 +19,9 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         # A page has no terminal modes: the program's end leaves the page as it is.
         pass
 
+    def window_title(self, pane):
+        return self.driver.title
+
     def test_calibration_from_one_known_value_corrects_the_others(self):
         pane = self.start_at_menu()
         pane.keys("2")
@@ -61,16 +64,6 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         pane.wait_row(22, "Enter a new value for Strength [ 22 ]: 42")
         pane.keys("Enter")
         pane.wait_row(1, "A. Strength         42                 M. Casting           11")
-
-    def test_descriptions_show_their_code_page_437_glyphs(self):
-        self.load()
-        with open(os.path.join(self.game, "SAVE1", "DESC"), "wb") as f:
-            f.write(b"\x01\xdb\x82\xb0 \x1b[2J<b>")
-        self.lay_game_folder()
-        pane = self.open_game_folder()
-        pane.keys("Space")
-        pane.wait_row(9, MENU_PROMPT)
-        self.assertEqual(pane.row(4), " 1 - \u263a\u2588\u00e9\u2591 \u2190[2J<b>")
 
     def test_a_frame_redraws_only_the_rows_that_changed(self):
         pane = self.start_at_menu()
