@@ -181,6 +181,11 @@ class EditorTestCase(unittest.TestCase):
         with open(os.path.join(self.game, *parts), "rb") as f:
             return f.read()
 
+    def write_game_file(self, path, data):
+        """Writes `data` to the game folder's file `path` ("SAVE1/PLAYER.DAT"), as the game does."""
+        with open(os.path.join(self.game, *path.split("/")), "wb") as f:
+            f.write(data)
+
 
 MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
 ATTRIBUTE_PROMPT = "Please choose an attribute [A..W] or [ESC] to quit:"
