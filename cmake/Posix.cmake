@@ -106,14 +106,18 @@ target_compile_definitions(tamberlyx_tests PRIVATE TAMBERLYX_SOURCE_DIR="${PROJE
 # every result be used is for the program, not for them.
 target_compile_options(tamberlyx_tests PRIVATE -Wno-unused-result)
 target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_platform GTest::gtest GTest::gtest_main)
-gtest_discover_tests(tamberlyx_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
+tamberlyx_seconds(TAMBERLYX_UNIT_SECONDS 60)
+tamberlyx_seconds(TAMBERLYX_E2E_SECONDS 300)
+gtest_discover_tests(tamberlyx_tests DISCOVERY_TIMEOUT ${TAMBERLYX_UNIT_SECONDS}
+  PROPERTIES TIMEOUT ${TAMBERLYX_UNIT_SECONDS})
 
 # The terminal host on a pseudo-terminal.
 add_executable(tamberlyx_terminal_tests tests/platform/posix/TerminalHostTest.cpp
   tests/platform/posix/TerminfoKeysTest.cpp)
 target_include_directories(tamberlyx_terminal_tests PRIVATE tests ${CURSES_INCLUDE_DIRS})
 target_link_libraries(tamberlyx_terminal_tests PRIVATE tamberlyx_platform GTest::gtest GTest::gtest_main)
-gtest_discover_tests(tamberlyx_terminal_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)
+gtest_discover_tests(tamberlyx_terminal_tests DISCOVERY_TIMEOUT ${TAMBERLYX_UNIT_SECONDS}
+  PROPERTIES TIMEOUT ${TAMBERLYX_UNIT_SECONDS})
 
 # The built program in tmux, on real disks.
 if(TAMBERLYX_E2E)
@@ -125,7 +129,7 @@ if(TAMBERLYX_E2E)
       COMMAND ${PYTHON3} -m unittest -v ${test_name}
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/e2e)
     set_tests_properties(e2e.${test_name} PROPERTIES
-      ENVIRONMENT "TAMBERLYX_BIN=$<TARGET_FILE:tamberlyx>;TAMBERLYX_SAMPLE=$<TARGET_FILE:make_sample_game>;TAMBERLYX_PORTABLE=$<BOOL:${TAMBERLYX_PORTABLE}>"
-      TIMEOUT 300)
+      ENVIRONMENT "TAMBERLYX_BIN=$<TARGET_FILE:tamberlyx>;TAMBERLYX_SAMPLE=$<TARGET_FILE:make_sample_game>;TAMBERLYX_PORTABLE=$<BOOL:${TAMBERLYX_PORTABLE}>;TAMBERLYX_TIME_SCALE=${TAMBERLYX_TIME_SCALE}"
+      TIMEOUT ${TAMBERLYX_E2E_SECONDS})
   endforeach()
 endif()

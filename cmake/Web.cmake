@@ -91,7 +91,9 @@ target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_core gtest gtest_main)
 target_link_options(tamberlyx_tests PRIVATE -sNODERAWFS -sENVIRONMENT=node -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sSINGLE_FILE)
 set_target_properties(tamberlyx_tests PROPERTIES SUFFIX ".js")
 add_test(NAME web.unit COMMAND ${NODE} $<TARGET_FILE:tamberlyx_tests>)
-set_tests_properties(web.unit PROPERTIES TIMEOUT 120)
+tamberlyx_seconds(TAMBERLYX_WEB_UNIT_SECONDS 120)
+tamberlyx_seconds(TAMBERLYX_WEB_E2E_SECONDS 300)
+set_tests_properties(web.unit PROPERTIES TIMEOUT ${TAMBERLYX_WEB_UNIT_SECONDS})
 
 # The page in headless Chromium, served on 127.0.0.1.
 file(GLOB TAMBERLYX_WEB_E2E CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/web_*.py)
@@ -101,6 +103,6 @@ foreach(test_file ${TAMBERLYX_WEB_E2E})
   add_test(NAME web.e2e.${test_name}
     COMMAND ${BROWSER_PYTHON3} -m unittest -v ${test_name}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e)
-  set_tests_properties(web.e2e.${test_name} PROPERTIES TIMEOUT 300
-    ENVIRONMENT "TAMBERLYX_PAGE=${TAMBERLYX_PAGE};TAMBERLYX_SAMPLE=$<TARGET_FILE:make_sample_game>;TAMBERLYX_NODE=${NODE}")
+  set_tests_properties(web.e2e.${test_name} PROPERTIES TIMEOUT ${TAMBERLYX_WEB_E2E_SECONDS}
+    ENVIRONMENT "TAMBERLYX_PAGE=${TAMBERLYX_PAGE};TAMBERLYX_SAMPLE=$<TARGET_FILE:make_sample_game>;TAMBERLYX_NODE=${NODE};TAMBERLYX_TIME_SCALE=${TAMBERLYX_TIME_SCALE}")
 endforeach()

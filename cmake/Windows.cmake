@@ -73,6 +73,10 @@ add_executable(tamberlyx_console_tests tests/platform/windows/WindowsConsoleHost
 target_include_directories(tamberlyx_console_tests PRIVATE tests)
 target_link_libraries(tamberlyx_console_tests PRIVATE tamberlyx_platform gtest gtest_main)
 
+# Starts the program under test with a state folder of the test's own.
+add_executable(run_with_environment tests/platform/windows/RunWithEnvironment.cpp)
+target_link_options(run_with_environment PRIVATE -municode)
+
 enable_testing()
 find_program(WINE wine REQUIRED)
 find_program(WINEBOOT wineboot REQUIRED)
@@ -81,17 +85,20 @@ set(TAMBERLYX_SAMPLE_TOOL "${CMAKE_SOURCE_DIR}/build/make_sample_game" CACHE FIL
     "The sample game tool of a native build, for the end-to-end tests")
 set(TAMBERLYX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(TAMBERLYX_WINE_ENV "WINEPREFIX=${TAMBERLYX_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+tamberlyx_seconds(TAMBERLYX_WINEBOOT_SECONDS 120)
+tamberlyx_seconds(TAMBERLYX_WINE_SECONDS 300)
 
 add_test(NAME windows.wineprefix
   COMMAND sh -c "test -f '${TAMBERLYX_WINEPREFIX}/system.reg' || '${WINEBOOT}' -i")
-set_tests_properties(windows.wineprefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${TAMBERLYX_WINE_ENV}" TIMEOUT 120)
+set_tests_properties(windows.wineprefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${TAMBERLYX_WINE_ENV}"
+  TIMEOUT ${TAMBERLYX_WINEBOOT_SECONDS})
 
 add_test(NAME windows.zip
   COMMAND ${CMAKE_SOURCE_DIR}/tools/check-windows-zip.sh ${TAMBERLYX_ZIP} ${CMAKE_OBJDUMP})
 add_test(NAME windows.unit COMMAND ${WINE} $<TARGET_FILE:tamberlyx_tests>)
 add_test(NAME windows.files COMMAND ${WINE} $<TARGET_FILE:tamberlyx_windows_tests>)
 set_tests_properties(windows.unit windows.files PROPERTIES
-  FIXTURES_REQUIRED wine ENVIRONMENT "${TAMBERLYX_WINE_ENV}" TIMEOUT 300)
+  FIXTURES_REQUIRED wine ENVIRONMENT "${TAMBERLYX_WINE_ENV}" TIMEOUT ${TAMBERLYX_WINE_SECONDS})
 
 file(GLOB TAMBERLYX_WINE_E2E CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/wine_*.py)
 list(FILTER TAMBERLYX_WINE_E2E EXCLUDE REGEX "wine_harness\\.py$")
@@ -101,6 +108,6 @@ foreach(test_file ${TAMBERLYX_WINE_E2E})
     COMMAND ${PYTHON3} -m unittest -v ${test_name}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e)
   set_tests_properties(windows.e2e.${test_name} PROPERTIES
-    FIXTURES_REQUIRED wine TIMEOUT 300
-    ENVIRONMENT "${TAMBERLYX_WINE_ENV};TAMBERLYX_EXE=$<TARGET_FILE:tamberlyx>;TAMBERLYX_SAMPLE=${TAMBERLYX_SAMPLE_TOOL};TAMBERLYX_CONSOLE_TESTS=$<TARGET_FILE:tamberlyx_console_tests>")
+    FIXTURES_REQUIRED wine TIMEOUT ${TAMBERLYX_WINE_SECONDS}
+    ENVIRONMENT "${TAMBERLYX_WINE_ENV};TAMBERLYX_TIME_SCALE=${TAMBERLYX_TIME_SCALE};TAMBERLYX_EXE=$<TARGET_FILE:tamberlyx>;TAMBERLYX_WITH_ENVIRONMENT=$<TARGET_FILE:run_with_environment>;TAMBERLYX_SAMPLE=${TAMBERLYX_SAMPLE_TOOL};TAMBERLYX_CONSOLE_TESTS=$<TARGET_FILE:tamberlyx_console_tests>")
 endforeach()

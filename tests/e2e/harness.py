@@ -13,7 +13,14 @@ SAMPLE = os.environ.get("TAMBERLYX_SAMPLE", "")
 # A build that takes the POSIX way for every call only some systems have:
 # no renameat2, so no exchange and no no-replace rename.
 PORTABLE = os.environ.get("TAMBERLYX_PORTABLE", "0") == "1"
-TIME_LIMIT = 10.0
+# Every wait of the end-to-end tests is a multiple of TIME_LIMIT: ten seconds
+# on a fast machine at rest, times TAMBERLYX_TIME_SCALE. ctest passes the
+# scale the build worked out for this machine (cmake/TestTimes.cmake); run by
+# hand on a slow or busy machine, set it.
+TIME_SCALE = float(os.environ.get("TAMBERLYX_TIME_SCALE", "1"))
+TIME_LIMIT = 10.0 * TIME_SCALE
+# How long a pane outlives the program in it, for the test to read it.
+PANE_SECONDS = int(30 * TIME_LIMIT)
 _sockets = itertools.count()
 
 ATTRIBUTE_OFFSET = 31
@@ -44,16 +51,17 @@ class Pane:
         config = os.path.join(self.records, "tmux.conf")
         with open(config, "w") as out:
             out.write("set -g remain-on-exit on\nset -g escape-time 0\nset -g status off\n")
+        self.tmux("-f", config, "new-session", "-d", "-x", str(width), "-y", str(height),
+                  "-c", folder, "sh", "-c", self.wrapper(prelude, runner, binary or BINARY))
+
+    def wrapper(self, prelude, runner, program):
+        """The shell text that runs `program` and records the modes and the status."""
         r = self.records
         # The wrapper outlives Ctrl+C and Ctrl+Z, which reach the whole
         # process group, as an interactive shell would; the program gets
         # them at their default.
-        script = (
-            "trap : INT TSTP; stty -g > %s/before; (%s exec %s %s); echo $? > %s/status; stty -g > %s/after; "
-            "exec sleep 300" % (r, prelude, runner, binary or BINARY, r, r)
-        )
-        self.tmux("-f", config, "new-session", "-d", "-x", str(width), "-y", str(height),
-                  "-c", folder, "sh", "-c", script)
+        return ("trap : INT TSTP; stty -g > %s/before; (%s exec %s %s); echo $? > %s/status; stty -g > %s/after; "
+                "exec sleep %d" % (r, prelude, runner, program, r, r, PANE_SECONDS))
 
     def tmux(self, *args, check=True):
         env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
@@ -90,17 +98,19 @@ class Pane:
 
     def program_pid(self):
         shell = self.show("#{pane_pid}")
-        for _ in range(200):
-            out = subprocess.run(["pgrep", "-P", shell, "-x", "tamberlyx"],
-                                 stdout=subprocess.PIPE, text=True).stdout.split()
-            if out:
-                return int(out[0])
-            time.sleep(0.02)
-        raise AssertionError("the program did not start")
+        found = []
 
-    def wait_for(self, condition, what):
-        """Polls until condition() holds; fails after the time limit."""
-        deadline = time.monotonic() + TIME_LIMIT
+        def started():
+            found[:] = subprocess.run(["pgrep", "-P", shell, "-x", "tamberlyx"],
+                                      stdout=subprocess.PIPE, text=True).stdout.split()
+            return found
+
+        self.wait_for(started, "the program to start")
+        return int(found[0])
+
+    def wait_for(self, condition, what, limit=TIME_LIMIT):
+        """Polls until condition() holds; fails after `limit` seconds."""
+        deadline = time.monotonic() + limit
         while time.monotonic() < deadline:
             if condition():
                 return
@@ -121,8 +131,9 @@ class Pane:
         except FileNotFoundError:
             return ""
 
-    def exit_status(self):
-        self.wait_for(lambda: self.record("status") and self.record("after"), "the program to end")
+    def exit_status(self, limit=TIME_LIMIT):
+        """The program's exit status, once it has ended within `limit` seconds."""
+        self.wait_for(lambda: self.record("status") and self.record("after"), "the program to end", limit)
         return int(self.record("status"))
 
     def modes_restored(self):
@@ -133,14 +144,21 @@ class EditorTestCase(unittest.TestCase):
     """A fresh sample game folder for every test, and panes closed afterwards."""
 
     def setUp(self):
-        if not BINARY or not SAMPLE:
-            self.fail("TAMBERLYX_BIN and TAMBERLYX_SAMPLE must name the built programs")
+        self.check_programs()
         self.game = tempfile.mkdtemp(prefix="tamberlyx-game-")
-        subprocess.run([SAMPLE, self.game], check=True)
+        subprocess.run([SAMPLE, self.game], check=True, timeout=TIME_LIMIT)
         self.panes = []
         self.state = tempfile.mkdtemp(prefix="tamberlyx-state-")
         self.addCleanup(shutil.rmtree, self.state, True)
-        os.environ["XDG_STATE_HOME"] = self.state
+        self.use_state_folder(self.state)
+
+    def check_programs(self):
+        if not BINARY or not SAMPLE:
+            self.fail("TAMBERLYX_BIN and TAMBERLYX_SAMPLE must name the built programs")
+
+    def use_state_folder(self, folder):
+        """Makes `folder` the user's state folder of the programs this test starts."""
+        os.environ["XDG_STATE_HOME"] = folder
 
     def tearDown(self):
         for pane in self.panes:
@@ -162,6 +180,11 @@ class EditorTestCase(unittest.TestCase):
     def game_file(self, *parts):
         with open(os.path.join(self.game, *parts), "rb") as f:
             return f.read()
+
+    def write_game_file(self, path, data):
+        """Writes `data` to the game folder's file `path` ("SAVE1/PLAYER.DAT"), as the game does."""
+        with open(os.path.join(self.game, *path.split("/")), "wb") as f:
+            f.write(data)
 
 
 MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"

@@ -3,7 +3,7 @@ a terminal, the Windows one in wine's console and the page in a browser: a
 test case mixes them in and brings its own start_at_menu."""
 import os
 
-from harness import ATTRIBUTE_PROMPT, MENU_PROMPT, SAVE_QUESTION, decode
+from harness import ATTRIBUTE_PROMPT, MENU_PROMPT, SAVE_QUESTION, decode, reach_save_question
 
 
 class SharedScenarios:
@@ -20,6 +20,14 @@ class SharedScenarios:
     def expect_restored(self, pane):
         """The terminal's modes are as the program found them."""
         self.assertTrue(pane.modes_restored())
+
+    def window_title(self, pane):
+        """The title of the window the program runs in."""
+        return pane.show("#{pane_title}")
+
+    def expect_bell(self, pane):
+        """The bell rang since the pane started."""
+        self.assertEqual(pane.show("#{window_bell_flag}"), "1")
 
     def test_typical_run_sets_strength_and_keeps_a_backup(self):
         former = self.game_file("SAVE1", "PLAYER.DAT")
@@ -81,3 +89,51 @@ class SharedScenarios:
         self.assertNotIn("Thank you", pane.text())
         after = {name: self.game_file("SAVE2", name) for name in os.listdir(os.path.join(self.game, "SAVE2"))}
         self.assertEqual(after, before)
+
+    def test_descriptions_show_their_glyphs_and_never_act(self):
+        # Control bytes and escape sequences read from a file show as code
+        # page 437 glyphs: none clears the screen or sets the window's title.
+        descriptions = {"SAVE1": b"\x01\xdb\x82\xb0 \x1b[2J<b>", "SAVE4": b"\x1b[2J\x1b]2;pwned\x07\x01\xc9\xcd\xbb"}
+        for folder, text in descriptions.items():
+            with open(os.path.join(self.game, folder, "DESC"), "wb") as f:
+                f.write(text)
+        pane = self.start_at_menu()
+        self.assertEqual(pane.row(4), " 1 - \u263a\u2588\u00e9\u2591 \u2190[2J<b>")
+        self.assertEqual(pane.row(7), " 4 - \u2190[2J\u2190]2;pwned\u263a\u2554\u2550\u2557")
+        self.assertEqual(pane.row(1), "Tamberlyx")
+        self.assertNotEqual(self.window_title(pane), "pwned")
+
+    def test_calibration_from_one_known_value_corrects_the_others(self):
+        pane = self.start_at_menu()
+        pane.keys("2")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        self.assertNotEqual(pane.row(11), "K. Mana             30                 W. Swimming          7")
+        pane.keys("n")
+        pane.wait_row(14, "*** I need more information to decode the file!!! ***")
+        pane.keys("a")
+        pane.wait_row(22, "Enter a value for Strength:")
+        self.expect_cursor(pane, 22, 29, True)
+        pane.keys("2", "4", "Enter")
+        pane.wait_row(15, "I have adjusted my decoding key to match your input.  Above are the")
+        self.assertEqual(pane.row(1), "A. Strength         24                 M. Casting           27")
+        self.assertEqual(pane.row(3), "C. Intelligence     29                 O. Search            9")
+        self.assertEqual(pane.row(11), "K. Mana             30                 W. Swimming          7")
+        self.assertEqual(pane.row(17), "Please type [Y]es or [N]o:")
+        pane.wait_for(lambda: not pane.cursor()[2], "the cursor to be hidden")
+
+    def test_a_player_file_the_game_saved_meanwhile_is_not_overwritten(self):
+        pane = self.start_at_menu()
+        reach_save_question(pane)
+        saved_by_the_game = bytes(reversed(self.game_file("SAVE1", "PLAYER.DAT")))
+        self.write_game_file("SAVE1/PLAYER.DAT", saved_by_the_game)
+        pane.keys("y")
+        pane.wait_row(2, "PLAYER.DAT has changed since it was loaded.  Nothing was saved.")
+        self.assertEqual(pane.row(3), "Quit the game (and DOSBox), then open the position again.")
+        self.assertEqual(pane.row(4), "Press a Key to Continue...")
+        self.expect_bell(pane)
+        pane.keys("x")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), saved_by_the_game)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])

@@ -63,14 +63,6 @@ class PositionTest(EditorTestCase):
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
         self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
 
-    def test_a_description_with_escape_sequences_shows_glyphs(self):
-        with open(os.path.join(self.game, "SAVE4", "DESC"), "wb") as f:
-            f.write(b"\x1b[2J\x1b]2;pwned\x07\x01\xc9\xcd\xbb")
-        pane = self.start_at_menu()
-        self.assertEqual(pane.row(7), " 4 - \u2190[2J\u2190]2;pwned\u263a\u2554\u2550\u2557")
-        self.assertEqual(pane.row(1), "Tamberlyx")
-        self.assertNotEqual(pane.show("#{pane_title}"), "pwned")
-
 
 if __name__ == "__main__":
     unittest.main()

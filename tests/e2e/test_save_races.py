@@ -5,6 +5,7 @@ wide); the other writer acts meanwhile. One driver, a table of (disk,
 delayed call, writer) rows: on ext4, and on FAT, exFAT and NTFS mounted
 through FUSE."""
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -12,12 +13,14 @@ import time
 import unittest
 
 import test_file_systems as disks
-from harness import ATTRIBUTE_OFFSET, BINARY, MENU_PROMPT, PORTABLE, SAMPLE, Pane, reach_save_question
+from harness import ATTRIBUTE_OFFSET, BINARY, MENU_PROMPT, PORTABLE, SAMPLE, TIME_LIMIT, Pane, reach_save_question
 
 FAILURE = "An error occurred during the save.  Files may have been corrupted."
 CHANGED = "PLAYER.DAT has changed since it was loaded.  Nothing was saved."
 LOCKED = "Cause: another save of this position did not end."
 SECOND = 1_000_000  # strace's delays are in microseconds
+# The name of a save's own short-lived file.
+SHORT_LIVED = re.compile(r"^TLX[0-9A-Z]{5}\.TMP$", re.IGNORECASE)
 
 
 def with_strength(image, value):
@@ -101,7 +104,7 @@ class SaveRaces:
 
     def outcome(self, pane):
         """What the pane's save said: "saved", "changed" or the cause line."""
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + 2 * TIME_LIMIT
         while time.monotonic() < deadline:
             if pane.row(9) == MENU_PROMPT:
                 return "saved"
@@ -124,7 +127,10 @@ class SaveRaces:
             second = self.pane(NO_FLOCK if no_flock else "", spelt if writer.endswith("spelling") else None)
             reach_save_question(second, value="31")
         first.keys("y")
-        time.sleep(0.5)  # the first save is now held, for `seconds`
+        # The save has its lock and its new file once that file is in the
+        # folder: from there on it is held, for `seconds`, at `hold`.
+        first.wait_for(lambda: any(SHORT_LIVED.match(name) for name in os.listdir(self.folder)),
+                       "the first save's new file")
         game = with_strength(self.former, 12)
         if writer.startswith("second save"):
             if writer.endswith("lock file"):

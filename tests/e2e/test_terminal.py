@@ -1,9 +1,12 @@
 """The program in a real terminal: about screen, quitting, cursor, size, signals."""
 import os
+import shutil
 import signal
+import subprocess
+import tempfile
 import unittest
 
-from harness import BINARY, EditorTestCase
+from harness import BINARY, TIME_LIMIT, EditorTestCase
 
 MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
 
@@ -149,19 +152,49 @@ class TerminalTest(EditorTestCase):
         self.assertEqual(pane.show("#{alternate_on}"), "0")
 
     def test_a_type_this_system_does_not_describe_runs_as_xterm_and_says_so_after_exit(self):
-        for term in ("xterm-kitty", "foot", "xterm-ghostty"):
-            with self.subTest(term=term):
-                pane = self.start_at_menu(prelude="TERM=%s; export TERM;" % term)
-                pane.keys("Home", "F1", "Up")
-                pane.keys("q")
-                self.assertEqual(pane.exit_status(), 0)
-                # One line, wrapped by the terminal.
-                note = ("Dropping back to DOS... tamberlyx: this system has no description of the terminal type "
-                        "'%s', so xterm-256color was used; install the type's own (kitty-terminfo, foot-terminfo "
-                        "or ncurses-term) to use it" % term)
-                self.assertIn("".join(note.split()), "".join(pane.text().split()))
-                self.assertTrue(pane.modes_restored())
-                pane.close()
+        # A name that no system describes: ncurses looks in the system's
+        # folders whatever TERMINFO_DIRS says (and ignores it for root), so
+        # a real type's name (xterm-kitty) fails once its package is there.
+        term = "tamberlyx-no-such-terminal"
+        pane = self.start_at_menu(prelude="TERM=%s; export TERM;" % term)
+        pane.keys("Home", "F1", "Up")
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+        # One line, wrapped by the terminal.
+        note = ("Dropping back to DOS... tamberlyx: this system has no description of the terminal type "
+                "'%s', so xterm-256color was used; install the type's own (kitty-terminfo, foot-terminfo "
+                "or ncurses-term) to use it" % term)
+        self.assertIn("".join(note.split()), "".join(pane.text().split()))
+        self.assertTrue(pane.modes_restored())
+
+    def test_in_a_latin_1_locale_the_glyphs_it_has_are_its_own_characters(self):
+        # A Latin-1 locale of the test's own, made from the system's
+        # sources. The terminal gets é ü £ ½ ß ° as their Latin-1 bytes,
+        # and box drawing, which Latin-1 lacks, as ASCII stand-ins: in the
+        # frame, and in the screen printed again after exit.
+        locales = tempfile.mkdtemp(prefix="tamberlyx-locales-")
+        self.addCleanup(shutil.rmtree, locales, True)
+        subprocess.run(["localedef", "-i", "fr_FR", "-f", "ISO-8859-1", os.path.join(locales, "fr_FR.ISO-8859-1")],
+                       check=True, timeout=TIME_LIMIT)
+        with open(os.path.join(self.game, "SAVE4", "DESC"), "wb") as f:
+            f.write(b"\x82\x81\x9c\xab\xe1\xf8 \xc9\xcd\xbb")
+        received = os.path.join(self.state, "received")
+        pane = self.start(prelude="LOCPATH=%s LC_ALL=fr_FR.ISO-8859-1; export LOCPATH LC_ALL;" % locales)
+        pane.wait_row(24, "Press a Key to Continue...")
+        pane.tmux("pipe-pane", "-o", "cat >> %s" % received)
+        pane.keys("x")
+        pane.wait_row(9, MENU_PROMPT)
+        # Ended by a signal at the menu, it prints the menu again.
+        os.kill(pane.program_pid(), signal.SIGTERM)
+        self.assertEqual(pane.exit_status(), 128 + signal.SIGTERM)
+        glyphs = b"\xe9\xfc\xa3\xbd\xdf\xb0 +-+"
+        pane.wait_for(lambda: b" 4 - " + glyphs + b"\r\n" in self.read_bytes(received), "the screen printed again")
+        self.assertEqual(self.read_bytes(received).count(glyphs), 2)
+
+    @staticmethod
+    def read_bytes(path):
+        with open(path, "rb") as f:
+            return f.read()
 
     def test_ctrl_c_at_every_prompt_ends_the_program_and_saves_nothing(self):
         # The keys that lead from the menu to each prompt.
@@ -194,9 +227,10 @@ class TerminalTest(EditorTestCase):
                 self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
                 pane.close()
 
-    def test_ctrl_z_suspends_and_fg_brings_the_screen_back(self):
-        # In an interactive shell, whose job control stops and continues it.
-        pane = self.start(binary="bash --norc --noprofile -i")
+    def start_in_shell(self, shell):
+        """The program started from an interactive shell, at the attention
+        question; the pane and the screen it shows."""
+        pane = self.start(binary=shell)
         pane.wait_for(lambda: "$" in pane.text() or "#" in pane.text(), "the shell's prompt")
         pane.tmux("send-keys", "-l", "PS1='> '; %s" % BINARY)
         pane.keys("Enter")
@@ -205,16 +239,46 @@ class TerminalTest(EditorTestCase):
         pane.wait_row(9, MENU_PROMPT)
         pane.keys("1")
         pane.wait_row(21, "Please type [Y]es or [N]o:")
-        screen = pane.rows()
-        pane.keys("C-z")
-        pane.wait_for(lambda: pane.show("#{alternate_on}") == "0", "the user's screen")
-        pane.wait_text("Stopped")
+        return pane, pane.rows()
+
+    def continue_with_fg(self, pane, screen):
+        """fg at the shell's prompt brings the screen back as it was, and its keys act."""
         pane.tmux("send-keys", "-l", "fg")
         pane.keys("Enter")
         pane.wait_for(lambda: pane.rows() == screen, "the screen as it was")
         self.assertEqual(pane.show("#{alternate_on}"), "1")
         pane.keys("y")
         pane.wait_row(14, "Edit Attribute")
+
+    def test_ctrl_z_gives_the_shell_its_terminal_and_fg_brings_the_screen_back(self):
+        # In interactive shells, whose job control stops and continues it.
+        # dash, unlike bash, puts back no modes of its own when a job stops:
+        # what its stty shows there is what the program left.
+        modes = "stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e echo -e isig | sort | tr '\\n' ' '; echo"
+        for shell in ("bash --norc --noprofile -i", "dash -i"):
+            with self.subTest(shell=shell.split()[0]):
+                pane, screen = self.start_in_shell(shell)
+                pane.keys("C-z")
+                pane.wait_for(lambda: pane.show("#{alternate_on}") == "0", "the user's screen")
+                pane.wait_text("Stopped")
+                self.assertTrue(pane.cursor()[2])
+                # The shell reads whole lines again, and echoes them.
+                pane.tmux("send-keys", "-l", modes)
+                pane.keys("Enter")
+                pane.wait_text("\necho icanon isig\n")
+                self.continue_with_fg(pane, screen)
+                pane.close()
+
+    def test_continued_after_a_stop_it_did_not_make_it_takes_the_terminal_again(self):
+        # SIGSTOP cannot be caught: bash gives the terminal its own modes and
+        # writes on the program's screen while the program is stopped.
+        pane, screen = self.start_in_shell("bash --norc --noprofile -i")
+        terminal = pane.show("#{pane_tty}")[len("/dev/"):]
+        (pid,) = subprocess.run(["pgrep", "-t", terminal, "-x", "tamberlyx"], stdout=subprocess.PIPE,
+                                text=True).stdout.split()
+        os.kill(int(pid), signal.SIGSTOP)
+        pane.wait_text("Stopped")
+        self.continue_with_fg(pane, screen)
 
     def test_a_paste_reaches_only_the_number_field(self):
         pane = self.start_at_menu()

@@ -7,7 +7,7 @@ import unittest
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from harness import ATTRIBUTE_PROMPT, MENU_PROMPT, reach_save_question
+from harness import MENU_PROMPT, reach_save_question
 from scenarios import SharedScenarios
 from web_harness import REFUSING_WRITES, WITHOUT_MOVE, WebTestCase
 
@@ -19,20 +19,12 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         # A page has no terminal modes: the program's end leaves the page as it is.
         pass
 
-    def test_calibration_from_one_known_value_corrects_the_others(self):
-        pane = self.start_at_menu()
-        pane.keys("2")
-        pane.wait_row(21, "Please type [Y]es or [N]o:")
-        pane.keys("n")
-        pane.wait_row(14, "*** I need more information to decode the file!!! ***")
-        pane.keys("a")
-        pane.wait_row(22, "Enter a value for Strength:")
-        self.assertEqual(pane.cursor(), (22, 29, True))
-        pane.keys("2", "4", "Enter")
-        pane.wait_row(15, "I have adjusted my decoding key to match your input.  Above are the")
-        self.assertEqual(pane.row(1), "A. Strength         24                 M. Casting           27")
-        self.assertEqual(pane.row(11), "K. Mana             30                 W. Swimming          7")
-        self.assertFalse(pane.cursor()[2])
+    def window_title(self, pane):
+        return self.driver.title
+
+    def expect_bell(self, pane):
+        # The page's bell is a sound, or a flash with sound off (its own test).
+        pass
 
     def test_alt_combinations_and_function_keys_do_nothing(self):
         # Alt+Q, Alt+1 and Alt+Esc would quit, open a position or leave if
@@ -61,16 +53,6 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         pane.wait_row(22, "Enter a new value for Strength [ 22 ]: 42")
         pane.keys("Enter")
         pane.wait_row(1, "A. Strength         42                 M. Casting           11")
-
-    def test_descriptions_show_their_code_page_437_glyphs(self):
-        self.load()
-        with open(os.path.join(self.game, "SAVE1", "DESC"), "wb") as f:
-            f.write(b"\x01\xdb\x82\xb0 \x1b[2J<b>")
-        self.lay_game_folder()
-        pane = self.open_game_folder()
-        pane.keys("Space")
-        pane.wait_row(9, MENU_PROMPT)
-        self.assertEqual(pane.row(4), " 1 - \u263a\u2588\u00e9\u2591 \u2190[2J<b>")
 
     def test_a_frame_redraws_only_the_rows_that_changed(self):
         pane = self.start_at_menu()
@@ -147,8 +129,8 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         self.driver.switch_to.new_window("tab")
         self.driver.get(self.url)
         # Another page of this origin in the middle of a save of the same folder.
-        self.driver.execute_script(
-            "navigator.locks.request('tamberlyx game/SAVE1', () => new Promise((release) => { window.release = release; }));")
+        self.run_script("await new Promise((granted) => navigator.locks.request('tamberlyx game/SAVE1', () => {"
+                        " granted(); return new Promise((release) => { window.release = release; }); }));")
         self.driver.switch_to.window(editor)
         pane.keys("y")
         pane.wait_row(4, "Cause: another save of this position did not end.")
@@ -166,18 +148,6 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         self.assertEqual(pane.exit_status(), 0)
         self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), former)
         self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
-
-    def test_a_player_file_the_game_saved_meanwhile_is_not_overwritten(self):
-        pane = self.start_at_menu()
-        reach_save_question(pane)
-        saved_by_the_game = bytes(reversed(self.game_file("SAVE1", "PLAYER.DAT")))
-        self.write_game_file("SAVE1/PLAYER.DAT", saved_by_the_game)
-        pane.keys("y")
-        pane.wait_row(2, "PLAYER.DAT has changed since it was loaded.  Nothing was saved.")
-        pane.keys("x", "q")
-        self.assertEqual(pane.exit_status(), 0)
-        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), saved_by_the_game)
-        self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT"])
 
     def test_two_saves_keep_the_one_before_each_as_the_backup(self):
         former = self.game_file("SAVE1", "PLAYER.DAT")

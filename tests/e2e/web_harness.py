@@ -24,7 +24,7 @@ from harness import TIME_LIMIT, Pane
 PAGE = os.environ.get("TAMBERLYX_PAGE", "")
 SAMPLE = os.environ.get("TAMBERLYX_SAMPLE", "")
 NODE = os.environ.get("TAMBERLYX_NODE", "node")
-SERVER_SECONDS = 240
+SERVER_SECONDS = 24 * TIME_LIMIT
 
 # tmux's key names, as the shared scenarios use them, and WebDriver's keys.
 KEY_NAMES = {
@@ -140,7 +140,7 @@ class WebTestCase(unittest.TestCase):
             self.fail("TAMBERLYX_PAGE and TAMBERLYX_SAMPLE must name the built page and sample game tool")
         self.game = tempfile.mkdtemp(prefix="tamberlyx-game-")
         self.addCleanup(shutil.rmtree, self.game, True)
-        subprocess.run([NODE, SAMPLE, self.game], check=True, stdout=subprocess.DEVNULL, timeout=60)
+        subprocess.run([NODE, SAMPLE, self.game], check=True, stdout=subprocess.DEVNULL, timeout=6 * TIME_LIMIT)
         site = tempfile.mkdtemp(prefix="tamberlyx-site-")
         self.addCleanup(shutil.rmtree, site, True)
         shutil.copy(PAGE, os.path.join(site, "tamberlyx.html"))

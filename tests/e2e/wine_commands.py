@@ -6,7 +6,6 @@ import glob
 import io
 import json
 import os
-import shutil
 import unittest
 
 from test_commands import NAMES, changes, values_of
@@ -14,20 +13,10 @@ from wine_harness import WineTestCase, run_wine
 
 
 class WineCommandsTest(WineTestCase):
-    def setUp(self):
-        super().setUp()
-        self.addCleanup(self.remove_history)
-
     def history_folders(self):
-        """This game folder's history, in the wine prefix's user folder."""
+        """This game folder's history, in the test's own local application data."""
         name = os.path.basename(self.game.rstrip("/"))
-        pattern = os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", "*", "AppData", "Local", "Tamberlyx",
-                               name + "-*")
-        return glob.glob(pattern)
-
-    def remove_history(self):
-        for folder in self.history_folders():
-            shutil.rmtree(folder, True)
+        return glob.glob(os.path.join(self.state, "Tamberlyx", name + "-*"))
 
     def tamberlyx(self, *arguments):
         result = run_wine(*arguments, cwd=self.game)

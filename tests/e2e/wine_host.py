@@ -5,6 +5,7 @@ import tempfile
 import unittest
 import xml.etree.ElementTree
 
+from harness import TIME_LIMIT
 from wine_harness import WinePane
 
 PROGRAM = os.environ.get("TAMBERLYX_CONSOLE_TESTS", "")
@@ -18,7 +19,8 @@ class WineHostTest(unittest.TestCase):
         report = os.path.join(folder, "report.xml")
         pane = WinePane(folder, "--gtest_color=no --gtest_output=xml:report.xml", program=PROGRAM)
         self.addCleanup(pane.close)
-        status = pane.exit_status()
+        # A whole test program runs there, not one screen.
+        status = pane.exit_status(6 * TIME_LIMIT)
         failures = []
         if os.path.exists(report):
             for case in xml.etree.ElementTree.parse(report).iter("testcase"):

@@ -33,6 +33,9 @@ int g_wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_stop_signal = 0;
 volatile sig_atomic_t g_window_changed = 0;
 volatile sig_atomic_t g_suspend_requested = 0;
+volatile sig_atomic_t g_continued = 0;
+// Whether the suspend request taken last was a Ctrl+Z, not a continue.
+bool g_stop_requested = false;
 int g_input_fd = -1;
 int g_output_fd = -1;
 termios g_saved_modes{};
@@ -59,6 +62,11 @@ void OnWindowChange(int) {
 
 void OnSuspend(int) {
   g_suspend_requested = 1;
+  Wake();
+}
+
+void OnContinue(int) {
+  g_continued = 1;
   Wake();
 }
 
@@ -124,6 +132,8 @@ bool CatchTerminalSignals(int input_fd, int output_fd, std::string& error) {
   g_stop_signal = 0;
   g_window_changed = 0;
   g_suspend_requested = 0;
+  g_continued = 0;
+  g_stop_requested = false;
   for (int signal_number : kStopSignals) Catch(signal_number, OnStopSignal, false);
 #ifdef HAVE_SIGRTMIN
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
@@ -133,6 +143,7 @@ bool CatchTerminalSignals(int input_fd, int output_fd, std::string& error) {
   for (int signal_number : kFaultSignals) Catch(signal_number, OnFault, false);
   Catch(SIGWINCH, OnWindowChange, true);
   Catch(SIGTSTP, OnSuspend, false);
+  Catch(SIGCONT, OnContinue, true);
   return true;
 }
 
@@ -162,17 +173,23 @@ bool TakeWindowChange() {
 }
 
 bool TakeSuspendRequest() {
-  if (g_suspend_requested == 0) return false;
+  if (g_suspend_requested == 0 && g_continued == 0) return false;
+  g_stop_requested = g_suspend_requested != 0;
   g_suspend_requested = 0;
+  g_continued = 0;
   return true;
 }
 
 void StopUntilContinued() {
+  if (!g_stop_requested) return;
+  g_stop_requested = false;
   struct sigaction own {};
   sigaction(SIGTSTP, nullptr, &own);
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   sigaction(SIGTSTP, &own, nullptr);
+  // The continue that ended this stop is the stop's own.
+  g_continued = 0;
 }
 
 int SignalWakeFd() { return g_wake_pipe[0]; }
