@@ -8,6 +8,7 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/console/FrameDiffTest.cpp
   tests/console/KeyCodesTest.cpp
   tests/console/KeyDecoderTest.cpp
+  tests/console/LocaleGlyphsTest.cpp
   tests/console/NumberFieldTest.cpp
   tests/console/QuotedTextTest.cpp
   tests/console/ScreenTest.cpp

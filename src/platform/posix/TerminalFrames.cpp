@@ -6,12 +6,11 @@
 #include <langinfo.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
-#include <cwchar>
 #include <vector>
 
 #include "console/Cp437.h"
+#include "console/LocaleGlyphs.h"
 #include "console/SizeNotice.h"
 
 namespace tamberlyx {
@@ -28,14 +27,6 @@ bool IsPlainAscii(Row::const_iterator begin, Row::const_iterator end) {
 int RowsShown() { return std::min(LINES, static_cast<int>(Screen::kRows)); }
 
 }  // namespace
-
-wchar_t LocaleGlyph(std::uint8_t byte) {
-  const auto glyph = static_cast<wchar_t>(Cp437Glyph(byte));
-  char encoded[MB_LEN_MAX];
-  std::mbstate_t state{};
-  if (std::wcrtomb(encoded, glyph, &state) != static_cast<std::size_t>(-1)) return glyph;
-  return static_cast<wchar_t>(AsciiStandIn(byte));
-}
 
 // One curses cell per byte, built once: a frame copies cells instead of
 // building each with setcchar.
@@ -104,15 +95,7 @@ void TerminalFrames::DrawNotice() {
 
 std::string ReplayText(const Screen& screen) {
   std::string text;
-  char encoded[MB_LEN_MAX];
-  for (const std::string& line : screen.ShownLines()) {
-    std::mbstate_t state{};
-    for (char byte : line) {
-      const std::size_t length = std::wcrtomb(encoded, LocaleGlyph(static_cast<std::uint8_t>(byte)), &state);
-      if (length != static_cast<std::size_t>(-1)) text.append(encoded, length);
-    }
-    text += '\n';
-  }
+  for (const std::string& line : screen.ShownLines()) text += LocaleText(line) + '\n';
   return text;
 }
 
