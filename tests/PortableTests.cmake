@@ -15,6 +15,8 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/console/SizeNoticeTest.cpp
   tests/console/Utf8Test.cpp
   tests/main/CommandOutputTest.cpp
+  tests/main/CommandTableTest.cpp
+  tests/main/CommandsTest.cpp
   tests/main/RunEditorTest.cpp
   tests/storage/GameFolderTest.cpp
   tests/storage/PositionMenuTest.cpp
