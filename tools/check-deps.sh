@@ -25,6 +25,7 @@ test     exfatprogs                  cmd:mkfs.exfat
 test     exfat-fuse                  cmd:mount.exfat-fuse
 test     ntfs-3g                     cmd:ntfs-3g
 test     fuse3                       cmd:fusermount3
+test     locales                     file:/usr/share/i18n/charmaps/ISO-8859-1.gz
 bench    libbenchmark-dev            file:/usr/include/benchmark/benchmark.h
 bench    valgrind                    cmd:valgrind
 fuzz     clang                       cmd:clang++
