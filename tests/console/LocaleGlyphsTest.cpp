@@ -39,6 +39,9 @@ TEST(LocaleGlyphsTest, UtfEightGivesEveryGlyph) {
 }
 
 TEST(LocaleGlyphsTest, TheCLocaleGetsAsciiStandInsAndJsonEscapes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows C library's C locale has the characters of Latin-1; its commands write UTF-8";
+#endif
   CharacterSet set("C");
   ASSERT_TRUE(set.Set());
   EXPECT_FALSE(LocaleIsUtf8());
