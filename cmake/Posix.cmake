@@ -95,6 +95,7 @@ include(tests/PortableTests.cmake)
 # The portable tests, and those whose fixtures make POSIX calls of their own.
 add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS}
   tests/main/CommandLineTest.cpp
+  tests/main/CompletionTest.cpp
   tests/storage/MemoryFileSystemTest.cpp
   tests/storage/SaveDocumentsTest.cpp
   tests/storage/SaveProcedureTest.cpp

@@ -9,12 +9,15 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/console/HostCoreTest.cpp
   tests/console/KeyCodesTest.cpp
   tests/console/KeyDecoderTest.cpp
+  tests/console/LocaleGlyphsTest.cpp
   tests/console/NumberFieldTest.cpp
   tests/console/QuotedTextTest.cpp
   tests/console/ScreenTest.cpp
   tests/console/SizeNoticeTest.cpp
   tests/console/Utf8Test.cpp
   tests/main/CommandOutputTest.cpp
+  tests/main/CommandTableTest.cpp
+  tests/main/CommandsTest.cpp
   tests/main/RunEditorTest.cpp
   tests/storage/GameFolderTest.cpp
   tests/storage/PositionMenuTest.cpp

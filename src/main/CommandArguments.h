@@ -2,11 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace tamberlyx {
-
-enum class CommandName { kShow, kSet, kRestore, kHistory };
 
 enum class OutputFormat { kTable, kJson, kCsv };
 
@@ -25,23 +24,48 @@ struct NewValue {
   int value;
 };
 
-// A command line of a command, every part checked.
-struct CommandRequest {
-  CommandName command = CommandName::kShow;
-  std::string game_folder;     // -C; "" for the current folder
-  std::vector<int> positions;  // in the order given; empty for all four (show, history)
+// show: the positions asked for, in the order given (empty for all four).
+struct ShowRequest {
+  std::vector<int> positions;
   OutputFormat format = OutputFormat::kTable;
-  std::vector<NewValue> values;  // set: in attribute order
-  bool dry_run = false;
   KeyChoice key;
-  std::string when;  // restore: the kept copy, "" for PLAYER.OLD
 };
 
-// The command named `word`, if it names one.
-std::optional<CommandName> CommandNamed(const std::string& word);
+// set: one position and its new values, in attribute order.
+struct SetRequest {
+  int position = 1;
+  std::vector<NewValue> values;
+  bool dry_run = false;
+  KeyChoice key;
+};
 
-// The request of `arguments` (the command's name among them, -C anywhere
-// before "--"), or nullopt with `error` set to the one-line reason it is refused.
-std::optional<CommandRequest> ParseCommand(const std::vector<std::string>& arguments, std::string& error);
+// restore: one position and the kept copy to go back to ("" for PLAYER.OLD).
+struct RestoreRequest {
+  int position = 1;
+  std::string when;
+};
+
+// history: the positions asked for, in the order given (empty for all four).
+struct HistoryRequest {
+  std::vector<int> positions;
+  KeyChoice key;
+};
+
+// A command's checked request: each command has its own.
+using CommandRequest = std::variant<ShowRequest, SetRequest, RestoreRequest, HistoryRequest>;
+
+// The position 1 to 4 that `text` names, or nullopt with `error` set to why it names none.
+std::optional<int> ParsePosition(const std::string& text, std::string& error);
+
+// The new values that NAME=VALUE `pairs` give, in attribute order: an
+// attribute named on its own takes its own value over a group's, and no
+// attribute is named twice on its own or by two groups; false with `error` set.
+bool GatherValues(const std::vector<std::string>& pairs, std::vector<NewValue>& values, std::string& error);
+
+// The key `--known` (NAME=VALUE of one attribute) chooses; false with `error` set.
+bool ReadKnown(const std::string& text, KeyChoice& key, std::string& error);
+
+// The key `--key` (0 to 255) chooses; false with `error` set.
+bool ReadKey(const std::string& text, KeyChoice& key, std::string& error);
 
 }  // namespace tamberlyx

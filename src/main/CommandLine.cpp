@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "console/QuotedText.h"
-#include "main/CommandArguments.h"
+#include "main/CommandTable.h"
 #include "main/Commands.h"
 #include "storage/GameFolder.h"
 
@@ -28,21 +28,12 @@ std::string HelpText(const PlatformTexts& texts) {
       "Quit the game first. Each save replaces the position's player.dat, keeps the\n"
       "former one as player.old and in the history of saves (see restore).\n"
       "\n"
-      "Commands, without the screens (POSITION is 1 to 4):\n"
-      "  show [POSITION...] [--json | --csv]   the description and the 23 values\n"
-      "  set POSITION NAME=VALUE... [--dry-run]\n"
-      "                       NAME: a letter A..W, a name (Strength ... Swimming),\n"
-      "                       skills (Attack to Swimming) or all; VALUE: 0 to 255\n"
-      "  restore POSITION [WHEN]   PLAYER.OLD, or the copy kept at WHEN, becomes\n"
-      "                       PLAYER.DAT; the replaced one becomes PLAYER.OLD\n"
-      "  history [POSITION...]     the kept copies, newest first, and how they differ\n"
-      "  -C GAMEDIR           the game folder, for any command\n"
-      "  --known NAME=VALUE   decode with the key that gives NAME its known value\n"
-      "  --key K              decode with the key K (0 to 255)\n"
+      "Commands, without the screens (POSITION is 1 to 4):\n";
+  text += CommandsHelp();
+  text +=
       "A folder named like a command is given as ./NAME, or after --.\n"
-      "\n"
-      "  -h, --help     show this help and exit\n"
-      "  -V, --version  show the version and the licence and exit\n";
+      "\n";
+  text += ProgramOptionsHelp();
   text += texts.more_options;
   text +=
       "\n"
@@ -66,67 +57,6 @@ std::string VersionText(const PlatformTexts& texts) {
 }
 
 constexpr const char* kTryHelp = "Try 'tamberlyx --help' for more information.\n";
-
-enum class Request { kRun, kHelp, kVersion, kBadOption, kSecondFolder };
-
-struct Parsed {
-  Request request = Request::kRun;
-  std::string argument;  // the game folder, or the argument refused
-};
-
-struct OptionName {
-  const char* name;
-  Request request;
-};
-
-constexpr OptionName kOptions[] = {{"--help", Request::kHelp},
-                                   {"-h", Request::kHelp},
-                                   {"--version", Request::kVersion},
-                                   {"-V", Request::kVersion}};
-
-std::optional<Request> OptionRequest(const std::string& argument, const PlatformTexts& texts) {
-  if (texts.slash_question_helps && argument == "/?") return Request::kHelp;
-  if (argument.size() < 2 || argument[0] != '-') return std::nullopt;
-  for (const OptionName& option : kOptions) {
-    if (argument == option.name) return option.request;
-  }
-  return Request::kBadOption;
-}
-
-// Options count until "--"; the first option decides, as with getopt.
-Parsed ParseArguments(const std::vector<std::string>& arguments, const PlatformTexts& texts) {
-  Parsed parsed;
-  bool options_end = false;
-  bool have_folder = false;
-  for (const std::string& argument : arguments) {
-    if (!options_end && argument == "--") {
-      options_end = true;
-      continue;
-    }
-    if (!options_end) {
-      if (const std::optional<Request> request = OptionRequest(argument, texts)) return {*request, argument};
-    }
-    if (have_folder) return {Request::kSecondFolder, argument};
-    parsed.argument = argument;
-    have_folder = true;
-  }
-  return parsed;
-}
-
-// The folder arguments, joined by blanks, as a command the user can type.
-std::string QuotedTogether(const std::vector<std::string>& arguments, const PlatformTexts& texts) {
-  std::string joined;
-  bool options_end = false;
-  for (const std::string& argument : arguments) {
-    if (!options_end && argument == "--") {
-      options_end = true;
-      continue;
-    }
-    joined += (joined.empty() ? "" : " ") + argument;
-  }
-  if (texts.double_quotes_only && ShowText(joined) == joined) return InDoubleQuotes(joined);
-  return QuoteName(joined);
-}
 
 // Writes `text` to `out`; exit status 0, or 1 after saying why it could not.
 int PrintOrComplain(const std::string& text, std::FILE* out, std::FILE* err) { return WriteOutput(text, out, err) ? 0 : 1; }
@@ -166,95 +96,42 @@ bool EnterFolder(const std::string& folder, FileSystem& files, std::FILE* err) {
   return false;
 }
 
-StartDecision EnterAndCheck(const std::string& folder, FileSystem& files, std::FILE* err) {
-  if (!folder.empty() && !EnterFolder(folder, files, err)) return EndWith(1);
+// Enters each of `folders` in turn and checks that the folder reached is the
+// game's; false after saying why it is not.
+bool EnterGameFolder(const std::vector<std::string>& folders, FileSystem& files, std::FILE* err) {
+  for (const std::string& folder : folders) {
+    if (!EnterFolder(folder, files, err)) return false;
+  }
   const GameFolderCheck check = CheckGameFolder(files);
-  if (check.verdict != FolderVerdict::kGameFolder) {
-    RefuseFolder(check, err);
-    return EndWith(1);
-  }
-  return {true, 0};
-}
-
-// How many arguments the leading "-C GAMEDIR" ("-CGAMEDIR") options take.
-std::size_t FolderOptionsLength(const std::vector<std::string>& arguments) {
-  std::size_t length = 0;
-  for (;;) {
-    if (length + 1 < arguments.size() && arguments[length] == "-C") {
-      length += 2;
-    } else if (length < arguments.size() && arguments[length].size() > 2 && arguments[length].starts_with("-C")) {
-      length += 1;
-    } else {
-      return length;
-    }
-  }
-}
-
-// The help or the version, when an option before "--" asks for one: a command's line may ask too.
-std::optional<Request> HelpOrVersionAsked(const std::vector<std::string>& arguments, const PlatformTexts& texts) {
-  for (const std::string& argument : arguments) {
-    if (argument == "--") break;
-    const std::optional<Request> request = OptionRequest(argument, texts);
-    if (request == Request::kHelp || request == Request::kVersion) return request;
-  }
-  return std::nullopt;
-}
-
-// A command: every argument checked, then the game folder entered, then the command run.
-int RunCommandLine(const std::vector<std::string>& arguments, FileSystem& files, std::FILE* out, std::FILE* err,
-                   ConsoleWriter console) {
-  std::string error;
-  const std::optional<CommandRequest> request = ParseCommand(arguments, error);
-  if (!request) {
-    std::fprintf(err, "tamberlyx: %s\n%s", error.c_str(), kTryHelp);
-    return 2;
-  }
-  const StartDecision entered = EnterAndCheck(request->game_folder, files, err);
-  if (!entered.run_editor) return entered.exit_status;
-  CommandContext context{files, out, err, console};
-  return RunCommand(*request, context);
+  if (check.verdict == FolderVerdict::kGameFolder) return true;
+  RefuseFolder(check, err);
+  return false;
 }
 
 }  // namespace
 
 StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const PlatformTexts& texts,
-                              FileSystem& files, std::FILE* out, std::FILE* err, ConsoleWriter console) {
-  const std::size_t folder_options = FolderOptionsLength(arguments);
-  if (folder_options < arguments.size() && CommandNamed(arguments[folder_options])) {
-    if (const std::optional<Request> asked = HelpOrVersionAsked(arguments, texts)) {
-      return EndWith(PrintOrComplain(*asked == Request::kHelp ? HelpText(texts) : VersionText(texts), out, err));
-    }
-    return EndWith(RunCommandLine(arguments, files, out, err, console));
+                              FileSystem& files, std::FILE* out, std::FILE* err, ConsoleWriter console,
+                              GlyphCharset glyphs) {
+  std::string error;
+  const std::optional<StartRequest> start = ReadArguments(arguments, texts, error);
+  if (!start) {
+    std::fprintf(err, "tamberlyx: %s\n%s", error.c_str(), kTryHelp);
+    return EndWith(2);
   }
-  if (folder_options > 0) {
-    // Without a command, -C names the folder that a GAMEDIR, or the screens, start from.
-    const std::vector<std::string> options(arguments.begin(), arguments.begin() + static_cast<long>(folder_options));
-    for (std::size_t at = 0; at < options.size(); ++at) {
-      const std::string folder = options[at] == "-C" ? options[++at] : options[at].substr(2);
-      if (!EnterFolder(folder, files, err)) return EndWith(1);
-    }
-    return ReadCommandLine({arguments.begin() + static_cast<long>(folder_options), arguments.end()}, texts, files,
-                           out, err, console);
-  }
-  const Parsed parsed = ParseArguments(arguments, texts);
-  switch (parsed.request) {
-    case Request::kHelp:
+  switch (start->asked) {
+    case StartRequest::Asked::kHelp:
       return EndWith(PrintOrComplain(HelpText(texts), out, err));
-    case Request::kVersion:
+    case StartRequest::Asked::kVersion:
       return EndWith(PrintOrComplain(VersionText(texts), out, err));
-    case Request::kBadOption:
-      std::fprintf(err, "tamberlyx: unknown option %s\n%s", QuoteName(parsed.argument).c_str(), kTryHelp);
-      return EndWith(2);
-    case Request::kSecondFolder:
-      std::fprintf(err,
-                   "tamberlyx: one game folder only, but %s follows it\n"
-                   "A folder name with blanks goes in quotes: tamberlyx %s\n%s",
-                   QuoteName(parsed.argument).c_str(), QuotedTogether(arguments, texts).c_str(), kTryHelp);
-      return EndWith(2);
-    case Request::kRun:
+    case StartRequest::Asked::kScreens:
+    case StartRequest::Asked::kCommand:
       break;
   }
-  return EnterAndCheck(parsed.argument, files, err);
+  if (!EnterGameFolder(start->folders, files, err)) return EndWith(1);
+  if (!start->command) return {true, 0};
+  CommandContext context{files, out, err, console, glyphs};
+  return EndWith(RunCommand(*start->command, context));
 }
 
 }  // namespace tamberlyx

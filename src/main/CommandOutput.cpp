@@ -10,12 +10,6 @@
 
 namespace tamberlyx {
 
-std::string Cp437Text(const ByteString& bytes) {
-  std::string out;
-  for (char byte : bytes) out += Cp437Utf8(static_cast<std::uint8_t>(byte));
-  return out;
-}
-
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
@@ -30,6 +24,24 @@ std::string JsonString(const std::string& text) {
     } else {
       out += c;
     }
+  }
+  return out + "\"";
+}
+
+std::string JsonGlyphs(const ByteString& bytes, GlyphCharset charset) {
+  if (charset == GlyphCharset::kUtf8 || LocaleIsUtf8()) return JsonString(GlyphText(bytes, GlyphCharset::kUtf8));
+  std::string out = "\"";
+  for (char byte : bytes) {
+    // Every glyph is printable and in the Basic Multilingual Plane: one \u escape each.
+    const char32_t glyph = Cp437Glyph(static_cast<std::uint8_t>(byte));
+    if (glyph == '"' || glyph == '\\') out += '\\';
+    if (glyph < 0x80) {
+      out += static_cast<char>(glyph);
+      continue;
+    }
+    char escape[16];
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(glyph));
+    out += escape;
   }
   return out + "\"";
 }

@@ -5,15 +5,17 @@
 #include <string>
 
 #include "console/ByteString.h"
+#include "console/LocaleGlyphs.h"
 
 namespace tamberlyx {
 
-// Bytes of the game's code page 437 in UTF-8, each byte as the glyph the
-// screens show for it, so no byte can act on a terminal.
-std::string Cp437Text(const ByteString& bytes);
-
 // `text` (UTF-8) as a JSON string, quotes included.
 std::string JsonString(const std::string& text);
+
+// Bytes of the game's code page 437 as a JSON string of their glyphs,
+// quotes included: in UTF-8 where `charset` is UTF-8 or the locale's is,
+// else in ASCII, each glyph outside it as a \u escape.
+std::string JsonGlyphs(const ByteString& bytes, GlyphCharset charset);
 
 // `text` as one field of a CSV record (RFC 4180): quoted when it holds a
 // comma, a quote or a line end, quotes doubled.

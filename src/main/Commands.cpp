@@ -1,6 +1,7 @@
 #include "main/Commands.h"
 
 #include <cstring>
+#include <variant>
 
 #include "attributes/AttributeCodec.h"
 #include "console/QuotedText.h"
@@ -16,18 +17,21 @@
 
 namespace tamberlyx {
 
+namespace {
+
+// Each command's request to its command.
+struct CommandRunner {
+  CommandContext& context;
+  int operator()(const ShowRequest& request) const { return RunShow(request, context); }
+  int operator()(const SetRequest& request) const { return RunSet(request, context); }
+  int operator()(const RestoreRequest& request) const { return RunRestore(request, context); }
+  int operator()(const HistoryRequest& request) const { return RunHistory(request, context); }
+};
+
+}  // namespace
+
 int RunCommand(const CommandRequest& request, CommandContext& context) {
-  switch (request.command) {
-    case CommandName::kShow:
-      return RunShow(request, context);
-    case CommandName::kSet:
-      return RunSet(request, context);
-    case CommandName::kRestore:
-      return RunRestore(request, context);
-    case CommandName::kHistory:
-      return RunHistory(request, context);
-  }
-  return 2;
+  return std::visit(CommandRunner{context}, request);
 }
 
 int PositionProblem(CommandContext& context, int position, const std::string& message) {

@@ -11,6 +11,19 @@ namespace tamberlyx {
 
 namespace {
 
+constexpr const char* kHelp[] = {"the kept copies, newest first, and how they differ"};
+constexpr OperandSpec kOperands[] = {{"POSITION", OperandKind::kPosition, true, true}};
+constexpr const OptionSpec* kOptions[] = {&kKnownOption, &kKeyOption};
+
+std::optional<CommandRequest> ReadHistory(const GivenArguments& given, std::string& error) {
+  HistoryRequest request;
+  if (!ReadKeyChoice(given, request.key, error)) return std::nullopt;
+  Operands operands;
+  if (!ReadOperands(kHistoryCommand, given.operands, operands, error)) return std::nullopt;
+  request.positions = operands.positions;
+  return request;
+}
+
 // How a kept copy differs from the current PLAYER.DAT: each decoded with its
 // own key byte, moved as the key chosen moves the current file's.
 std::string Differences(const ByteString& kept, const PositionReading& current) {
@@ -31,7 +44,11 @@ std::string Differences(const ByteString& kept, const PositionReading& current) 
 
 }  // namespace
 
-int RunHistory(const CommandRequest& request, CommandContext& context) {
+const CommandSpec kHistoryCommand = {
+    "history", "[POSITION...]", kHelp, kOperands, kOptions, "", ReadHistory,
+};
+
+int RunHistory(const HistoryRequest& request, CommandContext& context) {
   if (HistoryFolder(context.files).empty()) {
     std::fprintf(context.err, "tamberlyx: there is no history: the environment names no folder for it\n");
     return 1;
@@ -43,7 +60,7 @@ int RunHistory(const CommandRequest& request, CommandContext& context) {
     const PositionReading current = ReadPosition(context.files, position, request.key);
     if (!text.empty()) text += "\n";
     text += "Position " + std::to_string(position);
-    if (current.state != PositionReading::State::kNotInUse) text += ": " + Cp437Text(current.description);
+    if (current.state != PositionReading::State::kNotInUse) text += ": " + GlyphText(current.description, context.glyphs);
     text += "\n";
     const std::vector<KeptCopy> copies = KeptCopies(context.files, position);
     if (copies.empty()) text += "  no kept copies\n";

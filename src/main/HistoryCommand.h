@@ -1,12 +1,16 @@
 #pragma once
 
 #include "main/CommandArguments.h"
+#include "main/CommandTable.h"
 #include "main/Commands.h"
 
 namespace tamberlyx {
 
+// history's line in the command table.
+extern const CommandSpec kHistoryCommand;
+
 // Prints the kept copies of each asked position, newest first, with how
 // they differ from the current PLAYER.DAT; the exit status.
-int RunHistory(const CommandRequest& request, CommandContext& context);
+int RunHistory(const HistoryRequest& request, CommandContext& context);
 
 }  // namespace tamberlyx

@@ -57,14 +57,14 @@ PositionReading ReadPosition(FileSystem& files, int position, const KeyChoice& c
   return reading;
 }
 
-std::string Unusable(const PositionReading& reading) {
+std::string UnusableText(const PositionReading& reading) {
   if (reading.state == PositionReading::State::kNotInUse) {
     return "Save Position " + std::to_string(reading.position) + " is not in use.";
   }
   return kNotReadableText;
 }
 
-std::string AttributeTableText(const AttributeValueList& values) {
+std::string AttributeTableText(const AttributeValueList& values, GlyphCharset charset) {
   EditorState state;
   for (int i = 0; i < kAttributeCount; ++i) {
     state.AttributeNames[i] = ByteString(AttributeNameTable[i]);
@@ -78,7 +78,7 @@ std::string AttributeTableText(const AttributeValueList& values) {
   for (int row = 1; row < console.CursorRow(); ++row) {
     std::string line = screen.Row(row);
     line.erase(line.find_last_not_of(' ') + 1);
-    text += line + "\n";
+    text += GlyphText(line, charset) + "\n";
   }
   return text;
 }

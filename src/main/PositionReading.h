@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/ByteString.h"
+#include "console/LocaleGlyphs.h"
 #include "main/CommandArguments.h"
 #include "state/EditorState.h"
 #include "storage/FileSystem.h"
@@ -32,9 +33,10 @@ AttributeValueList DecodedValues(const ByteString& image, int key);
 int KeyFor(const ByteString& image, const KeyChoice& choice);
 
 // The menu's words for a position that cannot be edited, without a line end.
-std::string Unusable(const PositionReading& reading);
+std::string UnusableText(const PositionReading& reading);
 
-// The 23 values as the screens' two-column table: twelve lines, each ended.
-std::string AttributeTableText(const AttributeValueList& values);
+// The 23 values as the screens' two-column table: twelve lines, each ended,
+// their glyphs in `charset`.
+std::string AttributeTableText(const AttributeValueList& values, GlyphCharset charset);
 
 }  // namespace tamberlyx

@@ -16,6 +16,20 @@ namespace tamberlyx {
 
 namespace {
 
+constexpr const char* kHelp[] = {"PLAYER.OLD, or the copy kept at WHEN, becomes",
+                                 "PLAYER.DAT; the replaced one becomes PLAYER.OLD"};
+constexpr OperandSpec kOperands[] = {{"POSITION", OperandKind::kPosition, false, false},
+                                     {"WHEN", OperandKind::kWhen, true, false}};
+
+std::optional<CommandRequest> ReadRestore(const GivenArguments& given, std::string& error) {
+  RestoreRequest request;
+  Operands operands;
+  if (!ReadOperands(kRestoreCommand, given.operands, operands, error)) return std::nullopt;
+  request.position = operands.positions.front();
+  request.when = operands.when;
+  return request;
+}
+
 // The kept copy whose time is `when` or begins with it, when exactly one does;
 // the file's name, taken from the history's folder, names it as well.
 std::optional<KeptCopy> FindKeptCopy(CommandContext& context, int position, std::string when) {
@@ -57,8 +71,13 @@ std::optional<ByteString> ReadEarlierFile(CommandContext& context, int position,
 
 }  // namespace
 
-int RunRestore(const CommandRequest& request, CommandContext& context) {
-  const int position = request.positions.front();
+const CommandSpec kRestoreCommand = {
+    "restore", "POSITION [WHEN]", kHelp, kOperands, {},
+    "restore needs a position (1 to 4) and, to go back to a kept copy, its time", ReadRestore,
+};
+
+int RunRestore(const RestoreRequest& request, CommandContext& context) {
+  const int position = request.position;
   const std::optional<ByteString> earlier = ReadEarlierFile(context, position, request.when);
   if (!earlier) return 1;
   const ByteString current = ReadWholeFile(context.files, PositionPath("", position, "\\player.dat"));

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "main/CommandArguments.h"
+#include "main/CommandTable.h"
 #include "main/Commands.h"
 
 namespace tamberlyx {
 
+// restore's line in the command table.
+extern const CommandSpec kRestoreCommand;
+
 // Makes PLAYER.OLD, or the kept copy of the asked time, the position's
 // PLAYER.DAT by the one-step save, printing the values that change; the exit status.
-int RunRestore(const CommandRequest& request, CommandContext& context);
+int RunRestore(const RestoreRequest& request, CommandContext& context);
 
 }  // namespace tamberlyx

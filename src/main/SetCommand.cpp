@@ -6,11 +6,39 @@
 
 namespace tamberlyx {
 
-int RunSet(const CommandRequest& request, CommandContext& context) {
-  const int position = request.positions.front();
+namespace {
+
+constexpr OptionSpec kDryRunOption{"--dry-run", nullptr, nullptr, ""};
+
+constexpr const char* kHelp[] = {"NAME: a letter A..W, a name (Strength ... Swimming),",
+                                 "skills (Attack to Swimming) or all; VALUE: 0 to 255"};
+constexpr OperandSpec kOperands[] = {{"POSITION", OperandKind::kPosition, false, false},
+                                     {"NAME=VALUE", OperandKind::kPair, false, true}};
+constexpr const OptionSpec* kOptions[] = {&kDryRunOption, &kKnownOption, &kKeyOption};
+
+std::optional<CommandRequest> ReadSet(const GivenArguments& given, std::string& error) {
+  SetRequest request;
+  if (!ReadKeyChoice(given, request.key, error)) return std::nullopt;
+  request.dry_run = given.Has(kDryRunOption);
+  Operands operands;
+  if (!ReadOperands(kSetCommand, given.operands, operands, error)) return std::nullopt;
+  if (!GatherValues(operands.pairs, request.values, error)) return std::nullopt;
+  request.position = operands.positions.front();
+  return request;
+}
+
+}  // namespace
+
+const CommandSpec kSetCommand = {
+    "set", "POSITION NAME=VALUE... [--dry-run]", kHelp, kOperands, kOptions,
+    "set needs a position (1 to 4) and at least one NAME=VALUE", ReadSet,
+};
+
+int RunSet(const SetRequest& request, CommandContext& context) {
+  const int position = request.position;
   const PositionReading reading = ReadPosition(context.files, position, request.key);
   if (reading.state != PositionReading::State::kReadable) {
-    return PositionProblem(context, position, Unusable(reading));
+    return PositionProblem(context, position, UnusableText(reading));
   }
   AttributeValueList values = reading.values;
   for (const NewValue& change : request.values) values[change.index] = change.value;

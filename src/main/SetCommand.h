@@ -1,12 +1,16 @@
 #pragma once
 
 #include "main/CommandArguments.h"
+#include "main/CommandTable.h"
 #include "main/Commands.h"
 
 namespace tamberlyx {
 
+// set's line in the command table.
+extern const CommandSpec kSetCommand;
+
 // Gives the asked attributes their new values and saves the position by the
 // one-step save (unless a dry run), printing each change; the exit status.
-int RunSet(const CommandRequest& request, CommandContext& context);
+int RunSet(const SetRequest& request, CommandContext& context);
 
 }  // namespace tamberlyx

@@ -8,26 +8,49 @@ namespace tamberlyx {
 
 namespace {
 
-std::vector<int> PositionsOf(const CommandRequest& request) {
+constexpr OptionSpec kJsonOption{"--json", nullptr, nullptr, ""};
+constexpr OptionSpec kCsvOption{"--csv", nullptr, nullptr, ""};
+
+constexpr const char* kHelp[] = {"the description and the 23 values"};
+constexpr OperandSpec kOperands[] = {{"POSITION", OperandKind::kPosition, true, true}};
+constexpr const OptionSpec* kOptions[] = {&kJsonOption, &kCsvOption, &kKnownOption, &kKeyOption};
+
+std::optional<CommandRequest> ReadShow(const GivenArguments& given, std::string& error) {
+  ShowRequest request;
+  if (!ReadKeyChoice(given, request.key, error)) return std::nullopt;
+  if (given.Has(kJsonOption) && given.Has(kCsvOption)) {
+    error = "--json and --csv cannot be used together";
+    return std::nullopt;
+  }
+  request.format = given.Has(kJsonOption) ? OutputFormat::kJson
+                   : given.Has(kCsvOption) ? OutputFormat::kCsv
+                                           : OutputFormat::kTable;
+  Operands operands;
+  if (!ReadOperands(kShowCommand, given.operands, operands, error)) return std::nullopt;
+  request.positions = operands.positions;
+  return request;
+}
+
+std::vector<int> PositionsOf(const ShowRequest& request) {
   if (!request.positions.empty()) return request.positions;
   return {1, 2, 3, 4};
 }
 
-std::string TableText(const PositionReading& reading) {
+std::string TableText(const PositionReading& reading, GlyphCharset glyphs) {
   std::string text = "Position " + std::to_string(reading.position);
-  if (reading.state == PositionReading::State::kNotInUse) return text + "\n" + Unusable(reading) + "\n";
-  text += ": " + Cp437Text(reading.description) + "\n";
-  if (reading.state == PositionReading::State::kUnreadable) return text + Unusable(reading) + "\n";
-  return text + "Key: " + std::to_string(reading.key) + "\n" + AttributeTableText(reading.values);
+  if (reading.state == PositionReading::State::kNotInUse) return text + "\n" + UnusableText(reading) + "\n";
+  text += ": " + GlyphText(reading.description, glyphs) + "\n";
+  if (reading.state == PositionReading::State::kUnreadable) return text + UnusableText(reading) + "\n";
+  return text + "Key: " + std::to_string(reading.key) + "\n" + AttributeTableText(reading.values, glyphs);
 }
 
-std::string JsonText(const PositionReading& reading) {
+std::string JsonText(const PositionReading& reading, GlyphCharset glyphs) {
   const bool in_use = reading.state != PositionReading::State::kNotInUse;
   const bool readable = reading.state == PositionReading::State::kReadable;
   std::string text = "  {\n    \"position\": " + std::to_string(reading.position) + ",\n";
   text += std::string("    \"in_use\": ") + (in_use ? "true" : "false") + ",\n";
   text += std::string("    \"readable\": ") + (readable ? "true" : "false") + ",\n";
-  text += "    \"description\": " + (in_use ? JsonString(Cp437Text(reading.description)) : "null") + ",\n";
+  text += "    \"description\": " + (in_use ? JsonGlyphs(reading.description, glyphs) : "null") + ",\n";
   text += "    \"key\": " + (readable ? std::to_string(reading.key) : "null") + ",\n";
   text += "    \"attributes\": [";
   for (int i = 0; readable && i < kAttributeCount; ++i) {
@@ -49,7 +72,11 @@ std::string CsvText(const PositionReading& reading) {
 
 }  // namespace
 
-int RunShow(const CommandRequest& request, CommandContext& context) {
+const CommandSpec kShowCommand = {
+    "show", "[POSITION...] [--json | --csv]", kHelp, kOperands, kOptions, "", ReadShow,
+};
+
+int RunShow(const ShowRequest& request, CommandContext& context) {
   const bool named = !request.positions.empty();
   std::string text = request.format == OutputFormat::kJson  ? "[\n"
                      : request.format == OutputFormat::kCsv ? "position,letter,name,value\r\n"
@@ -60,17 +87,17 @@ int RunShow(const CommandRequest& request, CommandContext& context) {
     const PositionReading reading = ReadPosition(context.files, position, request.key);
     // Positions asked for by number must be usable; in a listing of all four, an unusable one is part of it.
     if (named && reading.state != PositionReading::State::kReadable) {
-      status = PositionProblem(context, position, Unusable(reading));
+      status = PositionProblem(context, position, UnusableText(reading));
       if (request.format == OutputFormat::kTable) continue;
     }
     switch (request.format) {
       case OutputFormat::kTable:
         if (!first) text += "\n";
-        text += TableText(reading);
+        text += TableText(reading, context.glyphs);
         break;
       case OutputFormat::kJson:
         if (!first) text += ",\n";
-        text += JsonText(reading);
+        text += JsonText(reading, context.glyphs);
         break;
       case OutputFormat::kCsv:
         text += CsvText(reading);

@@ -15,8 +15,9 @@ int main(int argc, char** argv) {
   tamberlyx::platform::PrepareForSaves();
   const tamberlyx::StartDecision decision =
       tamberlyx::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), tamberlyx::platform::kTexts,
-                                 files, stdout, stderr, tamberlyx::platform::WriteToConsole);
-  if (!decision.run_editor) return decision.exit_status;
+                                 files, stdout, stderr, tamberlyx::platform::WriteToConsole,
+                                 tamberlyx::platform::kCommandGlyphs);
+  if (!decision.open_screens) return decision.exit_status;
 
   std::string error;
   std::unique_ptr<tamberlyx::platform::Host> host = tamberlyx::platform::Host::Open(error);

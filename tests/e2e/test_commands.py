@@ -215,6 +215,41 @@ class CommandsTest(EditorTestCase):
         table = self.tamberlyx("show", "1")[1]
         self.assertNotIn("\x1b", table)
 
+    def test_glyphs_follow_the_locale(self):
+        # A Latin-1 locale of the test's own, made as a user would.
+        locales = tempfile.mkdtemp(prefix="tamberlyx-locales-")
+        self.addCleanup(shutil.rmtree, locales, True)
+        subprocess.run(["localedef", "-i", "en_US", "-f", "ISO-8859-1", os.path.join(locales, "en_US.ISO-8859-1")],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(os.path.join(self.game, "SAVE1", "DESC"), "wb") as f:
+            f.write(b"Caf\x82 \x01\x1b[31m \xc9\xcd\xbb")
+        glyphs = "Caf\u00e9 \u263a\u2190[31m \u2554\u2550\u2557"
+        cases = [
+            ("UTF-8", {"LC_ALL": "C.UTF-8"}, glyphs.encode("utf-8")),
+            ("C", {"LC_ALL": "C"}, b"Cafe *<[31m +-+"),
+            ("Latin-1", {"LC_ALL": "en_US.ISO-8859-1", "LOCPATH": locales}, b"Caf\xe9 *<[31m +-+"),
+        ]
+        self.assertEqual(self.tamberlyx("set", "1", "A=30")[0], 0)
+        for label, env, description in cases:
+            with self.subTest(label):
+                environment = dict(os.environ, LANG="", LC_CTYPE="", **env)
+                outputs = []
+                for arguments in (["show", "1"], ["history", "1"], ["show", "1", "--json"]):
+                    result = subprocess.run([BINARY] + arguments, cwd=self.game, env=environment,
+                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                            timeout=6 * TIME_LIMIT)
+                    self.assertEqual((result.returncode, result.stderr), (0, b""))
+                    outputs.append(result.stdout)
+                table, history, listing = outputs
+                self.assertEqual(table.split(b"\n")[0], b"Position 1: " + description)
+                self.assertEqual(history.split(b"\n")[0], b"Position 1: " + description)
+                self.assertEqual(json.loads(listing)[0]["description"], glyphs)
+                if label != "UTF-8":
+                    # No byte an 8-bit terminal reads as a C1 control, and JSON in ASCII.
+                    for output in outputs:
+                        self.assertFalse(any(0x80 <= byte < 0xA0 for byte in output), output)
+                    self.assertTrue(all(byte < 0x80 for byte in listing), listing)
+
     def test_show_csv_reads_as_rows_of_an_independent_decode(self):
         status, out, err = self.tamberlyx("show", "--csv")
         self.assertEqual((status, err), (0, ""))

@@ -233,12 +233,12 @@ TEST_F(CommandLineTest, EachCaseGivesItsStatusAndOutput) {
     files.error = EACCES;
     const StartDecision decision = ReadCommandLine(c.arguments, *c.texts, files, out, err);
 
-    EXPECT_EQ(decision.run_editor ? -1 : decision.exit_status, c.status);
+    EXPECT_EQ(decision.open_screens ? -1 : decision.exit_status, c.status);
     if (c.writable) {
       EXPECT_EQ(ReadBack(out), c.out);
     }
     EXPECT_EQ(ReadBack(err), Replace(c.err, start_name));
-    if (decision.run_editor) {
+    if (decision.open_screens) {
       EXPECT_EQ(std::filesystem::current_path().string(), expected_folder);
     }
     std::fclose(out);

@@ -18,10 +18,10 @@ TEST(CommandOutputTest, JsonStringsAndCsvFields) {
   EXPECT_EQ(CsvField("two\r\nlines"), "\"two\r\nlines\"");
 }
 
-TEST(CommandOutputTest, Cp437TextGivesEachByteItsGlyph) {
-  EXPECT_EQ(Cp437Text("Fl\x81gel"), "Fl\xc3\xbcgel");
-  EXPECT_EQ(Cp437Text(std::string("\x01\x1b\x0d\x0a", 4)), "\xe2\x98\xba\xe2\x86\x90\xe2\x99\xaa\xe2\x97\x99");
-  EXPECT_EQ(Cp437Text(std::string(1, '\0')), " ");
+TEST(CommandOutputTest, JsonGlyphsInUtf8) {
+  EXPECT_EQ(JsonGlyphs("Fl\x81gel \"\\\"", GlyphCharset::kUtf8), "\"Fl\xc3\xbcgel \\\"\\\\\\\"\"");
+  EXPECT_EQ(JsonGlyphs(std::string("\x01\x1b\x0d\x0a\0", 5), GlyphCharset::kUtf8),
+            "\"\xe2\x98\xba\xe2\x86\x90\xe2\x99\xaa\xe2\x97\x99 \"");
 }
 
 }  // namespace

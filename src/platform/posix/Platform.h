@@ -1,10 +1,12 @@
 #pragma once
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "console/LocaleGlyphs.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/TerminalHost.h"
 #include "state/ProgramTexts.h"
@@ -28,15 +30,19 @@ inline constexpr PlatformTexts kTexts = {
     .double_quotes_only = false,
 };
 
-// Readies the process before the command line is read; a POSIX system needs
-// nothing, its command line is already in the locale's bytes.
+// Readies the process before the command line is read: its command line is
+// already in the locale's bytes, and the commands' glyphs follow the
+// locale's character set, as the screens' do.
 class Start {
  public:
-  Start(int& /*argc*/, char**& /*argv*/) {}
+  Start(int& /*argc*/, char**& /*argv*/) { std::setlocale(LC_CTYPE, ""); }
 };
 
-// A terminal takes the commands' UTF-8 as it is: nothing is written here.
+// A terminal takes the commands' text as it is: nothing is written here.
 inline std::optional<bool> WriteToConsole(std::FILE* /*stream*/, const std::string& /*text*/) { return std::nullopt; }
+
+// The commands' glyphs go out in the locale's characters.
+inline constexpr GlyphCharset kCommandGlyphs = GlyphCharset::kLocale;
 
 // Readies the process for the saves of the screens and the commands: a file
 // size limit makes a save fail with an error instead of ending the program.

@@ -6,12 +6,13 @@
 #include <langinfo.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 #include "console/Cp437.h"
 #include "console/HostCore.h"
+#include "console/LocaleGlyphs.h"
 
 namespace tamberlyx {
 
@@ -24,14 +25,6 @@ bool IsPlainAscii(Row::const_iterator begin, Row::const_iterator end) {
 }
 
 }  // namespace
-
-wchar_t LocaleGlyph(std::uint8_t byte) {
-  const auto glyph = static_cast<wchar_t>(Cp437Glyph(byte));
-  char encoded[MB_LEN_MAX];
-  std::mbstate_t state{};
-  if (std::wcrtomb(encoded, glyph, &state) != static_cast<std::size_t>(-1)) return glyph;
-  return static_cast<wchar_t>(AsciiStandIn(byte));
-}
 
 // One curses cell per byte, built once: a frame copies cells instead of
 // building each with setcchar.

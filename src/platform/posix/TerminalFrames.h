@@ -40,13 +40,9 @@ class TerminalFrames {
   std::unique_ptr<Glyphs> glyphs_;
 };
 
-// The character `byte` is shown as in the locale that is set: its code page
-// 437 glyph where the locale's character set has it, else its ASCII stand-in.
-wchar_t LocaleGlyph(std::uint8_t byte);
-
 // The rows `screen` shows as text for the user's own screen once the program
 // has ended: trailing blanks and empty rows at the bottom left out, each
-// glyph as LocaleGlyph gives it, in the locale's encoding.
+// glyph as LocaleGlyph (console/LocaleGlyphs.h) gives it, in the locale's encoding.
 std::string ReplayText(const Screen& screen);
 
 }  // namespace tamberlyx

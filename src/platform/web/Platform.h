@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "console/LocaleGlyphs.h"
 #include "platform/web/WebConsoleHost.h"
 #include "platform/web/WebFileSystem.h"
 #include "state/ProgramTexts.h"
@@ -36,6 +37,9 @@ class Start {
 
 // The page's screen is the only console, and the commands never run there.
 inline std::optional<bool> WriteToConsole(std::FILE* /*stream*/, const std::string& /*text*/) { return std::nullopt; }
+
+// A page's text is UTF-8.
+inline constexpr GlyphCharset kCommandGlyphs = GlyphCharset::kUtf8;
 
 // Readies the run for its saves; a page has no file size limit signal.
 inline void PrepareForSaves() {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/LocaleGlyphs.h"
 #include "platform/windows/ConsoleText.h"
 #include "platform/windows/WindowsConsoleHost.h"
 #include "platform/windows/WindowsConsoleStop.h"
@@ -19,6 +20,10 @@ inline constexpr const PlatformTexts& kTexts = kWindowsTexts;
 
 // The commands' text on a console: as characters, whatever its code page.
 using tamberlyx::WriteToConsole;
+
+// The commands' glyphs go out in UTF-8: as characters on a console, byte for
+// byte to a pipe or a file.
+inline constexpr GlyphCharset kCommandGlyphs = GlyphCharset::kUtf8;
 
 // Readies the process for saving; Windows has no file size limit signal.
 inline void PrepareForSaves() {}

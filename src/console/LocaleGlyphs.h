@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "console/ByteString.h"
+
+namespace tamberlyx {
+
+// The characters a host shows the code page's glyphs in: those of the
+// locale that is set (UTF-8, Latin-1 or another, ASCII in the C locale), or
+// UTF-8 whatever the locale (a console that takes characters, a page).
+enum class GlyphCharset { kLocale, kUtf8 };
+
+// The character `byte` is shown as in the locale that is set: its code page
+// 437 glyph where the locale's character set has it, else its ASCII stand-in.
+wchar_t LocaleGlyph(std::uint8_t byte);
+
+// `bytes` as text in the locale's own encoding: each byte as LocaleGlyph
+// gives it, so that no byte reaches a terminal as a control character.
+std::string LocaleText(const ByteString& bytes);
+
+// True when the locale's characters are UTF-8.
+bool LocaleIsUtf8();
+
+// `bytes` as text in `charset`: LocaleText, or every glyph in UTF-8.
+std::string GlyphText(const ByteString& bytes, GlyphCharset charset);
+
+}  // namespace tamberlyx
