@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include "NullHost.h"
 #include "attributes/AttributeCodec.h"
 #include "attributes/AttributeTable.h"
-#include "NullHost.h"
 #include "console/Console.h"
 
 namespace tamberlyx {

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "NullHost.h"
 #include "attributes/AttributeCodec.h"
 #include "attributes/AttributeTable.h"
-#include "NullHost.h"
 #include "console/Console.h"
 #include "console/Cp437.h"
 #include "platform/posix/TerminalHost.h"

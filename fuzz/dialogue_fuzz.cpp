@@ -58,9 +58,9 @@ constexpr std::size_t kSmallestCharacter = 54;
 
 enum class Fault { kNone, kFail, kKill, kPowerCut, kFullDisk, kGameSaves, kPlantedLink };
 
-const int kErrors[] = {EIO,    ENOSPC, EAGAIN, EFBIG,      EACCES, EPERM,  EROFS,  EEXIST,
-                       ENOENT, ENOTDIR, EISDIR, EINVAL,    EXDEV,  EMLINK, ENOSYS, EOPNOTSUPP,
-                       EBUSY,  EINTR,  ELOOP,  ENOTEMPTY, EBADF,  ENAMETOOLONG};
+const int kErrors[] = {EIO,    ENOSPC,  EAGAIN, EFBIG,     EACCES, EPERM,       EROFS,  EEXIST,
+                       ENOENT, ENOTDIR, EISDIR, EINVAL,    EXDEV,  EMLINK,      ENOSYS, EOPNOTSUPP,
+                       EBUSY,  EINTR,   ELOOP,  ENOTEMPTY, EBADF,  ENAMETOOLONG};
 
 char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -471,8 +471,8 @@ class GameFolder {
   std::map<std::string, Described> before_;
   std::map<const Node*, std::vector<std::string>> images_;
   std::map<const Node*, std::vector<std::string>> characters_;
-  std::set<const Node*> required_;        // folders that must hold a whole character
-  std::set<const Node*> dat_characters_;  // folders whose player.dat held a character
+  std::set<const Node*> required_;                                // folders that must hold a whole character
+  std::set<const Node*> dat_characters_;                          // folders whose player.dat held a character
   std::map<const Node*, std::vector<std::string>> must_survive_;  // images the game wrote since the last check
   std::string folder_paths_[5];
   std::string player_image_;

@@ -12,7 +12,9 @@
 namespace {
 
 std::deque<tamberlyx::KeyString> Decode(std::string_view bytes, std::size_t burst, bool utf8) {
-  tamberlyx::KeyDecoder decoder(utf8, {{"\x1b" "A", tamberlyx::Grey(tamberlyx::GreyKey::kUp)},
+  tamberlyx::KeyDecoder decoder(utf8, {{"\x1b"
+                                        "A",
+                                        tamberlyx::Grey(tamberlyx::GreyKey::kUp)},
                                        {"\x1b[M", tamberlyx::Function(1)}});
   std::deque<tamberlyx::KeyString> keys;
   for (std::size_t at = 0; at < bytes.size(); at += burst) decoder.Feed(bytes.substr(at, burst), keys);

@@ -57,7 +57,8 @@ struct ReferenceScreen {
     switch (static_cast<std::uint8_t>(byte)) {
       case 7: ++beeps; break;
       case 9:
-        do Glyph(' '); while (column != kPendingWrap && (column - 1) % 8 != 0);
+        do Glyph(' ');
+        while (column != kPendingWrap && (column - 1) % 8 != 0);
         break;
       case 10:
       case 13: EndLine(); break;

@@ -63,7 +63,9 @@ class RootedFileSystem : public tamberlyx::FileSystem {
   int SetOwnerLike(int handle, const std::string& model) override { return real_.SetOwnerLike(handle, In(model)); }
   int ModeOf(const std::string& path) override { return real_.ModeOf(In(path)); }
   int Remove(const std::string& path) override { return real_.Remove(In(path)); }
-  int Link(const std::string& existing, const std::string& name) override { return real_.Link(In(existing), In(name)); }
+  int Link(const std::string& existing, const std::string& name) override {
+    return real_.Link(In(existing), In(name));
+  }
   int Rename(const std::string& from, const std::string& to) override { return real_.Rename(In(from), In(to)); }
   int RenameNoReplace(const std::string& from, const std::string& to) override {
     return real_.RenameNoReplace(In(from), In(to));
@@ -86,8 +88,8 @@ class RootedFileSystem : public tamberlyx::FileSystem {
 const fs::path& WorkFolder() {
   // Never destroyed, so that the removal at exit still finds it.
   static const fs::path* const folder = [] {
-    std::string pattern = (fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string()) +
-                          "/tamberlyx-fuzz-XXXXXX";
+    std::string pattern =
+        (fs::is_directory("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string()) + "/tamberlyx-fuzz-XXXXXX";
     Expect(mkdtemp(pattern.data()) != nullptr);
     std::atexit([] {
       std::error_code ignored;
@@ -112,8 +114,8 @@ std::size_t SizeFor(FuzzInput& input) {
   return static_cast<std::size_t>(input.Word() % 33000);
 }
 
-const char* const kEntryNames[] = {"player.dat", "PLAYER.DAT", "Player.Dat", "pLAYER.DAT", "player.daT",
-                                   "player.dat.", "playerdat", "PLAYER.DA",  "desc",       "player.old"};
+const char* const kEntryNames[] = {"player.dat",  "PLAYER.DAT", "Player.Dat", "pLAYER.DAT", "player.daT",
+                                   "player.dat.", "playerdat",  "PLAYER.DA",  "desc",       "player.old"};
 
 // The bytes each regular file was given, by its path from the work folder.
 using Contents = std::map<std::string, std::string>;

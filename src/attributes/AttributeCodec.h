@@ -10,10 +10,9 @@ namespace tamberlyx {
 // The attributes in file order; attribute i is shown as letter 'A' + i and
 // stored at offset 31 + i of player.dat.
 inline constexpr std::array<std::string_view, kAttributeCount> AttributeNameTable = {
-    "Strength", "Dexterity", "Intelligence", "Attack",   "Defense",  "Unarmed",
-    "Sword",    "Axe",       "Mace",         "Missile",  "Mana",     "Lore",
-    "Casting",  "Traps",     "Search",       "Tracking", "Sneak",    "Repair",
-    "Charm",    "Picklock",  "Acrobat",      "Appraise", "Swimming",
+    "Strength", "Dexterity", "Intelligence", "Attack",   "Defense", "Unarmed",  "Sword",    "Axe",
+    "Mace",     "Missile",   "Mana",         "Lore",     "Casting", "Traps",    "Search",   "Tracking",
+    "Sneak",    "Repair",    "Charm",        "Picklock", "Acrobat", "Appraise", "Swimming",
 };
 
 inline constexpr int kAttributeOffset = 31;

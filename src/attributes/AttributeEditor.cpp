@@ -15,8 +15,7 @@ void EditAttributes(EditorState& state, Console& console) {
     DrawAttributeScreen(state, console, {"Edit Attribute", "--------------"},
                         {"Select an attribute to adjust by typing its letter from the list.",
                          "When entering values, remember that the game's 'natural' maximum",
-                         "for each skill is 30.  Overly exceeding this value may cause wrap-",
-                         "around problems."});
+                         "for each skill is 30.  Overly exceeding this value may cause wrap-", "around problems."});
     const std::optional<int> index = ChooseAttribute(console);
     if (!index) return;
     const std::optional<int> value = ReadAttributeValue(console, [&] {

@@ -16,8 +16,7 @@ constexpr int kLargestValue = 255;
 
 }  // namespace
 
-void DrawAttributeScreen(const EditorState& state, Console& console,
-                         std::initializer_list<const char*> heading,
+void DrawAttributeScreen(const EditorState& state, Console& console, std::initializer_list<const char*> heading,
                          std::initializer_list<const char*> body) {
   console.ClearScreen();
   ShowAttributeTable(state, console);

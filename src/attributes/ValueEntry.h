@@ -11,8 +11,7 @@ namespace tamberlyx {
 
 // Draws a screen of the editor's kind: clear, the attribute table, an empty
 // line, `heading`, a beep, `body`, then the attribute prompt.
-void DrawAttributeScreen(const EditorState& state, Console& console,
-                         std::initializer_list<const char*> heading,
+void DrawAttributeScreen(const EditorState& state, Console& console, std::initializer_list<const char*> heading,
                          std::initializer_list<const char*> body);
 
 // Waits for a letter A to W in either case, echoed in capitals with the line

@@ -45,9 +45,18 @@ struct UsPunctuation {
   int alt_code;
 };
 constexpr std::array<UsPunctuation, 12> kUsPunctuation = {{
-    {U'-', U'_', 130}, {U'=', U'+', 131}, {U'[', U'{', 26}, {U']', U'}', 27},
-    {U';', U':', 39},  {U'\'', U'"', 40}, {U'`', U'~', 41}, {U'\\', U'|', 43},
-    {U',', U'<', 51},  {U'.', U'>', 52},  {U'/', U'?', 53}, {U' ', U' ', 0},
+    {U'-', U'_', 130},
+    {U'=', U'+', 131},
+    {U'[', U'{', 26},
+    {U']', U'}', 27},
+    {U';', U':', 39},
+    {U'\'', U'"', 40},
+    {U'`', U'~', 41},
+    {U'\\', U'|', 43},
+    {U',', U'<', 51},
+    {U'.', U'>', 52},
+    {U'/', U'?', 53},
+    {U' ', U' ', 0},
 }};
 
 // Alt with the letters of the US keyboard's rows: each row's scan codes
@@ -145,9 +154,7 @@ std::optional<KeyString> KeyStringForCharacter(char32_t character) {
   return std::nullopt;
 }
 
-NamedKey Grey(GreyKey key, Modifiers modifiers) {
-  return {NamedKey::Kind::kGrey, static_cast<int>(key), modifiers};
-}
+NamedKey Grey(GreyKey key, Modifiers modifiers) { return {NamedKey::Kind::kGrey, static_cast<int>(key), modifiers}; }
 
 NamedKey Function(int number, Modifiers modifiers) { return {NamedKey::Kind::kFunction, number, modifiers}; }
 

@@ -42,8 +42,18 @@ std::optional<KeyString> FunctionKeyString(int number, Modifiers modifiers);
 // KeyboardEvent.code) for Alt combinations that arrive without a character;
 // what each types stands once, here.
 enum class UsPunctuationKey {
-  kMinus, kEqual, kBracketLeft, kBracketRight, kSemicolon, kQuote,
-  kBackquote, kBackslash, kComma, kPeriod, kSlash, kSpace,
+  kMinus,
+  kEqual,
+  kBracketLeft,
+  kBracketRight,
+  kSemicolon,
+  kQuote,
+  kBackquote,
+  kBackslash,
+  kComma,
+  kPeriod,
+  kSlash,
+  kSpace,
 };
 
 // The character `key` types unshifted on the US keyboard.

@@ -93,11 +93,13 @@ struct NumberedKey {
 };
 
 const NumberedKey kNumberedKeys[] = {
-    {1, Grey(GreyKey::kHome)},  {2, Grey(GreyKey::kInsert)}, {3, Grey(GreyKey::kDelete)}, {4, Grey(GreyKey::kEnd)},
-    {5, Grey(GreyKey::kPageUp)}, {6, Grey(GreyKey::kPageDown)}, {7, Grey(GreyKey::kHome)}, {8, Grey(GreyKey::kEnd)},
-    {11, Function(1)},  {12, Function(2)},  {13, Function(3)},  {14, Function(4)},  {15, Function(5)},
-    {17, Function(6)},  {18, Function(7)},  {19, Function(8)},  {20, Function(9)},  {21, Function(10)},
-    {23, Function(11)}, {24, Function(12)},
+    {1, Grey(GreyKey::kHome)}, {2, Grey(GreyKey::kInsert)}, {3, Grey(GreyKey::kDelete)},
+    {4, Grey(GreyKey::kEnd)},  {5, Grey(GreyKey::kPageUp)}, {6, Grey(GreyKey::kPageDown)},
+    {7, Grey(GreyKey::kHome)}, {8, Grey(GreyKey::kEnd)},    {11, Function(1)},
+    {12, Function(2)},         {13, Function(3)},           {14, Function(4)},
+    {15, Function(5)},         {17, Function(6)},           {18, Function(7)},
+    {19, Function(8)},         {20, Function(9)},           {21, Function(10)},
+    {23, Function(11)},        {24, Function(12)},
 };
 
 // The shift keys that a final byte of a numbered key adds: none for ~, and
@@ -205,8 +207,7 @@ void KeyDecoder::Pause(std::deque<KeyString>& keys) {
   if (alt_ && state_ != State::kGround) EmitLoneEscape(keys);
   if (state_ == State::kAfterEscape) {
     EmitLoneEscape(keys);
-  } else if ((state_ == State::kControl && sequence_.size() == 2) ||
-             (state_ == State::kString && !string_content_)) {
+  } else if ((state_ == State::kControl && sequence_.size() == 2) || (state_ == State::kString && !string_content_)) {
     // Alt with [, O, P, X, ], ^ or _ sends what a longer sequence starts with.
     alt_ = true;
     Emit(Character(static_cast<unsigned char>(sequence_[1])), keys);

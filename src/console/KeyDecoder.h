@@ -78,8 +78,8 @@ class KeyDecoder {
 
   bool utf8_;
   std::vector<KnownSequence> known_;
-  std::string match_;            // bytes that begin a known sequence, so far
-  std::size_t matched_ = 0;      // the length of the longest known sequence in match_
+  std::string match_;        // bytes that begin a known sequence, so far
+  std::size_t matched_ = 0;  // the length of the longest known sequence in match_
   const KnownSequence* matched_key_ = nullptr;
   bool in_paste_ = false;
   bool accept_pasted_digits_ = false;

@@ -92,8 +92,6 @@ std::string QuoteName(std::string_view name) {
   return QuoteWithEscapes(name);
 }
 
-std::string ShowText(std::string_view text) {
-  return NeedsEscapes(text) ? QuoteName(text) : std::string(text);
-}
+std::string ShowText(std::string_view text) { return NeedsEscapes(text) ? QuoteName(text) : std::string(text); }
 
 }  // namespace tamberlyx

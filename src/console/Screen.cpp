@@ -93,19 +93,11 @@ bool Screen::TakeChanged() { return std::exchange(changed_, false); }
 
 void Screen::PutByte(std::uint8_t byte) {
   switch (byte) {
-    case 7:
-      Beep();
-      return;
-    case 9:
-      Tab();
-      return;
+    case 7: Beep(); return;
+    case 9: Tab(); return;
     case 10:
-    case 13:
-      EndLine();
-      return;
-    case 11:
-      MoveCursor(1, 1, cursor_visible_);
-      return;
+    case 13: EndLine(); return;
+    case 11: MoveCursor(1, 1, cursor_visible_); return;
     case 12:
       BlankRows(1, kTextRows);
       MoveCursor(1, 1, cursor_visible_);
@@ -116,17 +108,10 @@ void Screen::PutByte(std::uint8_t byte) {
         changed_ = true;
       }
       return;
-    case 29:
-      MoveCursor(row_, pending_wrap_ ? kColumns - 1 : column_ - 1, cursor_visible_);
-      return;
-    case 30:
-      MoveCursor(row_ - 1, column_, cursor_visible_);
-      return;
-    case 31:
-      MoveCursor(row_ + 1, column_, cursor_visible_);
-      return;
-    default:
-      PutGlyph(byte);
+    case 29: MoveCursor(row_, pending_wrap_ ? kColumns - 1 : column_ - 1, cursor_visible_); return;
+    case 30: MoveCursor(row_ - 1, column_, cursor_visible_); return;
+    case 31: MoveCursor(row_ + 1, column_, cursor_visible_); return;
+    default: PutGlyph(byte);
   }
 }
 

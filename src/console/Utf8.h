@@ -43,8 +43,8 @@ class Utf8Decoder {
 
  private:
   char32_t character_ = 0;
-  int needed_ = 0;               // continuation bytes still to come
-  unsigned char low_ = 0x80;     // the range the next continuation byte must be in
+  int needed_ = 0;            // continuation bytes still to come
+  unsigned char low_ = 0x80;  // the range the next continuation byte must be in
   unsigned char high_ = 0xBF;
 };
 

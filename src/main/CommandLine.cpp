@@ -45,12 +45,12 @@ std::string HelpText(const PlatformTexts& texts) {
 }
 
 std::string VersionText(const PlatformTexts& texts) {
-  std::string text =
-      "tamberlyx " TAMBERLYX_VERSION "\n"
-      "Copyright (c) 2026 the Tamberlyx developers\n"
-      "License: MIT. You may use, copy, change and give it away, free of charge;\n"
-      "it comes with no warranty.\n"
-      "The full text is in ";
+  std::string text = "tamberlyx " TAMBERLYX_VERSION
+                     "\n"
+                     "Copyright (c) 2026 the Tamberlyx developers\n"
+                     "License: MIT. You may use, copy, change and give it away, free of charge;\n"
+                     "it comes with no warranty.\n"
+                     "The full text is in ";
   text += texts.licence;
   text += ".\nReport problems at: " TAMBERLYX_ISSUES_URL "\n";
   return text;
@@ -59,7 +59,9 @@ std::string VersionText(const PlatformTexts& texts) {
 constexpr const char* kTryHelp = "Try 'tamberlyx --help' for more information.\n";
 
 // Writes `text` to `out`; exit status 0, or 1 after saying why it could not.
-int PrintOrComplain(const std::string& text, std::FILE* out, std::FILE* err) { return WriteOutput(text, out, err) ? 0 : 1; }
+int PrintOrComplain(const std::string& text, std::FILE* out, std::FILE* err) {
+  return WriteOutput(text, out, err) ? 0 : 1;
+}
 
 StartDecision EndWith(int status) { return {false, status}; }
 
@@ -74,16 +76,15 @@ void RefuseFolder(const GameFolderCheck& check, std::FILE* err) {
       std::fprintf(err, "tamberlyx: cannot list the folder %s: %s\n", folder.c_str(), Reason(check.error).c_str());
       return;
     case FolderVerdict::kSaveFolder:
-      std::fprintf(err, "tamberlyx: %s is a save folder; the game's folder is the one above it: %s\n",
-                   folder.c_str(), game.c_str());
+      std::fprintf(err, "tamberlyx: %s is a save folder; the game's folder is the one above it: %s\n", folder.c_str(),
+                   game.c_str());
       return;
     case FolderVerdict::kGameFolderBelow:
       std::fprintf(err, "tamberlyx: %s is not the game's folder, but the folder %s in it is\n", folder.c_str(),
                    game.c_str());
       return;
     case FolderVerdict::kGameFolder:
-    case FolderVerdict::kNotGameFolder:
-      break;
+    case FolderVerdict::kNotGameFolder: break;
   }
   std::fprintf(err, "tamberlyx: %s is not the game's folder: it holds none of save1 ... save4\n", folder.c_str());
 }
@@ -120,13 +121,10 @@ StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const P
     return EndWith(2);
   }
   switch (start->asked) {
-    case StartRequest::Asked::kHelp:
-      return EndWith(PrintOrComplain(HelpText(texts), out, err));
-    case StartRequest::Asked::kVersion:
-      return EndWith(PrintOrComplain(VersionText(texts), out, err));
+    case StartRequest::Asked::kHelp: return EndWith(PrintOrComplain(HelpText(texts), out, err));
+    case StartRequest::Asked::kVersion: return EndWith(PrintOrComplain(VersionText(texts), out, err));
     case StartRequest::Asked::kScreens:
-    case StartRequest::Asked::kCommand:
-      break;
+    case StartRequest::Asked::kCommand: break;
   }
   if (!EnterGameFolder(start->folders, files, err)) return EndWith(1);
   if (!start->command) return {true, 0};

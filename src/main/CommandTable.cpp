@@ -198,9 +198,7 @@ bool ReadOperands(const CommandSpec& command, const std::vector<std::string>& op
         read.positions.push_back(*position);
         break;
       }
-      case OperandKind::kPair:
-        read.pairs.push_back(operand);
-        break;
+      case OperandKind::kPair: read.pairs.push_back(operand); break;
       case OperandKind::kWhen:
         if (operand.empty()) {
           error = std::string(command.name) + " needs the time of a kept copy, as history shows it";

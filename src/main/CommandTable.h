@@ -61,12 +61,12 @@ struct Operands {
 // One command as its source declares it: the help and the completion are
 // made from this, and the reading takes what it declares and nothing else.
 struct CommandSpec {
-  const char* name;                               // "show"
-  const char* usage;                              // after the name, "[POSITION...] [--json | --csv]"
-  std::span<const char* const> help;              // its lines in the help
-  std::span<const OperandSpec> operands;          // in order
-  std::span<const OptionSpec* const> options;     // beside the program's own
-  const char* operands_refused;                   // the refusal of too few or too many operands
+  const char* name;                            // "show"
+  const char* usage;                           // after the name, "[POSITION...] [--json | --csv]"
+  std::span<const char* const> help;           // its lines in the help
+  std::span<const OperandSpec> operands;       // in order
+  std::span<const OptionSpec* const> options;  // beside the program's own
+  const char* operands_refused;                // the refusal of too few or too many operands
   // The request of `given`, every part checked; nullopt with `error` set.
   std::optional<CommandRequest> (*read)(const GivenArguments& given, std::string& error);
 };

@@ -12,8 +12,8 @@
 #include "main/ShowCommand.h"
 #include "storage/SaveHistory.h"
 #include "storage/SaveNotices.h"
-#include "storage/SaveService.h"
 #include "storage/SavePaths.h"
+#include "storage/SaveService.h"
 
 namespace tamberlyx {
 
@@ -54,8 +54,10 @@ int SaveAndKeep(CommandContext& context, int position, const ByteString& loaded,
   if (const int kept = report.kept; kept != 0) {
     const std::string folder = HistoryFolder(context.files);
     const std::string where = folder.empty() ? "(the environment names no folder for it)" : QuoteName(folder);
-    std::fprintf(context.err, "tamberlyx: position %d: saved, but the history %s could not keep the replaced "
-                 "PLAYER.DAT: %s\n", position, where.c_str(), ShowText(std::strerror(-kept)).c_str());
+    std::fprintf(context.err,
+                 "tamberlyx: position %d: saved, but the history %s could not keep the replaced "
+                 "PLAYER.DAT: %s\n",
+                 position, where.c_str(), ShowText(std::strerror(-kept)).c_str());
   }
   return 0;
 }

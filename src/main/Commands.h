@@ -17,7 +17,7 @@ struct CommandContext {
   FileSystem& files;
   std::FILE* out;
   std::FILE* err;
-  ConsoleWriter console = nullptr;                // how data reaches a console that takes characters
+  ConsoleWriter console = nullptr;              // how data reaches a console that takes characters
   GlyphCharset glyphs = GlyphCharset::kLocale;  // the characters the code page's glyphs go out in
 };
 

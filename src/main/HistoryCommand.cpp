@@ -60,7 +60,8 @@ int RunHistory(const HistoryRequest& request, CommandContext& context) {
     const PositionReading current = ReadPosition(context.files, position, request.key);
     if (!text.empty()) text += "\n";
     text += "Position " + std::to_string(position);
-    if (current.state != PositionReading::State::kNotInUse) text += ": " + GlyphText(current.description, context.glyphs);
+    if (current.state != PositionReading::State::kNotInUse)
+      text += ": " + GlyphText(current.description, context.glyphs);
     text += "\n";
     const std::vector<KeptCopy> copies = KeptCopies(context.files, position);
     if (copies.empty()) text += "  no kept copies\n";

@@ -6,10 +6,10 @@
 #include "console/QuotedText.h"
 #include "main/CommandOutput.h"
 #include "main/Commands.h"
+#include "storage/NameLookup.h"
 #include "storage/PositionMenu.h"
 #include "storage/SaveHistory.h"
 #include "storage/SavePaths.h"
-#include "storage/NameLookup.h"
 #include "storage/WholeFile.h"
 
 namespace tamberlyx {
@@ -63,8 +63,9 @@ std::optional<ByteString> ReadEarlierFile(CommandContext& context, int position,
     what = "the kept copy";
   }
   if (earlier.outcome == ReadOutcome::kRead && earlier.bytes.size() >= kMinimumImageSize) return earlier.bytes;
-  const std::string why = earlier.error == -ELOOP ? " is a link to another file, which is never restored"
-                                                   : " does not exist, cannot be read or is too short to hold a character";
+  const std::string why = earlier.error == -ELOOP
+                              ? " is a link to another file, which is never restored"
+                              : " does not exist, cannot be read or is too short to hold a character";
   PositionProblem(context, position, what + why + ".  Nothing was restored.");
   return std::nullopt;
 }
@@ -72,8 +73,10 @@ std::optional<ByteString> ReadEarlierFile(CommandContext& context, int position,
 }  // namespace
 
 const CommandSpec kRestoreCommand = {
-    "restore", "POSITION [WHEN]", kHelp, kOperands, {},
-    "restore needs a position (1 to 4) and, to go back to a kept copy, its time", ReadRestore,
+    "restore",   "POSITION [WHEN]",
+    kHelp,       kOperands,
+    {},          "restore needs a position (1 to 4) and, to go back to a kept copy, its time",
+    ReadRestore,
 };
 
 int RunRestore(const RestoreRequest& request, CommandContext& context) {
@@ -92,7 +95,9 @@ int RunRestore(const RestoreRequest& request, CommandContext& context) {
     const KeyChoice own_key;
     const std::string changes = ChangeLines(DecodedValues(current, KeyFor(current, own_key)),
                                             DecodedValues(*earlier, KeyFor(*earlier, own_key)));
-    if (!WriteOutput(changes.empty() ? "The values are the same.\n" : changes, context.out, context.err, context.console)) return 1;
+    if (!WriteOutput(changes.empty() ? "The values are the same.\n" : changes, context.out, context.err,
+                     context.console))
+      return 1;
   }
   return SaveAndKeep(context, position, current, *earlier);
 }

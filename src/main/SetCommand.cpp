@@ -30,8 +30,10 @@ std::optional<CommandRequest> ReadSet(const GivenArguments& given, std::string& 
 }  // namespace
 
 const CommandSpec kSetCommand = {
-    "set", "POSITION NAME=VALUE... [--dry-run]", kHelp, kOperands, kOptions,
-    "set needs a position (1 to 4) and at least one NAME=VALUE", ReadSet,
+    "set",    "POSITION NAME=VALUE... [--dry-run]",
+    kHelp,    kOperands,
+    kOptions, "set needs a position (1 to 4) and at least one NAME=VALUE",
+    ReadSet,
 };
 
 int RunSet(const SetRequest& request, CommandContext& context) {

@@ -22,7 +22,7 @@ std::optional<CommandRequest> ReadShow(const GivenArguments& given, std::string&
     error = "--json and --csv cannot be used together";
     return std::nullopt;
   }
-  request.format = given.Has(kJsonOption) ? OutputFormat::kJson
+  request.format = given.Has(kJsonOption)  ? OutputFormat::kJson
                    : given.Has(kCsvOption) ? OutputFormat::kCsv
                                            : OutputFormat::kTable;
   Operands operands;
@@ -99,9 +99,7 @@ int RunShow(const ShowRequest& request, CommandContext& context) {
         if (!first) text += ",\n";
         text += JsonText(reading, context.glyphs);
         break;
-      case OutputFormat::kCsv:
-        text += CsvText(reading);
-        break;
+      case OutputFormat::kCsv: text += CsvText(reading); break;
     }
     first = false;
   }

@@ -33,10 +33,10 @@ struct FileStatus {
   bool link = false;                   // the name itself is a link
   std::uint64_t volume = 0;            // with `index`, which file or folder it is on this machine
   std::uint64_t index = 0;
-  long names = 1;           // how many names the file has (hard links)
-  long long size = 0;       // in bytes
-  long long modified = 0;   // seconds since 1970, UTC
-  int mode = 0;             // permission bits
+  long names = 1;          // how many names the file has (hard links)
+  long long size = 0;      // in bytes
+  long long modified = 0;  // seconds since 1970, UTC
+  int mode = 0;            // permission bits
 };
 
 // Who a process is, as a lock file names its holder: the machine, the

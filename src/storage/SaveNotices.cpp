@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-
 namespace tamberlyx {
 
 namespace {
@@ -60,8 +59,7 @@ std::string OnDiskLine(const SaveResult& result) {
 
 std::vector<std::string> SaveNoticeLines(const SaveResult& result) {
   switch (result.outcome) {
-    case SaveOutcome::kSaved:
-      return {};
+    case SaveOutcome::kSaved: return {};
     case SaveOutcome::kFailed:
       return {"An error occurred during the save.  Files may have been corrupted.", OnDiskLine(result),
               CauseLine(result)};

@@ -332,8 +332,8 @@ class Save {
   std::vector<FolderEntry> entries_;
   std::string former_;  // player.dat as the disk spells it; "" on a first save
   int mode_ = kNoMode;
-  std::string fresh_;    // the short-lived file that holds the new image
-  std::string backup_;   // the short-lived name of the former file, where the disk cannot exchange
+  std::string fresh_;       // the short-lived file that holds the new image
+  std::string backup_;      // the short-lived name of the former file, where the disk cannot exchange
   bool displaced_ = false;  // `fresh_` holds what an exchange displaced
   SaveResult result_;
 };

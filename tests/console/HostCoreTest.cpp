@@ -43,7 +43,10 @@ TEST(HostCoreTest, AFrameDrawsOnlyTheRowsThatChangedAndRow25WhereTheWindowHasIt)
   const std::vector<Case> cases = {
       {"nothing changed", 24, [](Screen&) {}, {"frame"}},
       {"one cell of row 3", 24, [](Screen& s) { Put(s, 3, 10, "x"); }, {"3:9-10", "frame"}},
-      {"rows 2 and 24", 24, [](Screen& s) { Put(s, 2, 1, "ab"), Put(s, 24, 79, "z"); }, {"2:0-2", "24:78-79", "frame"}},
+      {"rows 2 and 24",
+       24,
+       [](Screen& s) { Put(s, 2, 1, "ab"), Put(s, 24, 79, "z"); },
+       {"2:0-2", "24:78-79", "frame"}},
       {"a clear after text", 25, [](Screen& s) { s.Clear(); }, {"1:0-5", "frame"}},
   };
   for (const Case& c : cases) {

@@ -31,12 +31,12 @@ TEST(KeyCodesTest, GreyKeysGiveTheBiosScanCodes) {
     int plain, shift, ctrl, alt;
   };
   const std::vector<Row> rows = {
-      {"Up", GreyKey::kUp, 72, 72, 141, 152},           {"Down", GreyKey::kDown, 80, 80, 145, 160},
-      {"Left", GreyKey::kLeft, 75, 75, 115, 155},       {"Right", GreyKey::kRight, 77, 77, 116, 157},
-      {"Home", GreyKey::kHome, 71, 71, 119, 151},       {"End", GreyKey::kEnd, 79, 79, 117, 159},
-      {"PgUp", GreyKey::kPageUp, 73, 73, 132, 153},     {"PgDn", GreyKey::kPageDown, 81, 81, 118, 161},
-      {"Ins", GreyKey::kInsert, 82, 82, 146, 162},      {"Del", GreyKey::kDelete, 83, 83, 147, 163},
-      {"keypad 5", GreyKey::kCentre, 76, 76, 143, 0},   {"Tab", GreyKey::kTab, 0, 15, 148, 165},
+      {"Up", GreyKey::kUp, 72, 72, 141, 152},         {"Down", GreyKey::kDown, 80, 80, 145, 160},
+      {"Left", GreyKey::kLeft, 75, 75, 115, 155},     {"Right", GreyKey::kRight, 77, 77, 116, 157},
+      {"Home", GreyKey::kHome, 71, 71, 119, 151},     {"End", GreyKey::kEnd, 79, 79, 117, 159},
+      {"PgUp", GreyKey::kPageUp, 73, 73, 132, 153},   {"PgDn", GreyKey::kPageDown, 81, 81, 118, 161},
+      {"Ins", GreyKey::kInsert, 82, 82, 146, 162},    {"Del", GreyKey::kDelete, 83, 83, 147, 163},
+      {"keypad 5", GreyKey::kCentre, 76, 76, 143, 0}, {"Tab", GreyKey::kTab, 0, 15, 148, 165},
   };
   ASSERT_EQ(rows.size(), 12u);
   for (const Row& row : rows) {
@@ -57,8 +57,8 @@ TEST(KeyCodesTest, FunctionKeysGiveTheBiosScanCodes) {
     int number, plain, shift, ctrl, alt;
   };
   const std::vector<Row> rows = {
-      {1, 59, 84, 94, 104},  {2, 60, 85, 95, 105},  {3, 61, 86, 96, 106},    {4, 62, 87, 97, 107},
-      {5, 63, 88, 98, 108},  {6, 64, 89, 99, 109},  {7, 65, 90, 100, 110},   {8, 66, 91, 101, 111},
+      {1, 59, 84, 94, 104},  {2, 60, 85, 95, 105},   {3, 61, 86, 96, 106},     {4, 62, 87, 97, 107},
+      {5, 63, 88, 98, 108},  {6, 64, 89, 99, 109},   {7, 65, 90, 100, 110},    {8, 66, 91, 101, 111},
       {9, 67, 92, 102, 112}, {10, 68, 93, 103, 113}, {11, 133, 135, 137, 139}, {12, 134, 136, 138, 140},
   };
   for (const Row& row : rows) {
@@ -140,7 +140,7 @@ TEST(KeyCodesTest, EveryAsciiCharacterGivesItsByte) {
 
 TEST(KeyCodesTest, CharactersBeyondAsciiGiveTheirCodePageByte) {
   const std::vector<std::pair<char32_t, KeyString>> cases = {
-      {U'Ç', "\x80"}, {U'ü', "\x81"}, {U'é', "\x82"}, {U'ß', "\xe1"}, {U'£', "\x9c"},
+      {U'Ç', "\x80"}, {U'ü', "\x81"}, {U'é', "\x82"}, {U'ß', "\xe1"},      {U'£', "\x9c"},
       {U'░', "\xb0"}, {U'╔', "\xc9"}, {U'■', "\xfe"}, {U'\u00a0', "\xff"},
   };
   for (const auto& [character, key] : cases) {

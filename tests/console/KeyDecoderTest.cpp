@@ -236,8 +236,8 @@ TEST(KeyDecoderTest, TheDecoderStaysUsableAfterEveryCase) {
 
 TEST(KeyDecoderTest, OnlyAnUnfinishedKeyWaitsForMoreBytes) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"a", false},     {"\x1b", true},       {"\x1b[", true},     {"\x1b[1;5", true}, {"\x1b[A", false},
-      {"\xc3", true},   {"\x1bP1$r", true},   {"\x1bP\x1b", true}, {"\x1b[M", true},   {"\x1b]1\x07", false},
+      {"a", false},   {"\x1b", true},     {"\x1b[", true},     {"\x1b[1;5", true}, {"\x1b[A", false},
+      {"\xc3", true}, {"\x1bP1$r", true}, {"\x1bP\x1b", true}, {"\x1b[M", true},   {"\x1b]1\x07", false},
   };
   for (const auto& [bytes, pending] : cases) {
     SCOPED_TRACE(bytes);

@@ -63,9 +63,9 @@ TEST(ScreenTest, FitTestMovesAnItemThatDoesNotFitToTheNextLine) {
     Position first_character;
   };
   const std::vector<Case> cases = {
-      {6, 75, {1, 6}},     // ends exactly in column 80
-      {6, 76, {2, 1}},     // one too many
-      {1, 100, {1, 1}},    // longer than a line from column 1: wraps in place
+      {6, 75, {1, 6}},   // ends exactly in column 80
+      {6, 76, {2, 1}},   // one too many
+      {1, 100, {1, 1}},  // longer than a line from column 1: wraps in place
       {1, 0, {1, 1}},
   };
   for (const Case& c : cases) {
@@ -154,7 +154,9 @@ TEST(ScreenTest, ControlBytesActOnTheScreen) {
 TEST(ScreenTest, FormFeedBlanksTheTextAreaButNotRow25) {
   Screen screen;
   screen.PrintItem("top");
-  screen.PrintItem("\x0c" "new");
+  screen.PrintItem(
+      "\x0c"
+      "new");
   EXPECT_EQ(screen.Row(1).substr(0, 4), "new ");
   EXPECT_EQ(screen.CursorColumn(), 4);
 }

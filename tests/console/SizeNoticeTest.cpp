@@ -10,7 +10,7 @@ TEST(SizeNoticeTest, TheNoticeSaysTheSizeNeededTheSizeNowAndHowToLeaveInAnyWindo
     int width;
     int height;
     std::vector<std::string> lines;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {79, 24,
        {"Tamberlyx needs a window of at least 80 columns and 24 rows; this one has 79",

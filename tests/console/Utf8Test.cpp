@@ -42,7 +42,10 @@ std::vector<Piece> ReadByteByByte(std::string_view text) {
   std::size_t begun = 0;  // bytes of the sequence taken so far
   for (std::size_t at = 0; at < text.size(); ++at) {
     switch (decoder.Take(static_cast<unsigned char>(text[at]))) {
-      case Utf8Decoder::Step::kCharacter: pieces.push_back(Char(decoder.Character(), begun + 1)); begun = 0; break;
+      case Utf8Decoder::Step::kCharacter:
+        pieces.push_back(Char(decoder.Character(), begun + 1));
+        begun = 0;
+        break;
       case Utf8Decoder::Step::kMore: ++begun; break;
       case Utf8Decoder::Step::kRejected: pieces.push_back(Run(1)); break;
       case Utf8Decoder::Step::kCutShort:
@@ -81,7 +84,8 @@ const std::vector<Edge> kEdges = {
     {"U+D800, the first surrogate", "\xed\xa0\x80", {Run(1), Run(1), Run(1)}},
     {"U+DFFF, the last surrogate", "\xed\xbf\xbf", {Run(1), Run(1), Run(1)}},
     {"U+E000, after the surrogates", "\xee\x80\x80", {Char(0xE000, 3)}},
-    {"a surrogate pair in two sequences", "\xed\xa0\xbd\xed\xb2\xa9",
+    {"a surrogate pair in two sequences",
+     "\xed\xa0\xbd\xed\xb2\xa9",
      {Run(1), Run(1), Run(1), Run(1), Run(1), Run(1)}},
     // Overlong forms of each length: the smallest and the largest.
     {"NUL in two bytes", "\xc0\x80", {Run(1), Run(1)}},
@@ -98,9 +102,18 @@ const std::vector<Edge> kEdges = {
     {"four bytes, the end after the first", "\xf0", {Run(1)}},
     {"four bytes, the end after the second", "\xf0\x9f", {Run(2)}},
     {"four bytes, the end after the third", "\xf0\x9f\x8e", {Run(3)}},
-    {"two bytes, cut by a letter", "\xc3" "a", {Run(1), Char('a', 1)}},
-    {"three bytes, cut by a letter after two", "\xe2\x95" "a", {Run(2), Char('a', 1)}},
-    {"four bytes, cut by a letter after three", "\xf0\x9f\x8e" "a", {Run(3), Char('a', 1)}},
+    {"two bytes, cut by a letter",
+     "\xc3"
+     "a",
+     {Run(1), Char('a', 1)}},
+    {"three bytes, cut by a letter after two",
+     "\xe2\x95"
+     "a",
+     {Run(2), Char('a', 1)}},
+    {"four bytes, cut by a letter after three",
+     "\xf0\x9f\x8e"
+     "a",
+     {Run(3), Char('a', 1)}},
     {"a lead cut by a lead", "\xc3\xc3\xa9", {Run(1), Char(0xE9, 2)}},
     {"four bytes cut by a whole character", "\xf0\x9f\xf4\x8f\xbf\xbf", {Run(2), Char(0x10FFFF, 4)}},
     // Bytes C0 to FF where a continuation byte must be.

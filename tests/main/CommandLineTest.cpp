@@ -65,12 +65,12 @@ const std::string kWindowsHelp = kHelpStart + "\"C:\\GOG Games\\UnderWorld\"\n" 
                                  "README.txt, beside tamberlyx.exe.\n\n" +
                                  kReport;
 
-const std::string kVersionStart =
-    "tamberlyx " TAMBERLYX_VERSION "\n"
-    "Copyright (c) 2026 the Tamberlyx developers\n"
-    "License: MIT. You may use, copy, change and give it away, free of charge;\n"
-    "it comes with no warranty.\n"
-    "The full text is in ";
+const std::string kVersionStart = "tamberlyx " TAMBERLYX_VERSION
+                                  "\n"
+                                  "Copyright (c) 2026 the Tamberlyx developers\n"
+                                  "License: MIT. You may use, copy, change and give it away, free of charge;\n"
+                                  "it comes with no warranty.\n"
+                                  "The full text is in ";
 const std::string kVersion = kVersionStart + "the LICENSE file, installed as doc/tamberlyx/copyright.\n" + kReport;
 const std::string kWindowsVersion = kVersionStart + "LICENSE.txt, beside tamberlyx.exe.\n" + kReport;
 
@@ -82,10 +82,10 @@ struct Case {
   const char* label;
   std::vector<std::string> layout;  // entries of the folder it starts in; "name/" is a folder
   std::vector<std::string> arguments;
-  bool writable;     // whether standard output takes what is written to it
-  int status;        // -1: the editor's screens open
+  bool writable;  // whether standard output takes what is written to it
+  int status;     // -1: the editor's screens open
   std::string out;
-  std::string err;   // "@" stands for the absolute name of the folder it starts in
+  std::string err;          // "@" stands for the absolute name of the folder it starts in
   std::string folder = "";  // where the editor runs, from the folder it starts in
   const PlatformTexts* texts = &kPosix;
   int fail_at = 0;  // the file system call that fails with EACCES (chdir, getcwd, list, ... count from 1)
@@ -202,9 +202,7 @@ std::string Replace(std::string text, const std::string& name) {
 
 class CommandLineTest : public ::testing::Test {
  protected:
-  CommandLineTest() : refusing_path_(folder_.path().string() + ".readonly") {
-    WriteBytes(refusing_path_, "");
-  }
+  CommandLineTest() : refusing_path_(folder_.path().string() + ".readonly") { WriteBytes(refusing_path_, ""); }
   ~CommandLineTest() override { std::filesystem::remove(refusing_path_); }
 
   TempFolder folder_;

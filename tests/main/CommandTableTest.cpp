@@ -27,12 +27,9 @@ std::string Positions(const std::vector<int>& positions) {
 
 std::string KeyShown(const KeyChoice& key) {
   switch (key.kind) {
-    case KeyChoice::Kind::kFileByte:
-      return "";
-    case KeyChoice::Kind::kGiven:
-      return " key=" + std::to_string(key.key);
-    case KeyChoice::Kind::kKnown:
-      return " known=" + std::to_string(key.index) + ":" + std::to_string(key.value);
+    case KeyChoice::Kind::kFileByte: return "";
+    case KeyChoice::Kind::kGiven: return " key=" + std::to_string(key.key);
+    case KeyChoice::Kind::kKnown: return " known=" + std::to_string(key.index) + ":" + std::to_string(key.value);
   }
   return "?";
 }
@@ -52,22 +49,18 @@ struct RequestShown {
   std::string operator()(const RestoreRequest& r) const {
     return "restore " + std::to_string(r.position) + (r.when.empty() ? "" : " " + r.when);
   }
-  std::string operator()(const HistoryRequest& r) const { return "history " + Positions(r.positions) + KeyShown(r.key); }
+  std::string operator()(const HistoryRequest& r) const {
+    return "history " + Positions(r.positions) + KeyShown(r.key);
+  }
 };
 
 std::string StartShown(const StartRequest& start) {
   std::string shown;
   switch (start.asked) {
-    case StartRequest::Asked::kHelp:
-      return "help";
-    case StartRequest::Asked::kVersion:
-      return "version";
-    case StartRequest::Asked::kScreens:
-      shown = "screens";
-      break;
-    case StartRequest::Asked::kCommand:
-      shown = std::visit(RequestShown{}, *start.command);
-      break;
+    case StartRequest::Asked::kHelp: return "help";
+    case StartRequest::Asked::kVersion: return "version";
+    case StartRequest::Asked::kScreens: shown = "screens"; break;
+    case StartRequest::Asked::kCommand: shown = std::visit(RequestShown{}, *start.command); break;
   }
   return start.folders.empty() ? shown : shown + " in " + Joined(start.folders);
 }
@@ -130,11 +123,13 @@ const std::vector<Case> kCases = {
     {"show: --json and --csv", {"show", "--json", "--csv"}, "! --json and --csv cannot be used together"},
     {"show: a second key", {"show", "--key", "5", "--known", "A=1"}, "! --known and --key decide the key once"},
     {"show: the same key twice", {"show", "--key=5", "--key=5"}, "! --known and --key decide the key once"},
-    {"show: a bad key first", {"show", "--key=256", "--known", "A=1"},
+    {"show: a bad key first",
+     {"show", "--key=256", "--known", "A=1"},
      "! --key '256': the key must be from 0 to 255, inclusive"},
     {"show: --known of a group", {"show", "--known", "skills=3"}, "! --known names one attribute, not 'skills'"},
     {"show: --known without =", {"show", "--known", "A"}, "! 'A' is not NAME=VALUE"},
-    {"show: --key takes what follows it", {"show", "--key", "--help"},
+    {"show: --key takes what follows it",
+     {"show", "--key", "--help"},
      "! --key '--help': the key must be from 0 to 255, inclusive"},
     {"show: --key at the end", {"show", "--key"}, "! the option --key needs a value"},
     {"show: a flag given a value", {"show", "--json=yes"}, "! unknown option '--json=yes' for show"},
@@ -143,16 +138,24 @@ const std::vector<Case> kCases = {
     {"show: --help, then a bad option", {"show", "--help", "--bogus"}, "help"},
     {"show: -V after -C", {"-C", "uw", "show", "-V"}, "version"},
     {"show: position 5", {"show", "5"}, "! '5' is no position: the positions are 1, 2, 3 and 4"},
-    {"show: a folder where a position goes", {"show", "SAVE1"},
+    {"show: a folder where a position goes",
+     {"show", "SAVE1"},
      "! 'SAVE1' is no position: the positions are 1, 2, 3 and 4; a game folder is given as -C GAMEDIR"},
-    {"show: an option after -- is an operand", {"show", "--", "--json"},
+    {"show: an option after -- is an operand",
+     {"show", "--", "--json"},
      "! '--json' is no position: the positions are 1, 2, 3 and 4; a game folder is given as -C GAMEDIR"},
-    {"show: a command's name after it is an operand", {"show", "set"},
+    {"show: a command's name after it is an operand",
+     {"show", "set"},
      "! 'set' is no position: the positions are 1, 2, 3 and 4; a game folder is given as -C GAMEDIR"},
-    {"set: values in attribute order, a dry run", {"set", "2", "MANA=7", "a=5", "--dry-run"}, "set 2 0:5,10:7 dry-run"},
-    {"set: an attribute on its own over its group", {"set", "1", "skills=9", "Sword=40"},
+    {"set: values in attribute order, a dry run",
+     {"set", "2", "MANA=7", "a=5", "--dry-run"},
+     "set 2 0:5,10:7 dry-run"},
+    {"set: an attribute on its own over its group",
+     {"set", "1", "skills=9", "Sword=40"},
      "set 1 3:9,4:9,5:9,6:40,7:9,8:9,9:9,10:9,11:9,12:9,13:9,14:9,15:9,16:9,17:9,18:9,19:9,20:9,21:9,22:9"},
-    {"set: at 0 and 255 with --known", {"set", "3", "A=0", "W=255", "--known=Mana=20"}, "set 3 0:0,22:255 known=10:20"},
+    {"set: at 0 and 255 with --known",
+     {"set", "3", "A=0", "W=255", "--known=Mana=20"},
+     "set 3 0:0,22:255 known=10:20"},
     {"set: --help among its options", {"set", "1", "--dry-run", "--help"}, "help"},
     {"set: a value past 255, --help after it", {"set", "1", "A=256", "--help"}, "help"},
     {"set: 256", {"set", "1", "A=256"}, "! 'A=256': the value must be from 0 to 255, inclusive"},
@@ -163,17 +166,22 @@ const std::vector<Case> kCases = {
     {"set: two groups", {"set", "1", "all=5", "skills=6"}, "! Attack is given twice"},
     {"set: no pair", {"set", "1"}, "! set needs a position (1 to 4) and at least one NAME=VALUE"},
     {"set: nothing", {"set"}, "! set needs a position (1 to 4) and at least one NAME=VALUE"},
-    {"set: the position first", {"set", "A=5", "1"}, "! 'A=5' is no position: the positions are 1, 2, 3 and 4; a "
-                                                     "game folder is given as -C GAMEDIR"},
+    {"set: the position first",
+     {"set", "A=5", "1"},
+     "! 'A=5' is no position: the positions are 1, 2, 3 and 4; a "
+     "game folder is given as -C GAMEDIR"},
     {"set: an option of show", {"set", "1", "A=5", "--json"}, "! unknown option '--json' for set"},
     {"restore: PLAYER.OLD", {"restore", "1"}, "restore 1"},
     {"restore: a kept copy", {"restore", "4", "20261224T0702"}, "restore 4 20261224T0702"},
     {"restore: an empty time", {"restore", "1", ""}, "! restore needs the time of a kept copy, as history shows it"},
-    {"restore: no position", {"restore"},
+    {"restore: no position",
+     {"restore"},
      "! restore needs a position (1 to 4) and, to go back to a kept copy, its time"},
-    {"restore: too many", {"restore", "1", "a", "b"},
+    {"restore: too many",
+     {"restore", "1", "a", "b"},
      "! restore needs a position (1 to 4) and, to go back to a kept copy, its time"},
-    {"restore: it decodes nothing, so it takes no key", {"restore", "1", "--key", "5"},
+    {"restore: it decodes nothing, so it takes no key",
+     {"restore", "1", "--key", "5"},
      "! unknown option '--key' for restore"},
     {"history: every position", {"history"}, "history "},
     {"history: some, with a key", {"history", "4", "2", "--known", "Lore=3"}, "history 4,2 known=11:3"},

@@ -22,7 +22,7 @@ using testing::kSampleValues;
 using testing::PlayerImage;
 
 constexpr testing::Attributes kMiraValues = {24, 19, 21, 8, 7, 5, 3, 9, 2, 14, 25, 6,
-                                             4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4};
+                                             4,  3,  2,  1, 0, 9, 8, 7, 6, 5,  4};
 
 // Position 1: Borvald, key byte 90; 2: Mira, whose key byte (17) is not
 // the key her values are stored with (40); 3: a PLAYER.DAT one byte too
@@ -144,23 +144,33 @@ TEST_F(CommandsTest, ShowEachWayAndEachRefusal) {
       {"all four as a table: the unusable ones are part of it",
        Show({}),
        {0,
-        "Position 1: Borvald\n" + kBorvaldTable + "\nPosition 2: Mira\nKey: 17\n" +
-            "A. Strength         " + std::to_string(Decoded(kMira, 17, 0)),
+        "Position 1: Borvald\n" + kBorvaldTable + "\nPosition 2: Mira\nKey: 17\n" + "A. Strength         " +
+            std::to_string(Decoded(kMira, 17, 0)),
         ""},
        false},
       {"one by number", Show({1}), {0, "Position 1: Borvald\n" + kBorvaldTable, ""}},
-      {"a position not in use, by number", Show({4}), {1, "", "tamberlyx: position 4: Save Position 4 is not in use.\n"}},
-      {"a short PLAYER.DAT, by number", Show({3, 1}),
+      {"a position not in use, by number",
+       Show({4}),
+       {1, "", "tamberlyx: position 4: Save Position 4 is not in use.\n"}},
+      {"a short PLAYER.DAT, by number",
+       Show({3, 1}),
        {1, "Position 1: Borvald\n" + kBorvaldTable, "tamberlyx: position 3: " + kNotReadable + "\n"}},
       {"a key given", Show({2}, OutputFormat::kTable, GivenKey(40)), {0, mira_key_40, ""}, false},
-      {"the key a known value makes", Show({2}, OutputFormat::kTable, KnownValue(0, 24)), {0, mira_key_40, ""}, false},
-      {"CSV", Show({1}, OutputFormat::kCsv), {0, "position,letter,name,value\r\n1,A,Strength,30\r\n1,B,Dexterity,22\r\n", ""},
+      {"the key a known value makes",
+       Show({2}, OutputFormat::kTable, KnownValue(0, 24)),
+       {0, mira_key_40, ""},
        false},
-      {"JSON of unusable positions named", Show({4, 3}, OutputFormat::kJson),
+      {"CSV",
+       Show({1}, OutputFormat::kCsv),
+       {0, "position,letter,name,value\r\n1,A,Strength,30\r\n1,B,Dexterity,22\r\n", ""},
+       false},
+      {"JSON of unusable positions named",
+       Show({4, 3}, OutputFormat::kJson),
        {1,
         "[\n  {\n    \"position\": 4,\n    \"in_use\": false,\n    \"readable\": false,\n    \"description\": null,\n"
         "    \"key\": null,\n    \"attributes\": []\n  },\n  {\n    \"position\": 3,\n    \"in_use\": true,\n"
-        "    \"readable\": false,\n    \"description\": \"Short\",\n    \"key\": null,\n    \"attributes\": []\n  }\n]\n",
+        "    \"readable\": false,\n    \"description\": \"Short\",\n    \"key\": null,\n    \"attributes\": []\n  "
+        "}\n]\n",
         "tamberlyx: position 4: Save Position 4 is not in use.\ntamberlyx: position 3: " + kNotReadable + "\n"}},
   };
   for (const Case& c : cases) {
@@ -172,8 +182,8 @@ TEST_F(CommandsTest, ShowEachWayAndEachRefusal) {
     EXPECT_EQ(c.whole ? result.out : result.out.substr(0, c.result.out.size()), c.result.out);
   }
   // The listing of all four ends with the two unusable positions in the menu's words.
-  EXPECT_TRUE(Run(Show({})).out.ends_with(
-      "\nPosition 3: Short\n" + kNotReadable + "\n\nPosition 4\nSave Position 4 is not in use.\n"));
+  EXPECT_TRUE(Run(Show({})).out.ends_with("\nPosition 3: Short\n" + kNotReadable +
+                                          "\n\nPosition 4\nSave Position 4 is not in use.\n"));
   // Under the key her values were stored with, Mira's values are hers.
   const std::string mira = Run(Show({2}, OutputFormat::kCsv, GivenKey(40))).out;
   for (int i = 0; i < kAttributeCount; ++i) {
@@ -192,9 +202,14 @@ TEST_F(CommandsTest, SetSavesKeepsTheFormerFileAndRefusesWhatItCannotDo) {
   };
   const std::vector<Case> cases = {
       {"a dry run", Set(1, {{0, 40}, {22, 0}}, true), {0, "Strength 30 -> 40\nSwimming 255 -> 0\n", ""}, false},
-      {"the values already so", Set(1, {{0, 30}}), {0, "", "tamberlyx: position 1: the values are already so; nothing to save\n"},
+      {"the values already so",
+       Set(1, {{0, 30}}),
+       {0, "", "tamberlyx: position 1: the values are already so; nothing to save\n"},
        false},
-      {"a position not in use", Set(4, {{0, 30}}), {1, "", "tamberlyx: position 4: Save Position 4 is not in use.\n"}, false},
+      {"a position not in use",
+       Set(4, {{0, 30}}),
+       {1, "", "tamberlyx: position 4: Save Position 4 is not in use.\n"},
+       false},
       {"a short PLAYER.DAT", Set(3, {{0, 31}}), {1, "", "tamberlyx: position 3: " + kNotReadable + "\n"}, false},
       {"a save", Set(1, {{0, 40}, {6, 16}}), {0, "Strength 30 -> 40\nSword 15 -> 16\n", ""}, true},
   };
@@ -246,8 +261,9 @@ TEST_F(CommandsTest, RestoreTakesOnlyAWholeCharacterFromPlayerOld) {
       EXPECT_EQ(File(1, "PLAYER.DAT"), former);
       EXPECT_EQ(File(1, "PLAYER.OLD"), current);
     } else {
-      EXPECT_EQ(result, (Result{1, "", "tamberlyx: position 1: PLAYER.OLD does not exist or is too short to hold a "
-                                       "character.  Nothing was restored.\n"}));
+      EXPECT_EQ(result, (Result{1, "",
+                                "tamberlyx: position 1: PLAYER.OLD does not exist or is too short to hold a "
+                                "character.  Nothing was restored.\n"}));
       EXPECT_EQ(File(1, "PLAYER.DAT"), current);
     }
   }
@@ -269,8 +285,10 @@ TEST_F(CommandsTest, RestoreTakesTheOneKeptCopyATimeNames) {
   };
   const std::string lists = " ('tamberlyx history 1' lists them)\n";
   const std::vector<Case> cases = {
-      {"a prefix that matches every copy", "2019122",
-       {1, "", "tamberlyx: position 1: '2019122' matches 3 kept copies; give more of the time" + lists}, 0},
+      {"a prefix that matches every copy",
+       "2019122",
+       {1, "", "tamberlyx: position 1: '2019122' matches 3 kept copies; give more of the time" + lists},
+       0},
       {"no copy from then", "2001", {1, "", "tamberlyx: position 1: no kept copy is from '2001'" + lists}, 0},
       {"a day's prefix names the middle copy", "20191223", {0, "Strength 30 -> 23\n", ""}, 23},
       {"the whole time, as the file is named", Stamp(24) + ".dat", {0, "Strength 23 -> 24\n", ""}, 24},
@@ -293,13 +311,16 @@ TEST_F(CommandsTest, HistoryListsEveryPositionAndHowEachCopyDiffers) {
   Keep(2, PlayerImage(40, 1, 1, kMiraValues), 24);
   const std::string borvald =
       "Position 1: Borvald\n"
-      "  " + Stamp(24) + "  311 bytes  the same as now\n"
-      "  " + Stamp(23) + "  311 bytes  Strength 25 (now 30), Mana 21 (now 20)\n";
-  EXPECT_EQ(Run(HistoryRequest{}),
-            (Result{0,
-                    borvald + "\nPosition 2: Mira\n  " + Stamp(24) + "  40 bytes\n\nPosition 3: Short\n  no kept copies\n"
-                              "\nPosition 4\n  no kept copies\n",
-                    ""}));
+      "  " +
+      Stamp(24) +
+      "  311 bytes  the same as now\n"
+      "  " +
+      Stamp(23) + "  311 bytes  Strength 25 (now 30), Mana 21 (now 20)\n";
+  EXPECT_EQ(Run(HistoryRequest{}), (Result{0,
+                                           borvald + "\nPosition 2: Mira\n  " + Stamp(24) +
+                                               "  40 bytes\n\nPosition 3: Short\n  no kept copies\n"
+                                               "\nPosition 4\n  no kept copies\n",
+                                           ""}));
   EXPECT_EQ(Run(HistoryRequest{{1}, {}}), (Result{0, borvald, ""}));
   disk_.state_folder.clear();
   EXPECT_EQ(Run(HistoryRequest{{1}, {}}),
@@ -318,8 +339,10 @@ TEST_F(CommandsTest, HistoryDecodesWithTheKeyChosen) {
     KeyChoice key;
     int current_key;
   };
-  const Case cases[] = {{"the file's key byte", {}, 17}, {"a key given", GivenKey(40), 40},
-                        {"a known value", KnownValue(0, 24), 40}, {"another key given", GivenKey(200), 200}};
+  const Case cases[] = {{"the file's key byte", {}, 17},
+                        {"a key given", GivenKey(40), 40},
+                        {"a known value", KnownValue(0, 24), 40},
+                        {"another key given", GivenKey(200), 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const int kept_key = (c.current_key - 4) & 0xFF;

@@ -57,7 +57,8 @@ TEST(CompletionTest, ItsListsAreTheCommandTables) {
     std::vector<std::string> options;
     for (const OptionSpec* option : command->options) {
       options.push_back(OptionName(*option));
-      const bool listed = std::find(value_options.begin(), value_options.end(), options.back()) != value_options.end();
+      const bool listed =
+          std::find(value_options.begin(), value_options.end(), options.back()) != value_options.end();
       if (option->value_name != nullptr && !listed) value_options.push_back(options.back());
     }
     options.push_back(OptionName(kFolderOption));

@@ -170,7 +170,8 @@ TEST_F(RunEditorTest, EveryLoadStartsFromTheKeyByteOfTheFile) {
   EXPECT_EQ((*saved)[0], 17);
   const Frame& reloaded = frames().back();
   EXPECT_EQ(reloaded.Line(15), "I have attempted to decode your character's attributes, and the result");
-  EXPECT_EQ(reloaded.Line(1).substr(0, 23), "A. Strength         " + std::to_string(DecodedStrength(*saved, 17)).substr(0, 3));
+  EXPECT_EQ(reloaded.Line(1).substr(0, 23),
+            "A. Strength         " + std::to_string(DecodedStrength(*saved, 17)).substr(0, 3));
 }
 
 TEST_F(RunEditorTest, EscapeInTheCalibrationEndsTheProgramAtOnce) {

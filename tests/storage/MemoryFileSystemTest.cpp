@@ -92,7 +92,8 @@ class Player {
   std::string Tree(const std::string& folder) {
     std::string tree = "[" + folder + "] " + Listing(folder) + "\n";
     std::vector<FolderEntry> entries = Files().ListFolder(folder).value_or(std::vector<FolderEntry>{});
-    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     for (const FolderEntry& entry : entries) {
       const std::string path = folder.empty() ? entry.name : folder + "/" + entry.name;
       // Two levels, so that a link to a folder above is listed but not followed round.

@@ -48,8 +48,8 @@ TEST_F(PositionMenuTest, DrawsTheMenuWithTheDescriptions) {
   Choose();
   const testing::Frame& menu = s_.host.frames.at(0);
   const std::vector<std::string> expected = {
-      "Tamberlyx", "by the Tamberlyx developers", "", " 1 - Castle", " 2 - <not used yet>",
-      " 3 - <not used yet>", " 4 - Deep in the mines", "", kPrompt};
+      "Tamberlyx",           "by the Tamberlyx developers", "", " 1 - Castle", " 2 - <not used yet>",
+      " 3 - <not used yet>", " 4 - Deep in the mines",      "", kPrompt};
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(menu.Line(static_cast<int>(i) + 1), expected[i]);
   EXPECT_EQ(menu.row, 9);
   EXPECT_EQ(menu.column, 48);

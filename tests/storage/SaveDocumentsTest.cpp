@@ -14,8 +14,11 @@ namespace {
 // `text` with the manual page's quotes and font changes as plain text and
 // every run of blanks and line ends as one blank.
 std::string Plain(std::string text) {
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\\(lq", "\""}, {"\\(rq", "\""},
-                                 {"\\fI", ""}, {"\\fP", ""}, {"\\-", "-"}}) {
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\\(lq", "\""},
+                                 {"\\(rq", "\""},
+                                 {"\\fI", ""},
+                                 {"\\fP", ""},
+                                 {"\\-", "-"}}) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
       text.replace(at, from.size(), to);
     }

@@ -22,8 +22,7 @@ using std::chrono::system_clock;
 using namespace std::chrono_literals;
 
 // 24 December 2026, 07:02:26.123 UTC.
-const system_clock::time_point kChristmasEve =
-    sys_days{std::chrono::year{2026} / 12 / 24} + 7h + 2min + 26s + 123ms;
+const system_clock::time_point kChristmasEve = sys_days{std::chrono::year{2026} / 12 / 24} + 7h + 2min + 26s + 123ms;
 
 TEST(HistoryFolderNameTest, AReadableNameAndAHashOfThePath) {
   struct Case {
@@ -167,7 +166,7 @@ TEST_F(SaveHistoryTest, TheScreensSaveKeepsTheFormerFileAndSaysNothingWhenItCann
     disk.Root()->entries["home"]->read_only = !writable;
     disk.AddFolder("SAVE2");
     disk.AddFile("SAVE2/PLAYER.DAT", former);
-      EditorState state = testing::EditedPositionTwo(former);
+    EditorState state = testing::EditedPositionTwo(former);
     testing::ScriptedConsole s;
     s.console.PrintText("Do you wish to save your new attribute settings [Y/N]? ");
     EXPECT_EQ(SaveFileImage(state, s.console, disk).outcome, SaveOutcome::kSaved);

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "support/MemoryFileSystem.h"
-#include "support/SaveNoticeRows.h"
 #include "support/SampleGame.h"
+#include "support/SaveNoticeRows.h"
 #include "support/ScriptedHost.h"
 
 namespace tamberlyx {

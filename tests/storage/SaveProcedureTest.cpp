@@ -1,11 +1,11 @@
 #include "storage/SaveFileImage.h"
-#include "storage/SaveNotices.h"
 #include "storage/SaveLock.h"
+#include "storage/SaveNotices.h"
 #include "storage/ShortLivedFiles.h"
 
-#include <sys/resource.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -391,10 +391,10 @@ TEST(PosixListing, NamesOfUnknownTypeAreLookedUp) {
     EntryKind kind;
   };
   const std::vector<Case> cases = {
-      {"SAVE1", DT_UNKNOWN, EntryKind::kFolder},        {"SAVE1/PLAYER.DAT", DT_UNKNOWN, EntryKind::kFile},
-      {"LINKED", DT_UNKNOWN, EntryKind::kFolder},       {"LINKED", DT_LNK, EntryKind::kFolder},
-      {"missing", DT_UNKNOWN, EntryKind::kOther},       {"SAVE1", DT_DIR, EntryKind::kFolder},
-      {"SAVE1/PLAYER.DAT", DT_REG, EntryKind::kFile},   {"SAVE1", DT_FIFO, EntryKind::kOther},
+      {"SAVE1", DT_UNKNOWN, EntryKind::kFolder},      {"SAVE1/PLAYER.DAT", DT_UNKNOWN, EntryKind::kFile},
+      {"LINKED", DT_UNKNOWN, EntryKind::kFolder},     {"LINKED", DT_LNK, EntryKind::kFolder},
+      {"missing", DT_UNKNOWN, EntryKind::kOther},     {"SAVE1", DT_DIR, EntryKind::kFolder},
+      {"SAVE1/PLAYER.DAT", DT_REG, EntryKind::kFile}, {"SAVE1", DT_FIFO, EntryKind::kOther},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " of type " + std::to_string(c.type));
@@ -408,7 +408,8 @@ class LockedSaveTest : public SaveFileTest {
  protected:
   // Holds the folder's lock, as another save would, for `held` ms; runs
   // `before_release` just before letting go.
-  void HoldLock(std::chrono::milliseconds held, std::function<void()> before_release = [] {}) {
+  void HoldLock(
+      std::chrono::milliseconds held, std::function<void()> before_release = [] {}) {
     PosixFileSystem other;
     const int lock = other.LockFolder("SAVE2");
     ASSERT_GE(lock, 0);

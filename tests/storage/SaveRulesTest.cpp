@@ -149,7 +149,9 @@ TEST_F(SaveRules, TheFolderIsSyncedAfterTheNewFileTakesItsName) {
 TEST_F(SaveRules, EveryChangeIsMadeUnderTheLock) {
   long changes_before = 0;
   bool locked_before = false;
-  const auto locked = [&] { return disk_->Locked("SAVE2") || disk_->Find(std::string("SAVE2/") + kLockFileName, false); };
+  const auto locked = [&] {
+    return disk_->Locked("SAVE2") || disk_->Find(std::string("SAVE2/") + kLockFileName, false);
+  };
   AtEveryInstant([&](const std::string& when) {
     if (when == "before call 1") changes_before = 0, locked_before = false;
     const bool locked_now = locked();

@@ -72,7 +72,7 @@ TEST_F(SaveWalk, EveryFailingCallLeavesPlayerFileWholeAndNoFileOfTheSave) {
                        " fails with " + std::to_string(error));
           LayOut(start);
           testing::FaultyFileSystem files;
-      Refuse(files, disk);
+          Refuse(files, disk);
           files.fail_at = fail_at;
           files.error = error;
           const SaveResult result = Save(files, start);
@@ -118,7 +118,7 @@ TEST_F(SaveWalk, AStopAtEveryCallLeavesPlayerFileWholeAndTheNextSaveCleansUp) {
         SCOPED_TRACE(std::string(disk.label) + ", " + start.label + ": stopped at " + counting.log[stop_at - 1]);
         LayOut(start);
         testing::FaultyFileSystem stopped;
-      Refuse(stopped, disk);
+        Refuse(stopped, disk);
         stopped.stop_at = stop_at;
         Save(stopped, start);
         stopped.CloseLeftovers();
@@ -129,7 +129,7 @@ TEST_F(SaveWalk, AStopAtEveryCallLeavesPlayerFileWholeAndTheNextSaveCleansUp) {
         // A lock file the stopped save left has aged by the time of the next save.
         std::filesystem::remove(std::string("SAVE2/") + kLockFileName);
         testing::FaultyFileSystem files;
-      Refuse(files, disk);
+        Refuse(files, disk);
         const SaveResult next = ReplacePlayerFile(files, "save2", dat.value_or(""), image_);
         EXPECT_EQ(next.outcome, SaveOutcome::kSaved);
         EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);

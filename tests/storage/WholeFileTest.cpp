@@ -44,11 +44,13 @@ TEST(WholeFileTest, EveryFailureGivesNothingAndCreatesNothing) {
       {"folder at the path", [] { std::filesystem::create_directories("save1/player.dat"); }},
       {"empty file", [] { WriteBytes("save1/player.dat", ""); }},
       {"too long", [] { WriteBytes("save1/player.dat", std::string(32768, 'x')); }},
-      {"a FIFO", [] {
+      {"a FIFO",
+       [] {
          std::filesystem::create_directory("save1");
          mkfifo("save1/player.dat", 0600);
        }},
-      {"a link that leads nowhere", [] {
+      {"a link that leads nowhere",
+       [] {
          std::filesystem::create_directory("save1");
          symlink("missing", "save1/player.dat");
        }},

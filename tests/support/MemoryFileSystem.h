@@ -51,7 +51,7 @@ class MemoryFileSystem : public FileSystem {
     std::string bytes;   // a file's contents
     std::string synced;  // a file's contents as of its last sync
     int mode = 0644;
-    std::string target;  // a link's target, a path from the top folder
+    std::string target;                                    // a link's target, a path from the top folder
     std::map<std::string, std::shared_ptr<Node>> entries;  // a folder's
     bool immutable = false;  // no name of it can be removed, replaced or linked (chattr +i)
     bool read_only = false;  // a folder whose entries cannot change
@@ -227,8 +227,8 @@ class MemoryFileSystem : public FileSystem {
     status.link = node->kind == NodeKind::kLink;
     status.kind = status.link ? EntryKind::kOther : KindOf(node);
     status.volume = 1;
-    status.index = identity_by_spelling ? std::hash<std::string>()(Here(path))
-                                        : reinterpret_cast<std::uintptr_t>(node.get());
+    status.index =
+        identity_by_spelling ? std::hash<std::string>()(Here(path)) : reinterpret_cast<std::uintptr_t>(node.get());
     status.names = NamesOf(node);
     status.size = static_cast<long long>(node->bytes.size());
     status.modified = node->modified;
@@ -448,7 +448,7 @@ class MemoryFileSystem : public FileSystem {
     NodePtr node;
     bool writing = false;
     std::size_t position = 0;
-    bool lock = false;  // the lock of the folder `node`
+    bool lock = false;     // the lock of the folder `node`
     std::string spelling;  // the path the lock was taken through, where identities depend on it
   };
 
@@ -667,7 +667,7 @@ class MemoryFileSystem : public FileSystem {
   NodePtr root_;
   std::string current_;  // the current folder's path from the top folder
   std::map<int, Handle> handles_;
-  std::size_t used_ = 0;        // bytes of all files, as of `used_counted_at_`
+  std::size_t used_ = 0;  // bytes of all files, as of `used_counted_at_`
   long used_counted_at_ = -1;
   int next_handle_ = 3;
 };

@@ -13,8 +13,8 @@ namespace {
 class PrivateStateFolder : public ::testing::Environment {
  public:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("tamberlyx-test-state-" + std::to_string(std::random_device{}()));
+    folder_ =
+        std::filesystem::temp_directory_path() / ("tamberlyx-test-state-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(folder_);
     const std::string path = folder_.string();
 #ifdef _WIN32

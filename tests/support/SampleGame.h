@@ -13,8 +13,8 @@ namespace tamberlyx::testing {
 
 using Attributes = std::array<std::int16_t, kAttributeCount>;
 
-inline constexpr Attributes kSampleValues = {30, 22, 18, 12, 9, 6, 15, 3, 4, 2, 20, 7,
-                                             11, 0, 5, 1, 8, 2, 3, 10, 4, 6, 255};
+inline constexpr Attributes kSampleValues = {30, 22, 18, 12, 9, 6, 15, 3,  4, 2, 20, 7,
+                                             11, 0,  5,  1,  8, 2, 3,  10, 4, 6, 255};
 
 // A player.dat image of `size` bytes whose attributes are `values` under
 // `key`, with byte 0 holding `key_byte` and filler that includes NUL, Ctrl-Z

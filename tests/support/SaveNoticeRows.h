@@ -70,5 +70,4 @@ inline std::vector<NoticeRow> NoticeRows() {
   // clang-format on
 }
 
-
 }  // namespace tamberlyx::testing

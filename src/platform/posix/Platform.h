@@ -23,8 +23,9 @@ using Files = PosixFileSystem;
 inline constexpr PlatformTexts kTexts = {
     .example_folder = "\"GOG Games/UnderWorld\"",
     .more_options = "",
-    .documents = "The keys and files are described in tamberlyx(6); the player's guide is the\n"
-                 "README, installed as doc/tamberlyx/README.md.gz.\n",
+    .documents =
+        "The keys and files are described in tamberlyx(6); the player's guide is the\n"
+        "README, installed as doc/tamberlyx/README.md.gz.\n",
     .licence = "the LICENSE file, installed as doc/tamberlyx/copyright",
     .slash_question_helps = false,
     .double_quotes_only = false,

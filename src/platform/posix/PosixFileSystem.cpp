@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <string>
 
-
 namespace tamberlyx {
 
 namespace {
@@ -91,8 +90,8 @@ namespace {
 // Opens a regular file for reading with the extra flags `flags`; a handle or -errno.
 int OpenRegularFile(const std::string& path, int flags) {
   // Non-blocking, so that a FIFO standing at the path cannot hang the program.
-  const int handle = static_cast<int>(RetryInterrupted(
-      [&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | flags); }));
+  const int handle = static_cast<int>(
+      RetryInterrupted([&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | flags); }));
   if (handle < 0) return handle;
   struct stat status;
   int refusal = 0;
@@ -180,14 +179,11 @@ long PosixFileSystem::Read(int handle, void* buffer, std::size_t size) {
 
 int PosixFileSystem::CreateNew(const std::string& path) {
   // O_EXCL refuses any existing name, a dangling link included; O_NOFOLLOW says so twice.
-  return static_cast<int>(RetryInterrupted([&] {
-    return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-  }));
+  return static_cast<int>(RetryInterrupted(
+      [&] { return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666); }));
 }
 
-int PosixFileSystem::SetMode(int handle, int mode) {
-  return Result(fchmod(handle, static_cast<mode_t>(mode)));
-}
+int PosixFileSystem::SetMode(int handle, int mode) { return Result(fchmod(handle, static_cast<mode_t>(mode))); }
 
 long PosixFileSystem::Write(int handle, const void* buffer, std::size_t size) {
   return RetryInterrupted([&] { return write(handle, buffer, size); });

@@ -52,7 +52,8 @@ SCREEN* StartCurses(const char* type, const TerminalDevice& device, std::string&
 // The one line said after exit when the terminal's type was replaced.
 std::string FallbackNote(const char* type, const std::string& used) {
   return "tamberlyx: this system has no description of the terminal type " + QuoteName(type != nullptr ? type : "") +
-         ", so " + used + " was used; install the type's own (kitty-terminfo, foot-terminfo or ncurses-term) to use it";
+         ", so " + used +
+         " was used; install the type's own (kitty-terminfo, foot-terminfo or ncurses-term) to use it";
 }
 
 // Gives the terminal its user's modes and screen back. Before the first
@@ -190,8 +191,8 @@ bool TerminalHost::ReadInput(bool wait) {
 int TerminalHost::InputTimeout(bool wait) const {
   if (!wait) return 0;
   if (!decoder_.Pending()) return -1;
-  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                            last_input_);
+  const auto waited =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last_input_);
   return std::max(0, get_escdelay() - static_cast<int>(waited.count()));
 }
 

@@ -17,10 +17,10 @@ namespace tamberlyx {
 namespace {
 
 // Signals that come from outside the program: the key wait ends the session.
-constexpr int kStopSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE,
-                                SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+constexpr int kStopSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
 #ifdef HAVE_SIGPWR
-                                SIGPWR,
+    SIGPWR,
 #endif
 };
 // Signals of a fault in the program itself, which cannot wait for a key.

@@ -69,8 +69,8 @@ struct ModifiedStem {
 };
 
 const ModifiedStem kModifiedStems[] = {
-    {"kUP", GreyKey::kUp},     {"kDN", GreyKey::kDown},   {"kLFT", GreyKey::kLeft},   {"kRIT", GreyKey::kRight},
-    {"kHOM", GreyKey::kHome},  {"kEND", GreyKey::kEnd},   {"kIC", GreyKey::kInsert},  {"kDC", GreyKey::kDelete},
+    {"kUP", GreyKey::kUp},        {"kDN", GreyKey::kDown},    {"kLFT", GreyKey::kLeft},  {"kRIT", GreyKey::kRight},
+    {"kHOM", GreyKey::kHome},     {"kEND", GreyKey::kEnd},    {"kIC", GreyKey::kInsert}, {"kDC", GreyKey::kDelete},
     {"kNXT", GreyKey::kPageDown}, {"kPRV", GreyKey::kPageUp},
 };
 
@@ -94,10 +94,9 @@ int NumberAfter(std::string_view name, std::string_view stem) {
 
 // The key a capability names; NoKey for the keys the PC keyboard lacks.
 NamedKey KeyOfCapability(std::string_view name) {
-  const auto* found = std::lower_bound(std::begin(kCapabilityKeys), std::end(kCapabilityKeys), name,
-                                       [](const CapabilityKey& entry, std::string_view wanted) {
-                                         return std::string_view(entry.name) < wanted;
-                                       });
+  const auto* found = std::lower_bound(
+      std::begin(kCapabilityKeys), std::end(kCapabilityKeys), name,
+      [](const CapabilityKey& entry, std::string_view wanted) { return std::string_view(entry.name) < wanted; });
   if (found != std::end(kCapabilityKeys) && found->name == name) return found->key;
   if (const int number = NumberAfter(name, "kf"); number >= 1 && number <= kFunctionKeyCount) {
     return Function((number - 1) % 12 + 1, kFunctionKeyGroups[(number - 1) / 12]);
@@ -130,7 +129,8 @@ std::vector<KnownSequence> TerminfoKeySequences() {
   const TERMTYPE& entry = cur_term->type;
   const int standard = entry.num_Strings - entry.ext_Strings;
   for (int i = 0; i < entry.num_Strings; ++i) {
-    const char* name = i < standard ? strnames[i] : entry.ext_Names[entry.ext_Booleans + entry.ext_Numbers + i - standard];
+    const char* name =
+        i < standard ? strnames[i] : entry.ext_Names[entry.ext_Booleans + entry.ext_Numbers + i - standard];
     const char* value = entry.Strings[i];
     if (IsKeySequence(name, value)) known.push_back({value, KeyOfCapability(name)});
   }

@@ -89,19 +89,16 @@ void WebConsoleHost::ShowAfterExit(const Screen& last) {
 // holds Shift 1, Ctrl 2, Alt 4, the system key 8 and AltGr 16.
 extern "C" EMSCRIPTEN_KEEPALIVE int tamberlyx_read_key(const char* key, const char* code, int flags) {
   using tamberlyx::BrowserKey;
-  const tamberlyx::BrowserKeyEvent event{key, code, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0,
-                                         (flags & 8) != 0, (flags & 16) != 0};
+  const tamberlyx::BrowserKeyEvent event{
+      key, code, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0, (flags & 16) != 0};
   const BrowserKey read = tamberlyx::ReadBrowserKey(event);
   switch (read.action) {
-    case BrowserKey::Action::kBrowser:
-      return -1;
-    case BrowserKey::Action::kStop:
-      return -2;
+    case BrowserKey::Action::kBrowser: return -1;
+    case BrowserKey::Action::kStop: return -2;
     case BrowserKey::Action::kProgram:
-    case BrowserKey::Action::kShared:
-      break;
+    case BrowserKey::Action::kShared: break;
   }
-  const int number = read.key.size() == 2 ? 256 + static_cast<unsigned char>(read.key[1])
-                                          : static_cast<unsigned char>(read.key[0]);
+  const int number =
+      read.key.size() == 2 ? 256 + static_cast<unsigned char>(read.key[1]) : static_cast<unsigned char>(read.key[0]);
   return read.action == BrowserKey::Action::kShared ? number + 65536 : number;
 }

@@ -97,8 +97,9 @@ std::vector<FolderEntry> ParseListing(const std::string& text) {
     const std::size_t end = text.find('\n', start);
     if (end == std::string::npos) break;
     const char kind = text[start];
-    entries.push_back({text.substr(start + 2, end - start - 2),
-                       kind == '0' ? EntryKind::kFolder : kind == '1' ? EntryKind::kFile : EntryKind::kOther});
+    entries.push_back({text.substr(start + 2, end - start - 2), kind == '0'   ? EntryKind::kFolder
+                                                                : kind == '1' ? EntryKind::kFile
+                                                                              : EntryKind::kOther});
     start = end + 1;
   }
   return entries;
@@ -145,9 +146,8 @@ int WebFileSystem::StatusOf(const std::string& path, bool /*follow*/, FileStatus
     status = FileStatus{};
     status.kind = entry.kind;
     status.mode = kOwnerReadWrite;
-    status.modified = std::chrono::duration_cast<std::chrono::seconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
+    status.modified =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     return 0;
   }
   return -ENOENT;

@@ -14,8 +14,8 @@ struct BrowserKeyEvent {
   bool shift = false;
   bool ctrl = false;
   bool alt = false;
-  bool meta = false;      // the system key (Windows, Command)
-  bool alt_graph = false; // AltGr held: the character is typed, not an Alt combination
+  bool meta = false;       // the system key (Windows, Command)
+  bool alt_graph = false;  // AltGr held: the character is typed, not an Alt combination
 };
 
 // What the page does with a keydown.
@@ -23,7 +23,8 @@ struct BrowserKey {
   enum class Action {
     kBrowser,  // not the program's: the browser's own shortcut, or a key that types nothing
     kProgram,  // the program reads `key`; the page keeps the key from the browser
-    kShared,   // Alt, or Ctrl with a grey or function key: the program reads `key` (as on DOS, no screen acts on it) and the browser keeps its shortcut
+    kShared,   // Alt, or Ctrl with a grey or function key: the program reads `key` (as on DOS, no screen acts on it)
+               // and the browser keeps its shortcut
     kStop,     // Ctrl+C: ends the program, as on every platform
   };
   Action action = Action::kBrowser;

@@ -68,16 +68,16 @@ std::unique_ptr<WindowsConsoleHost> WindowsConsoleHost::Open(std::string& error)
     return nullptr;
   }
   // CONOUT$ is the buffer the console shows now, the one to give back.
-  HANDLE user = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE user = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO user_info;
   if (user == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(user, &user_info)) {
     if (user != INVALID_HANDLE_VALUE) CloseHandle(user);
     error = kNotAConsole;
     return nullptr;
   }
-  HANDLE own = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  HANDLE own = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (own == INVALID_HANDLE_VALUE) {
     CloseHandle(user);
     error = "tamberlyx: cannot prepare the console";
@@ -147,7 +147,8 @@ void WindowsConsoleHost::DrawCells(const Screen& screen, int row, ColumnSpan /*s
 }
 
 void WindowsConsoleHost::FinishFrame(const Screen& screen) {
-  const COORD at{static_cast<SHORT>(left_ + screen.DrawColumn() - 1), static_cast<SHORT>(top_ + screen.DrawRow() - 1)};
+  const COORD at{static_cast<SHORT>(left_ + screen.DrawColumn() - 1),
+                 static_cast<SHORT>(top_ + screen.DrawRow() - 1)};
   SetConsoleCursorPosition(own_buffer_, at);
   ShowCursor(own_buffer_, screen.CursorVisible());
 }
@@ -191,8 +192,11 @@ bool WindowsConsoleHost::TakeEvents() {
       }
       if (records[i].EventType != KEY_EVENT) continue;
       const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
-      const WindowsKeyEvent event{key.bKeyDown != FALSE, key.wRepeatCount, key.wVirtualKeyCode,
-                                  key.wVirtualScanCode, static_cast<char16_t>(key.uChar.UnicodeChar),
+      const WindowsKeyEvent event{key.bKeyDown != FALSE,
+                                  key.wRepeatCount,
+                                  key.wVirtualKeyCode,
+                                  key.wVirtualScanCode,
+                                  static_cast<char16_t>(key.uChar.UnicodeChar),
                                   key.dwControlKeyState};
       if (std::optional<KeyString> typed = keys_.Take(event)) {
         // A held key repeats: each repeat is a key press of its own, as on DOS.

@@ -23,16 +23,36 @@ struct ErrorPair {
 
 // Windows' error codes as the POSIX file system would report the same fault.
 constexpr std::array<ErrorPair, 31> kErrors = {{
-    {ERROR_FILE_NOT_FOUND, ENOENT},     {ERROR_PATH_NOT_FOUND, ENOENT},     {ERROR_INVALID_NAME, ENOENT},
-    {ERROR_BAD_NETPATH, ENOENT},        {ERROR_BAD_PATHNAME, ENOENT},       {ERROR_ACCESS_DENIED, EACCES},
-    {ERROR_SHARING_VIOLATION, EACCES},  {ERROR_LOCK_VIOLATION, EACCES},     {ERROR_INVALID_HANDLE, EBADF},
-    {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},  {ERROR_OUTOFMEMORY, ENOMEM},        {ERROR_WRITE_PROTECT, EROFS},
-    {ERROR_HANDLE_DISK_FULL, ENOSPC},   {ERROR_DISK_FULL, ENOSPC},          {kDiskQuotaExceeded, ENOSPC},
-    {ERROR_FILE_EXISTS, EEXIST},        {ERROR_ALREADY_EXISTS, EEXIST},     {ERROR_INVALID_PARAMETER, EINVAL},
-    {ERROR_DIR_NOT_EMPTY, ENOTEMPTY},   {ERROR_DIRECTORY, ENOTDIR},         {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
-    {ERROR_BUFFER_OVERFLOW, ENAMETOOLONG}, {ERROR_NOT_SAME_DEVICE, EXDEV},  {ERROR_TOO_MANY_LINKS, EMLINK},
-    {ERROR_INVALID_FUNCTION, EOPNOTSUPP}, {ERROR_NOT_SUPPORTED, EOPNOTSUPP}, {ERROR_CANT_RESOLVE_FILENAME, ELOOP},
-    {ERROR_FILE_TOO_LARGE, EFBIG},      {ERROR_BUSY, EBUSY},                {ERROR_CALL_NOT_IMPLEMENTED, ENOSYS},
+    {ERROR_FILE_NOT_FOUND, ENOENT},
+    {ERROR_PATH_NOT_FOUND, ENOENT},
+    {ERROR_INVALID_NAME, ENOENT},
+    {ERROR_BAD_NETPATH, ENOENT},
+    {ERROR_BAD_PATHNAME, ENOENT},
+    {ERROR_ACCESS_DENIED, EACCES},
+    {ERROR_SHARING_VIOLATION, EACCES},
+    {ERROR_LOCK_VIOLATION, EACCES},
+    {ERROR_INVALID_HANDLE, EBADF},
+    {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
+    {ERROR_OUTOFMEMORY, ENOMEM},
+    {ERROR_WRITE_PROTECT, EROFS},
+    {ERROR_HANDLE_DISK_FULL, ENOSPC},
+    {ERROR_DISK_FULL, ENOSPC},
+    {kDiskQuotaExceeded, ENOSPC},
+    {ERROR_FILE_EXISTS, EEXIST},
+    {ERROR_ALREADY_EXISTS, EEXIST},
+    {ERROR_INVALID_PARAMETER, EINVAL},
+    {ERROR_DIR_NOT_EMPTY, ENOTEMPTY},
+    {ERROR_DIRECTORY, ENOTDIR},
+    {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+    {ERROR_BUFFER_OVERFLOW, ENAMETOOLONG},
+    {ERROR_NOT_SAME_DEVICE, EXDEV},
+    {ERROR_TOO_MANY_LINKS, EMLINK},
+    {ERROR_INVALID_FUNCTION, EOPNOTSUPP},
+    {ERROR_NOT_SUPPORTED, EOPNOTSUPP},
+    {ERROR_CANT_RESOLVE_FILENAME, ELOOP},
+    {ERROR_FILE_TOO_LARGE, EFBIG},
+    {ERROR_BUSY, EBUSY},
+    {ERROR_CALL_NOT_IMPLEMENTED, ENOSYS},
     {ERROR_NOT_READY, EIO},
 }};
 
@@ -113,8 +133,8 @@ EntryKind KindOf(const std::wstring& folder, const WIN32_FIND_DATAW& found) {
 template <typename Visit>
 bool ForEachEntry(const std::wstring& folder, Visit visit) {
   WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found,
-                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  const HANDLE search = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                         nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) return false;
   do {
     const std::wstring_view name = found.cFileName;
@@ -235,7 +255,9 @@ int WindowsFileSystem::OpenRegular(const std::string& path, unsigned long flags)
 
 int WindowsFileSystem::OpenForReading(const std::string& path) { return OpenRegular(path, 0); }
 
-int WindowsFileSystem::OpenUnlinked(const std::string& path) { return OpenRegular(path, FILE_FLAG_OPEN_REPARSE_POINT); }
+int WindowsFileSystem::OpenUnlinked(const std::string& path) {
+  return OpenRegular(path, FILE_FLAG_OPEN_REPARSE_POINT);
+}
 
 int WindowsFileSystem::Rewind(int handle) {
   LARGE_INTEGER start{};
@@ -252,9 +274,9 @@ int WindowsFileSystem::StatusOf(const std::string& path, bool follow, FileStatus
   CloseHandle(file);
   if (!known) return error;
   status.link = !follow && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-  status.kind = status.link ? EntryKind::kOther
+  status.kind = status.link                                               ? EntryKind::kOther
                 : (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kFolder
-                                                                         : EntryKind::kFile;
+                                                                          : EntryKind::kFile;
   status.volume = info.dwVolumeSerialNumber;
   status.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   status.names = static_cast<long>(info.nNumberOfLinks);

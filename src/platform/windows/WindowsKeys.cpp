@@ -35,17 +35,17 @@ struct GreyVirtualKey {
 
 // The keys of the grey block and of the keypad with Num Lock off.
 constexpr std::array<GreyVirtualKey, 11> kGreyKeys = {{
-    {0x26, GreyKey::kUp},       // VK_UP
-    {0x28, GreyKey::kDown},     // VK_DOWN
-    {0x25, GreyKey::kLeft},     // VK_LEFT
-    {0x27, GreyKey::kRight},    // VK_RIGHT
-    {0x24, GreyKey::kHome},     // VK_HOME
-    {0x23, GreyKey::kEnd},      // VK_END
-    {0x21, GreyKey::kPageUp},   // VK_PRIOR
-    {0x22, GreyKey::kPageDown}, // VK_NEXT
-    {0x2D, GreyKey::kInsert},   // VK_INSERT
-    {0x2E, GreyKey::kDelete},   // VK_DELETE
-    {0x0C, GreyKey::kCentre},   // VK_CLEAR: keypad 5
+    {0x26, GreyKey::kUp},        // VK_UP
+    {0x28, GreyKey::kDown},      // VK_DOWN
+    {0x25, GreyKey::kLeft},      // VK_LEFT
+    {0x27, GreyKey::kRight},     // VK_RIGHT
+    {0x24, GreyKey::kHome},      // VK_HOME
+    {0x23, GreyKey::kEnd},       // VK_END
+    {0x21, GreyKey::kPageUp},    // VK_PRIOR
+    {0x22, GreyKey::kPageDown},  // VK_NEXT
+    {0x2D, GreyKey::kInsert},    // VK_INSERT
+    {0x2E, GreyKey::kDelete},    // VK_DELETE
+    {0x0C, GreyKey::kCentre},    // VK_CLEAR: keypad 5
 }};
 
 // Keys that type nothing and that the BIOS keeps to itself: Shift, Ctrl, Alt

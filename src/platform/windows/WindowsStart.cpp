@@ -22,9 +22,7 @@ namespace tamberlyx {
 
 namespace {
 
-std::string Utf8(const wchar_t* text) {
-  return Utf8FromUtf16(std::u16string(text, text + std::wcslen(text)));
-}
+std::string Utf8(const wchar_t* text) { return Utf8FromUtf16(std::u16string(text, text + std::wcslen(text))); }
 
 bool UnderWine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
@@ -45,8 +43,11 @@ void WaitForKey() {
     if (!ReadConsoleInputW(input, &record, 1, &count)) break;
     if (count == 1 && record.EventType == KEY_EVENT) {
       const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-      const WindowsKeyEvent event{key.bKeyDown != FALSE, key.wRepeatCount, key.wVirtualKeyCode,
-                                  key.wVirtualScanCode, static_cast<char16_t>(key.uChar.UnicodeChar),
+      const WindowsKeyEvent event{key.bKeyDown != FALSE,
+                                  key.wRepeatCount,
+                                  key.wVirtualKeyCode,
+                                  key.wVirtualScanCode,
+                                  static_cast<char16_t>(key.uChar.UnicodeChar),
                                   key.dwControlKeyState};
       if (KeyStringForKeyEvent(event)) break;
     }

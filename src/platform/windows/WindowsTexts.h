@@ -9,8 +9,9 @@ namespace tamberlyx {
 inline constexpr PlatformTexts kWindowsTexts = {
     .example_folder = "\"C:\\GOG Games\\UnderWorld\"",
     .more_options = "  /?             the same as --help\n",
-    .documents = "The keys, the files and what to do when something fails are described in\n"
-                 "README.txt, beside tamberlyx.exe.\n",
+    .documents =
+        "The keys, the files and what to do when something fails are described in\n"
+        "README.txt, beside tamberlyx.exe.\n",
     .licence = "LICENSE.txt, beside tamberlyx.exe",
     .slash_question_helps = true,
     .double_quotes_only = true,

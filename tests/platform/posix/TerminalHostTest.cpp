@@ -176,8 +176,8 @@ TEST_F(TerminalHostTest, ATerminalThatCannotPlaceTheCursorOrClearIsRefusedBefore
     SCOPED_TRACE(type);
     std::string error;
     EXPECT_EQ(TerminalHost::Open(terminal_.Device(type), error), nullptr);
-    EXPECT_EQ(error, std::string("tamberlyx: the terminal type '") + type +
-                         "' cannot place the cursor or clear the screen");
+    EXPECT_EQ(error,
+              std::string("tamberlyx: the terminal type '") + type + "' cannot place the cursor or clear the screen");
     EXPECT_EQ(terminal_.Output(), "");
     EXPECT_EQ(terminal_.Modes(), modes);
   }
@@ -252,8 +252,8 @@ TEST_F(TerminalHostTest, AFaultRestoresTheTerminalFromTheSignalHandler) {
   const std::string restore = output.substr(modes_set + 1);
   // The cursor shape, attributes, cursor, alternate screen, keypad mode and
   // bracketed paste, each undone.
-  for (const char* undone : {"\x1b[2 q", "\x1b(B\x1b[m", "\x1b[?12l\x1b[?25h", "\x1b[?1049l", "\x1b[?1l\x1b>",
-                             "\x1b[?2004l"}) {
+  for (const char* undone :
+       {"\x1b[2 q", "\x1b(B\x1b[m", "\x1b[?12l\x1b[?25h", "\x1b[?1049l", "\x1b[?1l\x1b>", "\x1b[?2004l"}) {
     EXPECT_NE(restore.find(undone), std::string::npos) << undone + 1;
   }
   EXPECT_EQ(terminal_.Modes(), modes);
@@ -423,7 +423,7 @@ TEST_F(TerminalHostTest, BelowEightyByTwentyFourTheNoticeShowsAndOnlyQuittingKey
     unsigned short columns;
     unsigned short rows;
     std::vector<std::string> notice;  // its rows, none when the screen shows
-  // clang-format off
+    // clang-format off
   } sizes[] = {
       {80, 24, {}},
       {80, 25, {}},

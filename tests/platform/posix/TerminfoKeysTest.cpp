@@ -13,7 +13,6 @@
 
 #include "console/KeyDecoder.h"
 
-
 namespace tamberlyx {
 namespace {
 

@@ -37,8 +37,8 @@ INPUT_RECORD KeyRecord(bool down, WORD vk, WORD scan, wchar_t character, DWORD s
 
 void Inject(const std::vector<INPUT_RECORD>& records) {
   DWORD written = 0;
-  ASSERT_TRUE(WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), records.data(),
-                                 static_cast<DWORD>(records.size()), &written));
+  ASSERT_TRUE(WriteConsoleInputW(GetStdHandle(STD_INPUT_HANDLE), records.data(), static_cast<DWORD>(records.size()),
+                                 &written));
   ASSERT_EQ(written, records.size());
 }
 
@@ -80,20 +80,20 @@ TEST_F(WindowsConsoleHostTest, KeysAsDosReportsThem) {
       KeyRecord(true, 0x51, 0x10, L'q', kLeftAlt),
       KeyRecord(false, 0x51, 0x10, L'q', kLeftAlt),
       KeyRecord(false, 0x12, 0x38, 0, 0),
-      KeyRecord(true, 0x58, 0x2D, L'x', 0, 3),  // x held down: three presses
+      KeyRecord(true, 0x58, 0x2D, L'x', 0, 3),                   // x held down: three presses
       KeyRecord(true, 0x51, 0x10, L'@', kRightAlt | kLeftCtrl),  // AltGr+Q on a German layout
-      KeyRecord(true, 0x12, 0x38, 0, kLeftAlt),  // Alt+0233 on the keypad
+      KeyRecord(true, 0x12, 0x38, 0, kLeftAlt),                  // Alt+0233 on the keypad
       KeyRecord(true, 0x60, 0x52, 0, kLeftAlt | 0x0020),
       KeyRecord(true, 0x62, 0x50, 0, kLeftAlt | 0x0020),
       KeyRecord(true, 0x63, 0x51, 0, kLeftAlt | 0x0020),
       KeyRecord(true, 0x63, 0x51, 0, kLeftAlt | 0x0020),
       KeyRecord(false, 0x12, 0x38, L'\u00e9', 0x0020),
-      KeyRecord(true, 0x70, 0x3B, 0, 0),  // F1
+      KeyRecord(true, 0x70, 0x3B, 0, 0),       // F1
       KeyRecord(true, 0x26, 0x48, 0, 0x0100),  // Up
       KeyRecord(true, 0x0D, 0x1C, L'\r', 0),
   });
-  const std::vector<std::string> expected = {"\x1b", Extended(16), "x", "x", "x", "@", "\x82",
-                                             Extended(59), Extended(72), "\r"};
+  const std::vector<std::string> expected = {"\x1b", Extended(16), "x",          "x",          "x",
+                                             "@",    "\x82",       Extended(59), Extended(72), "\r"};
   for (const std::string& key : expected) {
     SCOPED_TRACE(testing::PrintToString(key));
     EXPECT_EQ(host_->ReadKey(true).value_or("none"), key);

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/windows/WindowsStart.h"
-#include "storage/SaveProcedure.h"
 #include "storage/NameLookup.h"
+#include "storage/SaveProcedure.h"
 #include "storage/WholeFile.h"
 #include "support/SampleGame.h"
 #include "support/TempFolder.h"
@@ -120,8 +120,8 @@ TEST_F(WindowsSaveTest, APlayerFileTheGameHoldsOpenIsNotReplaced) {
   WriteBytes("SAVE2/PLAYER.DAT", former_);
   // A program that opens the file without letting others delete it, as a
   // running game may, keeps Windows from replacing it.
-  const HANDLE held = CreateFileW(L"SAVE2\\PLAYER.DAT", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
+  const HANDLE held =
+      CreateFileW(L"SAVE2\\PLAYER.DAT", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_EQ(Save("save2"), SaveOutcome::kFailed);
   CloseHandle(held);
