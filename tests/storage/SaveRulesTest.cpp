@@ -226,7 +226,12 @@ TEST_F(SaveRules, AFailureAtAnyCallLeavesTheFormerFileAndNoFileOfTheSave) {
           EXPECT_NE(result.step, SaveStep::kNone);
           EXPECT_NE(result.error, 0);
           EXPECT_EQ(Bytes("PLAYER.DAT"), start.player_file ? std::optional<std::string>(former_) : std::nullopt);
-          EXPECT_TRUE(BackupWhole(Bytes("PLAYER.OLD")));
+          // Nothing was saved: PLAYER.OLD is the older backup still, and no second name of PLAYER.DAT.
+          EXPECT_EQ(Bytes("PLAYER.OLD"), start.backup ? std::optional<std::string>(older_) : std::nullopt);
+          if (const MemoryFileSystem::NodePtr dat = disk_->Find("SAVE2/PLAYER.DAT", false)) {
+            const MemoryFileSystem::NodePtr old = disk_->Find("SAVE2/PLAYER.OLD", false);
+            EXPECT_NE(dat, old);
+          }
         }
         for (const auto& [name, node] : disk_->Find("SAVE2", true)->entries) {
           EXPECT_FALSE(IsShortLivedName(name) && node->bytes != former_) << name;

@@ -95,8 +95,11 @@ TEST_F(SaveWalk, EveryFailingCallLeavesPlayerFileWholeAndNoFileOfTheSave) {
           EXPECT_EQ(result.outcome, SaveOutcome::kFailed);
           EXPECT_NE(result.error, 0);
           EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT").value_or(""), start.player_file ? former_ : "");
-          const auto old = ReadBytes("SAVE2/PLAYER.OLD");
-          EXPECT_TRUE(!old || *old == older_ || *old == former_);
+          // Nothing was saved: PLAYER.OLD is as it was, a file of its own.
+          EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), start.backup ? std::optional<std::string>(older_) : std::nullopt);
+          if (start.backup && start.player_file) {
+            EXPECT_FALSE(std::filesystem::equivalent("SAVE2/PLAYER.DAT", "SAVE2/PLAYER.OLD"));
+          }
           for (const auto& entry : std::filesystem::directory_iterator("SAVE2")) {
             const std::string name = entry.path().filename().string();
             EXPECT_TRUE(name == "PLAYER.DAT" || name == "PLAYER.OLD") << name;
