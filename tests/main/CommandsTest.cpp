@@ -262,8 +262,8 @@ TEST_F(CommandsTest, RestoreTakesOnlyAWholeCharacterFromPlayerOld) {
       EXPECT_EQ(File(1, "PLAYER.OLD"), current);
     } else {
       EXPECT_EQ(result, (Result{1, "",
-                                "tamberlyx: position 1: PLAYER.OLD does not exist or is too short to hold a "
-                                "character.  Nothing was restored.\n"}));
+                                "tamberlyx: position 1: PLAYER.OLD does not exist, cannot be read or is too "
+                                "short to hold a character.  Nothing was restored.\n"}));
       EXPECT_EQ(File(1, "PLAYER.DAT"), current);
     }
   }
