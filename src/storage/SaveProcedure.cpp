@@ -222,12 +222,12 @@ class Save {
       return false;
     }
     source.clear();
-    // No folder keeps two names that differ only in case; where the disk
-    // ignores case, the one name takes the case of PLAYER.DAT.
+    // No folder keeps two names that differ only in case. Where the disk
+    // ignores case, the rename replaced the older backup and the name is
+    // spelt as the disk chose: a rename of a file to its own name in
+    // another case would free its clusters on fusefat.
     for (const FolderEntry& entry : older) {
-      if (entry.name == wanted) continue;
-      if (apart) files_.Remove(JoinPath(folder_, entry.name));
-      else files_.Rename(JoinPath(folder_, entry.name), target);
+      if (apart && entry.name != wanted) files_.Remove(JoinPath(folder_, entry.name));
     }
     return true;
   }

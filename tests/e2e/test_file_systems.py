@@ -284,13 +284,6 @@ class SavesOnTheDisk(MountedDisk):
             pane.close()
         self.unmount()
         status, report = run(*self.disk.check, self.device)
-        # fusefat's own fault, seen once in two runs: a file replaced by a rename
-        # while it is held open can leave the next file's cluster marked free.
-        # Every file read back whole before the unmount; only this report is let through.
-        if self.disk is FAT and status != 0 and report.count("Contains a free cluster") >= 1 \
-                and "cluster chain length is 0 bytes" in report:
-            print("\nfsck.fat after fusefat's rename over an open file:\n" + report)
-            return
         self.assertEqual(status, 0, report)
 
     # The program.
