@@ -44,9 +44,10 @@ PositionReading ReadPosition(FileSystem& files, int position, const KeyChoice& c
   PositionReading reading;
   reading.position = position;
   // As the menu has it: a desc that is missing, empty or the marker itself means not in use.
-  reading.description = ReadWholeFile(files, PositionPath("", position, "\\desc"));
+  std::vector<ByteString> read = ReadWholeFilesIn(files, PositionPath("", position, ""), {"desc", "player.dat"});
+  reading.description = std::move(read[0]);
   if (reading.description.empty() || reading.description == kNotInUse) return reading;
-  reading.image = ReadWholeFile(files, PositionPath("", position, "\\player.dat"));
+  reading.image = std::move(read[1]);
   if (reading.image.size() < kMinimumImageSize) {
     reading.state = PositionReading::State::kUnreadable;
     return reading;

@@ -50,6 +50,11 @@ int CheckFolder(FileSystem& files, const std::string& path) {
 // missing), each given to the state folder's user; `own` says that the
 // folder, once there, must be a folder of its own and no link. 0 or -errno.
 int MakeFolder(FileSystem& files, const std::string& folder, bool own) {
+  // Most often the folder is there already: one look, and nothing is made.
+  if (own) {
+    const int there = CheckFolder(files, folder);
+    if (there != -ENOENT) return there;
+  }
   int made = files.CreateFolder(folder);
   if (made == -ENOENT) {
     const std::string parent = FolderOf(folder);

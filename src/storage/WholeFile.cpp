@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "storage/NameLookup.h"
+#include "storage/SavePaths.h"
 
 namespace tamberlyx {
 
@@ -48,6 +49,20 @@ FileContents ReadOpened(FileSystem& files, int handle) {
 
 FileContents ReadFileAt(FileSystem& files, const std::string& path) {
   return ReadOpened(files, files.OpenForReading(path));
+}
+
+std::vector<ByteString> ReadWholeFilesIn(FileSystem& files, const ByteString& dos_folder,
+                                         const std::vector<std::string>& names) {
+  std::vector<ByteString> read(names.size());
+  const std::optional<std::string> folder = ResolvePath(files, dos_folder, EntryKind::kFolder);
+  if (!folder) return read;
+  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder(*folder);
+  if (!entries) return read;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::optional<std::string> name = FindEntry(*entries, names[i], EntryKind::kFile);
+    if (name) read[i] = ReadFileAt(files, JoinPath(*folder, *name)).bytes;
+  }
+  return read;
 }
 
 FileContents ReadUnlinkedFile(FileSystem& files, const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/ByteString.h"
 #include "storage/FileSystem.h"
@@ -28,6 +29,12 @@ FileContents ReadFileAt(FileSystem& files, const std::string& path);
 // empty when it is missing, unreadable, empty or longer than 32,767 bytes.
 // Never creates anything and leaves no file open.
 ByteString ReadWholeFile(FileSystem& files, const ByteString& dos_path);
+
+// The files called `names` in the folder at `dos_folder`, each found in any
+// letter case and read whole as ReadWholeFile reads one, in that order; the
+// folder is found and listed once for all of them.
+std::vector<ByteString> ReadWholeFilesIn(FileSystem& files, const ByteString& dos_folder,
+                                         const std::vector<std::string>& names);
 
 // Reads the regular file at host path `path` whole as ReadFileAt does, but
 // refuses a link at the end of the path (-ELOOP): for files a link could

@@ -58,10 +58,34 @@ std::string PosixFileSystem::CurrentFolder() {
   return name.data();
 }
 
-int PosixFileSystem::ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
-  entries.clear();
-  const int handle = open(FolderName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (handle < 0) return -errno;
+namespace {
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+#if defined(HAVE_GETDENTS64)
+// Puts the entries of the open folder `handle` in `entries` and closes it;
+// read in blocks straight from the system, with no stream to set up as
+// readdir's would.
+int ListOpenFolder(int handle, std::vector<FolderEntry>& entries) {
+  alignas(8) char block[32768];
+  for (;;) {
+    const long count = RetryInterrupted([&] { return getdents64(handle, block, sizeof block); });
+    if (count <= 0) {
+      close(handle);
+      return static_cast<int>(count);
+    }
+    for (long at = 0; at < count;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(block + at);
+      at += entry->d_reclen;
+      if (IsDotOrDotDot(entry->d_name)) continue;
+      entries.push_back({entry->d_name, KindOfListed(handle, entry->d_name, entry->d_type)});
+    }
+  }
+}
+#else
+int ListOpenFolder(int handle, std::vector<FolderEntry>& entries) {
   DIR* listing = fdopendir(handle);
   if (listing == nullptr) {
     const int error = -errno;
@@ -76,11 +100,21 @@ int PosixFileSystem::ReadFolder(const std::string& folder, std::vector<FolderEnt
       error = -errno;
       break;
     }
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    entries.push_back({name, KindOfListed(dirfd(listing), entry->d_name, entry->d_type)});
+    if (IsDotOrDotDot(entry->d_name)) continue;
+    entries.push_back({entry->d_name, KindOfListed(dirfd(listing), entry->d_name, entry->d_type)});
   }
   closedir(listing);
+  return error;
+}
+#endif
+
+}  // namespace
+
+int PosixFileSystem::ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  const int handle = open(FolderName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return -errno;
+  const int error = ListOpenFolder(handle, entries);
   if (error != 0) entries.clear();
   return error;
 }
@@ -116,7 +150,7 @@ struct StateOwner {
   gid_t group = static_cast<gid_t>(-1);
 };
 
-StateOwner OwnerOfStateFolder() {
+StateOwner FindOwnerOfStateFolder() {
   StateOwner owner;
   if (geteuid() != 0) return owner;
   const char* sudo = std::getenv("SUDO_UID");
@@ -138,6 +172,12 @@ StateOwner OwnerOfStateFolder() {
   owner.user = status.st_uid;
   const passwd* entry = getpwuid(status.st_uid);
   owner.group = entry != nullptr ? entry->pw_gid : status.st_gid;
+  return owner;
+}
+
+// Who that is does not change while the program runs.
+StateOwner OwnerOfStateFolder() {
+  static const StateOwner owner = FindOwnerOfStateFolder();
   return owner;
 }
 
