@@ -358,6 +358,34 @@ class CommandsTest(EditorTestCase):
                     self.assertEqual(status, 1)
                     self.assertEqual(self.player(1), before)
 
+    def test_root_in_a_users_home_keeps_that_users_history(self):
+        """Run as root with a user's HOME (su without -, sudo -E) or by sudo,
+        the history is the user's: in their home, their folders and files."""
+        if os.geteuid() != 0:
+            self.skipTest("needs root")
+        for label, env in (("HOME owned by the user", {}), ("sudo naming the user", {"SUDO_UID": "65534",
+                                                                                       "SUDO_GID": "65534"})):
+            with self.subTest(label):
+                home = tempfile.mkdtemp(prefix="tamberlyx-home-")
+                self.addCleanup(shutil.rmtree, home, True)
+                os.chown(home, 65534, 65534)
+                environment = dict(env, HOME=home)
+                environment["XDG_STATE_HOME"] = ""
+                if env:
+                    # sudo's HOME is root's; the user's home comes from the password file.
+                    environment["HOME"] = "/root"
+                    home = os.path.expanduser("~nobody")
+                    if not home.startswith("/") or not os.path.isdir(home) or os.stat(home).st_uid != 65534:
+                        continue
+                status, _, err = self.tamberlyx("set", "1", "A=3%d" % len(env), env=environment)
+                self.assertEqual((status, err), (0, ""))
+                state = os.path.join(home, ".local", "state", "tamberlyx")
+                made = [state] + [os.path.join(folder, name) for folder, names, files in os.walk(state)
+                                  for name in names + files]
+                self.assertGreater(len(made), 3)
+                for path in [os.path.join(home, ".local"), os.path.join(home, ".local", "state")] + made:
+                    self.assertEqual((os.lstat(path).st_uid, os.lstat(path).st_gid), (65534, 65534), path)
+
     def test_a_save_by_the_screens_appears_in_history_and_restores(self):
         original = self.player(1)
         pane = self.start_at_menu()
