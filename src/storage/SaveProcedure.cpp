@@ -158,6 +158,8 @@ class Save {
   // read again afterwards, it shows whether the game wrote it in between.
   bool RenameOverFormer() {
     int held = files_.OpenForReading(former_);
+    // Gone since the last check: the game (or the player) took it away.
+    if (held == -ENOENT) return Changed();
     if (held < 0) return Fail(SaveStep::kReplace, held);
     const FileContents before = ReadOpenFile(files_, held);
     if (!StillLoaded(before, SaveStep::kReplace) || !LockStillHeld()) {

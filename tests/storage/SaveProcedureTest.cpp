@@ -539,21 +539,24 @@ TEST_F(GameWriteTest, TheGamesSaveIsNeverLostWhereTheDiskCanExchange) {
   }
 }
 
-TEST_F(GameWriteTest, WithoutAnExchangeOnlyAWriteRightBeforeTheRenameIsLost) {
-  // The window that remains: from the last check's first read to the rename.
+TEST_F(GameWriteTest, WithoutAnExchangeTheGamesSaveIsNeverLost) {
+  // The former file is held open across the rename and read again: a write
+  // before the rename puts the game's bytes back as PLAYER.DAT and the save
+  // says so; one after it goes to the new PLAYER.DAT, as a save after ours.
   for (bool links : {true, false}) {
     LayOut(true);
     testing::FaultyFileSystem counting;
     counting.refuse_links = !links;
     counting.refuse_exchange = true;
     ASSERT_EQ(Save(counting), SaveOutcome::kSaved);
-    int last_open = 0;
+    int rename = 0;
     for (int at = 1; at <= counting.calls; ++at) {
-      if (counting.log[at - 1] == "open SAVE2/PLAYER.DAT") last_open = at;
+      if (counting.log[at - 1].starts_with("rename ") && counting.log[at - 1].ends_with(" SAVE2/PLAYER.DAT"))
+        rename = at;
     }
+    ASSERT_NE(rename, 0);
     for (int at = 1; at <= counting.calls; ++at) {
-      const std::string call = counting.log[at - 1];
-      SCOPED_TRACE(std::string(links ? "links" : "no links") + ", the game writes before " + call);
+      SCOPED_TRACE(std::string(links ? "links" : "no links") + ", the game writes before " + counting.log[at - 1]);
       LayOut(true);
       testing::FaultyFileSystem files;
       files.refuse_links = !links;
@@ -561,12 +564,29 @@ TEST_F(GameWriteTest, WithoutAnExchangeOnlyAWriteRightBeforeTheRenameIsLost) {
       files.before_call = [&](const std::string&) {
         if (files.calls == at) WriteAsTheGame();
       };
-      Save(files);
-      const bool kept = ReadBytes("SAVE2/PLAYER.DAT") == older_ || ReadBytes("SAVE2/PLAYER.OLD") == older_;
-      const bool in_window = at > last_open + 1 && at <= last_open + 5;
-      EXPECT_TRUE(kept || in_window);
+      const SaveOutcome outcome = Save(files);
+      EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), older_);
+      if (at <= rename) {
+        EXPECT_EQ(outcome, SaveOutcome::kChangedOnDisk);
+        EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), older_);  // the older backup, as it was
+      }
     }
   }
+}
+
+TEST_F(GameWriteTest, APlayerFileGoneRightBeforeTheRenameIsAChange) {
+  LayOut(true);
+  testing::FaultyFileSystem files;
+  files.refuse_exchange = true;
+  int opens = 0;
+  files.before_call = [&](const std::string& call) {
+    // The third: the save's first read, its last check, then the file held across the rename.
+    if (call == "open SAVE2/PLAYER.DAT" && ++opens == 3) std::filesystem::remove("SAVE2/PLAYER.DAT");
+  };
+  EXPECT_EQ(Save(files), SaveOutcome::kChangedOnDisk);
+  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), std::nullopt);
+  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), older_);
+  EXPECT_EQ(Listing("SAVE2"), "PLAYER.OLD");
 }
 
 }  // namespace
