@@ -62,7 +62,12 @@ int MakeFolder(FileSystem& files, const std::string& folder, bool own) {
     if (const int above = MakeFolder(files, parent, false); above != 0) return above;
     made = files.CreateFolder(folder);
   }
-  if (made == 0) return files.GiveToStateOwner(folder);
+  if (made == 0) {
+    // A new folder's name is in its parent's entries, which a power cut could lose.
+    const int given = files.GiveToStateOwner(folder);
+    if (given != 0) return given;
+    return files.SyncFolder(FolderOf(folder));
+  }
   if (made != -EEXIST) return made;
   return own ? CheckFolder(files, folder) : 0;
 }
@@ -94,7 +99,8 @@ int NameGame(FileSystem& files, const std::string& history, const std::string& g
   if (result == 0) result = files.GiveToStateOwner(written);
   if (result == 0) result = RenameWithoutReplacing(files, written, JoinPath(history, kGameFolderFileName));
   if (result != 0 && !written.empty()) files.Remove(written);
-  return result == -EEXIST ? 0 : result;
+  if (result == -EEXIST) return 0;
+  return result == 0 ? files.SyncFolder(history) : result;
 }
 
 // The stamps of the kept copies in `folder`, newest first; names of any other form are left alone.

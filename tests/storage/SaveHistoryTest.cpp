@@ -105,6 +105,18 @@ TEST_F(SaveHistoryTest, KeepsTheFileSyncedInFoldersItMakes) {
   EXPECT_TRUE(KeptCopies(disk_, 1).empty());
 }
 
+TEST_F(SaveHistoryTest, AKeptCopyOutlivesAPowerCutAndAnEmptyFileIsNeverKept) {
+  disk_.SyncEverything();
+  ASSERT_EQ(KeepReplacedFile(disk_, 2, "", kChristmasEve), 0);
+  EXPECT_TRUE(KeptCopies(disk_, 2).empty());
+  ASSERT_EQ(KeepReplacedFile(disk_, 2, "former", kChristmasEve), 0);
+  // Only what the folders' last syncs name is left: the copy's folders and the copy itself.
+  disk_.PowerCut(false);
+  const std::vector<KeptCopy> copies = KeptCopies(disk_, 2);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(disk_.Find(copies[0].path, false)->bytes, "former");
+}
+
 TEST_F(SaveHistoryTest, TwoSavesInOneMillisecondKeepBoth) {
   ASSERT_EQ(KeepReplacedFile(disk_, 2, "first", kChristmasEve), 0);
   ASSERT_EQ(KeepReplacedFile(disk_, 2, "second", kChristmasEve), 0);

@@ -452,6 +452,58 @@ TEST_F(LockedSaveTest, ASaveThatNeverEndsFailsTheNextAfterAWait) {
   EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
 }
 
+TEST_F(SaveFileTest, AStepTheSaveNeedsFailsItAndOneTheDiskCannotDoDoesNot) {
+  struct Case {
+    const char* call;  // the first call of the save logged so
+    int error;
+    SaveOutcome outcome;
+    SaveStep step;
+  };
+  const Case cases[] = {
+      {"chown", EIO, SaveOutcome::kFailed, SaveStep::kWriteNew},
+      {"chown", EPERM, SaveOutcome::kSaved, SaveStep::kNone},  // no one but root gives files away
+      {"chmod", EIO, SaveOutcome::kFailed, SaveStep::kWriteNew},
+      {"chmod", ENOSYS, SaveOutcome::kSaved, SaveStep::kNone},  // a disk that keeps no modes
+      {"fsync", EIO, SaveOutcome::kFailed, SaveStep::kWriteNew},
+      {"fsync-folder", EIO, SaveOutcome::kFailed, SaveStep::kSyncFolder},
+      // A disk that keeps no locks says so in several words; each leads to the lock file.
+      {"lock", ENOLCK, SaveOutcome::kSaved, SaveStep::kNone},
+      {"lock", EOPNOTSUPP, SaveOutcome::kSaved, SaveStep::kNone},
+      {"lock", ENOSYS, SaveOutcome::kSaved, SaveStep::kNone},
+      {"lock", EINVAL, SaveOutcome::kSaved, SaveStep::kNone},
+      {"lock", EIO, SaveOutcome::kFailed, SaveStep::kLock},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " fails with " + std::to_string(c.error));
+    LayOut(true);
+    testing::FaultyFileSystem counting;
+    ASSERT_EQ(Save(counting), SaveOutcome::kSaved);
+    int at = 0;
+    for (int call = 1; call <= counting.calls && at == 0; ++call) {
+      const std::string& line = counting.log[call - 1];
+      if (line == c.call || line.rfind(std::string(c.call) + " ", 0) == 0) at = call;
+    }
+    ASSERT_NE(at, 0);
+    LayOut(true);
+    testing::FaultyFileSystem files;
+    files.fail_at = at;
+    files.error = c.error;
+    EXPECT_EQ(Save(files), c.outcome);
+    EXPECT_EQ(result_.step, c.step);
+    if (c.step == SaveStep::kSyncFolder) {
+      // The new file is in place: it is what the next save starts from, not a change.
+      EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
+      EXPECT_EQ(state_.LoadedImage, image_);
+      state_.FileImage[40] = static_cast<char>(state_.FileImage[40] ^ 1);
+      PosixFileSystem disk;
+      EXPECT_EQ(Save(disk), SaveOutcome::kSaved);
+    } else if (c.outcome == SaveOutcome::kFailed) {
+      EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
+      EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), older_);
+    }
+  }
+}
+
 TEST_F(SaveFileTest, OnADiskWithoutLocksALockFileStandsForTheLockUntilItsHolderIsGone) {
   PosixFileSystem disk;
   const ProcessName self = disk.ThisProcess();
