@@ -142,8 +142,9 @@ def add_extra_files(game, count):
 
 
 def kept_copies(runner):
+    """The copies in the runner's history; the file naming a game's folder is none."""
     return [open(os.path.join(folder, name), "rb").read()
-            for folder, _, names in os.walk(runner.state) for name in names]
+            for folder, _, names in os.walk(runner.state) for name in names if name != "game-folder"]
 
 
 def check_same_job(runners):
