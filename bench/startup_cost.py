@@ -173,7 +173,7 @@ def main():
             pane.close()
         with open(about, "w") as f:
             f.write("\n".join(lines) + "\n\f\nThe end\n")
-        commands = [([p], game, "tamberlyx::TerminalHost::ReadKey*") for p in programs]
+        commands = [([p], game, "tamberlyx::HostCore::ReadKey*") for p in programs]
         commands.append(([bare, about], work, "wgetch"))
         names = programs + [bare + " (its first frame)"]
         counts = [instructions_to_first_key_wait(c, cwd, f, work) for c, cwd, f in commands]
