@@ -13,7 +13,7 @@ namespace tamberlyx {
 
 namespace {
 
-constexpr const CommandSpec* kCommands[] = {&kShowCommand, &kSetCommand, &kRestoreCommand, &kHistoryCommand};
+constexpr const CommandEntry* kCommands[] = {&kShowCommand, &kSetCommand, &kRestoreCommand, &kHistoryCommand};
 
 // Where a block of the help puts the text beside each command or option:
 // its first line from `first_column`, or `gap` blanks past a longer left
@@ -31,12 +31,12 @@ constexpr HelpLayout kOptionsLayout = {23, 23, 2};
 constexpr HelpLayout kProgramOptionsLayout = {17, 17, 2};
 
 struct FoundOption {
-  const OptionSpec* spec;
+  const OptionEntry* option;
   std::optional<std::string> value;  // the value joined to it, if any
 };
 
 // `argument` as `option`, with a value joined to it ("--key=5", "-Cuw"); nullopt when it is not that option.
-std::optional<FoundOption> MatchOption(const std::string& argument, const OptionSpec& option) {
+std::optional<FoundOption> MatchOption(const std::string& argument, const OptionEntry& option) {
   const bool takes_value = option.value_name != nullptr;
   if (option.long_name != nullptr) {
     const std::string name = option.long_name;
@@ -54,8 +54,8 @@ std::optional<FoundOption> MatchOption(const std::string& argument, const Option
 }
 
 // `argument` as one of the program's options or, once it is known, of `command`'s.
-std::optional<FoundOption> FindOption(const std::string& argument, const CommandSpec* command) {
-  for (const OptionSpec* option : kProgramOptions) {
+std::optional<FoundOption> FindOption(const std::string& argument, const CommandEntry* command) {
+  for (const OptionEntry* option : kProgramOptions) {
     if (std::optional<FoundOption> found = MatchOption(argument, *option)) return found;
   }
   for (std::size_t i = 0; command != nullptr && i < command->options.size(); ++i) {
@@ -90,7 +90,7 @@ void Refuse(Decision& decision, const std::string& refusal, bool second_folder =
 
 // The line's state as the one pass goes.
 struct LineReading {
-  const CommandSpec* command = nullptr;
+  const CommandEntry* command = nullptr;
   GivenArguments given;
   std::vector<std::string> words;  // without a command: the screens' folder, in words
   Decision decision;
@@ -106,7 +106,7 @@ void TakeOption(const std::vector<std::string>& arguments, std::size_t& at, Line
     Refuse(line.decision, "unknown option " + QuoteName(argument) + owner);
     return;
   }
-  const OptionSpec& option = *found->spec;
+  const OptionEntry& option = *found->option;
   if (&option == &kHelpOption) return Decide(line.decision, StartRequest::Asked::kHelp);
   if (&option == &kVersionOption) return Decide(line.decision, StartRequest::Asked::kVersion);
   std::string value = found->value.value_or("");
@@ -153,37 +153,37 @@ void AppendHelp(std::string& text, const std::string& left, std::span<const char
 }
 
 // How the help names an option: "-h, --help", "-C GAMEDIR", "--key K".
-std::string OptionShown(const OptionSpec& option) {
+std::string OptionShown(const OptionEntry& option) {
   std::string shown = option.short_name != nullptr ? option.short_name : "";
   if (option.long_name != nullptr) shown += (shown.empty() ? "" : ", ") + std::string(option.long_name);
   if (option.value_name != nullptr) shown += std::string(" ") + option.value_name;
   return shown;
 }
 
-void AppendOptionHelp(std::string& text, const OptionSpec& option, const HelpLayout& layout) {
+void AppendOptionHelp(std::string& text, const OptionEntry& option, const HelpLayout& layout) {
   const char* const help[] = {option.help};
   AppendHelp(text, OptionShown(option), help, layout);
 }
 
 }  // namespace
 
-bool GivenArguments::Has(const OptionSpec& option) const {
+bool GivenArguments::Has(const OptionEntry& option) const {
   return std::any_of(options.begin(), options.end(), [&](const auto& given) { return given.first == &option; });
 }
 
-std::span<const CommandSpec* const> CommandTable() { return kCommands; }
+std::span<const CommandEntry* const> CommandTable() { return kCommands; }
 
-const CommandSpec* CommandNamed(const std::string& word) {
-  for (const CommandSpec* command : kCommands) {
+const CommandEntry* CommandNamed(const std::string& word) {
+  for (const CommandEntry* command : kCommands) {
     if (word == command->name) return command;
   }
   return nullptr;
 }
 
-bool ReadOperands(const CommandSpec& command, const std::vector<std::string>& operands, Operands& read,
+bool ReadOperands(const CommandEntry& command, const std::vector<std::string>& operands, Operands& read,
                   std::string& error) {
   const std::size_t least = std::count_if(command.operands.begin(), command.operands.end(),
-                                          [](const OperandSpec& operand) { return !operand.optional; });
+                                          [](const OperandEntry& operand) { return !operand.optional; });
   const bool unbounded = !command.operands.empty() && command.operands.back().repeated;
   if (operands.size() < least || (!unbounded && operands.size() > command.operands.size())) {
     error = command.operands_refused;
@@ -268,24 +268,24 @@ std::optional<StartRequest> ReadArguments(const std::vector<std::string>& argume
 
 std::string CommandsHelp() {
   std::string text;
-  for (const CommandSpec* command : kCommands) {
+  for (const CommandEntry* command : kCommands) {
     AppendHelp(text, std::string(command->name) + " " + command->usage, command->help, kCommandsLayout);
   }
-  std::vector<const OptionSpec*> listed = {&kFolderOption};
-  for (const CommandSpec* command : kCommands) {
-    for (const OptionSpec* option : command->options) {
+  std::vector<const OptionEntry*> listed = {&kFolderOption};
+  for (const CommandEntry* command : kCommands) {
+    for (const OptionEntry* option : command->options) {
       if (*option->help != '\0' && std::find(listed.begin(), listed.end(), option) == listed.end()) {
         listed.push_back(option);
       }
     }
   }
-  for (const OptionSpec* option : listed) AppendOptionHelp(text, *option, kOptionsLayout);
+  for (const OptionEntry* option : listed) AppendOptionHelp(text, *option, kOptionsLayout);
   return text;
 }
 
 std::string ProgramOptionsHelp() {
   std::string text;
-  for (const OptionSpec* option : kProgramOptions) {
+  for (const OptionEntry* option : kProgramOptions) {
     // An option with a value (-C) serves the commands and is listed with theirs.
     if (option->value_name == nullptr) AppendOptionHelp(text, *option, kProgramOptionsLayout);
   }

@@ -13,7 +13,7 @@ namespace tamberlyx {
 
 // One option as the command line takes it: "--name", "--name=VALUE" or
 // "--name VALUE"; "-X", "-XVALUE" or "-X VALUE".
-struct OptionSpec {
+struct OptionEntry {
   const char* long_name;   // "--json"; nullptr for an option with a short name alone
   const char* short_name;  // "-C"; nullptr for an option with a long name alone
   const char* value_name;  // what it takes, "GAMEDIR"; nullptr when it takes no value
@@ -21,20 +21,20 @@ struct OptionSpec {
 };
 
 // The program's own options, on every line, with a command or without.
-inline constexpr OptionSpec kFolderOption{nullptr, "-C", "GAMEDIR", "the game folder, for any command"};
-inline constexpr OptionSpec kHelpOption{"--help", "-h", nullptr, "show this help and exit"};
-inline constexpr OptionSpec kVersionOption{"--version", "-V", nullptr, "show the version and the licence and exit"};
-inline constexpr const OptionSpec* kProgramOptions[] = {&kFolderOption, &kHelpOption, &kVersionOption};
+inline constexpr OptionEntry kFolderOption{nullptr, "-C", "GAMEDIR", "the game folder, for any command"};
+inline constexpr OptionEntry kHelpOption{"--help", "-h", nullptr, "show this help and exit"};
+inline constexpr OptionEntry kVersionOption{"--version", "-V", nullptr, "show the version and the licence and exit"};
+inline constexpr const OptionEntry* kProgramOptions[] = {&kFolderOption, &kHelpOption, &kVersionOption};
 
 // The options that choose the key, for the commands that decode values.
-inline constexpr OptionSpec kKnownOption{"--known", nullptr, "NAME=VALUE",
-                                         "decode with the key that gives NAME its known value"};
-inline constexpr OptionSpec kKeyOption{"--key", nullptr, "K", "decode with the key K (0 to 255)"};
+inline constexpr OptionEntry kKnownOption{"--known", nullptr, "NAME=VALUE",
+                                          "decode with the key that gives NAME its known value"};
+inline constexpr OptionEntry kKeyOption{"--key", nullptr, "K", "decode with the key K (0 to 255)"};
 
 enum class OperandKind { kPosition, kPair, kWhen };
 
 // One operand of a command, as its usage names it.
-struct OperandSpec {
+struct OperandEntry {
   const char* name;  // "POSITION"
   OperandKind kind;
   bool optional;
@@ -44,11 +44,11 @@ struct OperandSpec {
 // A command's arguments as the reading found them: each of its options with
 // its value ("" for one that takes none), in the order given, and its operands.
 struct GivenArguments {
-  std::vector<std::pair<const OptionSpec*, std::string>> options;
+  std::vector<std::pair<const OptionEntry*, std::string>> options;
   std::vector<std::string> operands;
 
   // Whether `option` was given.
-  bool Has(const OptionSpec& option) const;
+  bool Has(const OptionEntry& option) const;
 };
 
 // The operands of a command, each read as its kind.
@@ -60,26 +60,26 @@ struct Operands {
 
 // One command as its source declares it: the help and the completion are
 // made from this, and the reading takes what it declares and nothing else.
-struct CommandSpec {
-  const char* name;                            // "show"
-  const char* usage;                           // after the name, "[POSITION...] [--json | --csv]"
-  std::span<const char* const> help;           // its lines in the help
-  std::span<const OperandSpec> operands;       // in order
-  std::span<const OptionSpec* const> options;  // beside the program's own
-  const char* operands_refused;                // the refusal of too few or too many operands
+struct CommandEntry {
+  const char* name;                             // "show"
+  const char* usage;                            // after the name, "[POSITION...] [--json | --csv]"
+  std::span<const char* const> help;            // its lines in the help
+  std::span<const OperandEntry> operands;       // in order
+  std::span<const OptionEntry* const> options;  // beside the program's own
+  const char* operands_refused;                 // the refusal of too few or too many operands
   // The request of `given`, every part checked; nullopt with `error` set.
   std::optional<CommandRequest> (*read)(const GivenArguments& given, std::string& error);
 };
 
 // The commands, in the order the help lists them.
-std::span<const CommandSpec* const> CommandTable();
+std::span<const CommandEntry* const> CommandTable();
 
 // The command named `word`, if it names one.
-const CommandSpec* CommandNamed(const std::string& word);
+const CommandEntry* CommandNamed(const std::string& word);
 
 // Reads `operands` as `command` declares them, counted and each by its kind;
 // false with `error` set.
-bool ReadOperands(const CommandSpec& command, const std::vector<std::string>& operands, Operands& read,
+bool ReadOperands(const CommandEntry& command, const std::vector<std::string>& operands, Operands& read,
                   std::string& error);
 
 // The key that --known or --key among `given` choose, the file's own when

@@ -12,8 +12,8 @@ namespace tamberlyx {
 namespace {
 
 constexpr const char* kHelp[] = {"the kept copies, newest first, and how they differ"};
-constexpr OperandSpec kOperands[] = {{"POSITION", OperandKind::kPosition, true, true}};
-constexpr const OptionSpec* kOptions[] = {&kKnownOption, &kKeyOption};
+constexpr OperandEntry kOperands[] = {{"POSITION", OperandKind::kPosition, true, true}};
+constexpr const OptionEntry* kOptions[] = {&kKnownOption, &kKeyOption};
 
 std::optional<CommandRequest> ReadHistory(const GivenArguments& given, std::string& error) {
   HistoryRequest request;
@@ -44,7 +44,7 @@ std::string Differences(const ByteString& kept, const PositionReading& current) 
 
 }  // namespace
 
-const CommandSpec kHistoryCommand = {
+const CommandEntry kHistoryCommand = {
     "history", "[POSITION...]", kHelp, kOperands, kOptions, "", ReadHistory,
 };
 

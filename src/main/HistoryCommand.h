@@ -7,7 +7,7 @@
 namespace tamberlyx {
 
 // history's line in the command table.
-extern const CommandSpec kHistoryCommand;
+extern const CommandEntry kHistoryCommand;
 
 // Prints the kept copies of each asked position, newest first, with how
 // they differ from the current PLAYER.DAT; the exit status.

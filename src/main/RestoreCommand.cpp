@@ -18,8 +18,8 @@ namespace {
 
 constexpr const char* kHelp[] = {"PLAYER.OLD, or the copy kept at WHEN, becomes",
                                  "PLAYER.DAT; the replaced one becomes PLAYER.OLD"};
-constexpr OperandSpec kOperands[] = {{"POSITION", OperandKind::kPosition, false, false},
-                                     {"WHEN", OperandKind::kWhen, true, false}};
+constexpr OperandEntry kOperands[] = {{"POSITION", OperandKind::kPosition, false, false},
+                                      {"WHEN", OperandKind::kWhen, true, false}};
 
 std::optional<CommandRequest> ReadRestore(const GivenArguments& given, std::string& error) {
   RestoreRequest request;
@@ -72,7 +72,7 @@ std::optional<ByteString> ReadEarlierFile(CommandContext& context, int position,
 
 }  // namespace
 
-const CommandSpec kRestoreCommand = {
+const CommandEntry kRestoreCommand = {
     "restore",   "POSITION [WHEN]",
     kHelp,       kOperands,
     {},          "restore needs a position (1 to 4) and, to go back to a kept copy, its time",

@@ -7,7 +7,7 @@
 namespace tamberlyx {
 
 // restore's line in the command table.
-extern const CommandSpec kRestoreCommand;
+extern const CommandEntry kRestoreCommand;
 
 // Makes PLAYER.OLD, or the kept copy of the asked time, the position's
 // PLAYER.DAT by the one-step save, printing the values that change; the exit status.

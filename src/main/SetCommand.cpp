@@ -8,13 +8,13 @@ namespace tamberlyx {
 
 namespace {
 
-constexpr OptionSpec kDryRunOption{"--dry-run", nullptr, nullptr, ""};
+constexpr OptionEntry kDryRunOption{"--dry-run", nullptr, nullptr, ""};
 
 constexpr const char* kHelp[] = {"NAME: a letter A..W, a name (Strength ... Swimming),",
                                  "skills (Attack to Swimming) or all; VALUE: 0 to 255"};
-constexpr OperandSpec kOperands[] = {{"POSITION", OperandKind::kPosition, false, false},
-                                     {"NAME=VALUE", OperandKind::kPair, false, true}};
-constexpr const OptionSpec* kOptions[] = {&kDryRunOption, &kKnownOption, &kKeyOption};
+constexpr OperandEntry kOperands[] = {{"POSITION", OperandKind::kPosition, false, false},
+                                      {"NAME=VALUE", OperandKind::kPair, false, true}};
+constexpr const OptionEntry* kOptions[] = {&kDryRunOption, &kKnownOption, &kKeyOption};
 
 std::optional<CommandRequest> ReadSet(const GivenArguments& given, std::string& error) {
   SetRequest request;
@@ -29,7 +29,7 @@ std::optional<CommandRequest> ReadSet(const GivenArguments& given, std::string& 
 
 }  // namespace
 
-const CommandSpec kSetCommand = {
+const CommandEntry kSetCommand = {
     "set",    "POSITION NAME=VALUE... [--dry-run]",
     kHelp,    kOperands,
     kOptions, "set needs a position (1 to 4) and at least one NAME=VALUE",

@@ -7,7 +7,7 @@
 namespace tamberlyx {
 
 // set's line in the command table.
-extern const CommandSpec kSetCommand;
+extern const CommandEntry kSetCommand;
 
 // Gives the asked attributes their new values and saves the position by the
 // one-step save (unless a dry run), printing each change; the exit status.

@@ -8,12 +8,12 @@ namespace tamberlyx {
 
 namespace {
 
-constexpr OptionSpec kJsonOption{"--json", nullptr, nullptr, ""};
-constexpr OptionSpec kCsvOption{"--csv", nullptr, nullptr, ""};
+constexpr OptionEntry kJsonOption{"--json", nullptr, nullptr, ""};
+constexpr OptionEntry kCsvOption{"--csv", nullptr, nullptr, ""};
 
 constexpr const char* kHelp[] = {"the description and the 23 values"};
-constexpr OperandSpec kOperands[] = {{"POSITION", OperandKind::kPosition, true, true}};
-constexpr const OptionSpec* kOptions[] = {&kJsonOption, &kCsvOption, &kKnownOption, &kKeyOption};
+constexpr OperandEntry kOperands[] = {{"POSITION", OperandKind::kPosition, true, true}};
+constexpr const OptionEntry* kOptions[] = {&kJsonOption, &kCsvOption, &kKnownOption, &kKeyOption};
 
 std::optional<CommandRequest> ReadShow(const GivenArguments& given, std::string& error) {
   ShowRequest request;
@@ -72,7 +72,7 @@ std::string CsvText(const PositionReading& reading) {
 
 }  // namespace
 
-const CommandSpec kShowCommand = {
+const CommandEntry kShowCommand = {
     "show", "[POSITION...] [--json | --csv]", kHelp, kOperands, kOptions, "", ReadShow,
 };
 

@@ -7,7 +7,7 @@
 namespace tamberlyx {
 
 // show's line in the command table.
-extern const CommandSpec kShowCommand;
+extern const CommandEntry kShowCommand;
 
 // Prints each asked position (all four when none is named) as a table, JSON
 // or CSV; exit status 1 when a position asked for by number cannot be read.

@@ -202,15 +202,15 @@ TEST(CommandTableTest, EachArgumentVectorGivesItsRequestOrItsRefusal) {
 // The usage the help shows for a command names each of its operands, and
 // each option the help has no line for.
 TEST(CommandTableTest, EachUsageNamesWhatTheCommandTakes) {
-  for (const CommandSpec* command : CommandTable()) {
+  for (const CommandEntry* command : CommandTable()) {
     SCOPED_TRACE(command->name);
     const std::string usage = command->usage;
-    for (const OperandSpec& operand : command->operands) {
+    for (const OperandEntry& operand : command->operands) {
       std::string shown = std::string(operand.name) + (operand.repeated ? "..." : "");
       if (operand.optional) shown = "[" + shown + "]";
       EXPECT_NE(usage.find(shown), std::string::npos) << shown;
     }
-    for (const OptionSpec* option : command->options) {
+    for (const OptionEntry* option : command->options) {
       if (*option->help == '\0') {
         EXPECT_NE(usage.find(option->long_name), std::string::npos) << option->long_name;
       }

@@ -14,7 +14,7 @@
 namespace tamberlyx {
 namespace {
 
-std::string OptionName(const OptionSpec& option) {
+std::string OptionName(const OptionEntry& option) {
   return option.long_name != nullptr ? option.long_name : option.short_name;
 }
 
@@ -48,14 +48,14 @@ TEST(CompletionTest, ItsListsAreTheCommandTables) {
   std::vector<std::string> commands;
   std::vector<std::string> program_options;
   std::vector<std::string> value_options;
-  for (const OptionSpec* option : kProgramOptions) {
+  for (const OptionEntry* option : kProgramOptions) {
     program_options.push_back(OptionName(*option));
     if (option->value_name != nullptr) value_options.push_back(OptionName(*option));
   }
-  for (const CommandSpec* command : CommandTable()) {
+  for (const CommandEntry* command : CommandTable()) {
     commands.push_back(command->name);
     std::vector<std::string> options;
-    for (const OptionSpec* option : command->options) {
+    for (const OptionEntry* option : command->options) {
       options.push_back(OptionName(*option));
       const bool listed =
           std::find(value_options.begin(), value_options.end(), options.back()) != value_options.end();
@@ -64,7 +64,7 @@ TEST(CompletionTest, ItsListsAreTheCommandTables) {
     options.push_back(OptionName(kFolderOption));
     expected[std::string("_tamberlyx_command_options:") + command->name] = Spaced(options);
     std::vector<std::string> operands;
-    for (const OperandSpec& operand : command->operands) {
+    for (const OperandEntry& operand : command->operands) {
       const char* kinds[] = {"position", "pair", "when"};
       operands.push_back(std::string(kinds[static_cast<int>(operand.kind)]) + (operand.repeated ? "..." : ""));
     }
