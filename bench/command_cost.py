@@ -108,12 +108,7 @@ class Runner:
                               stderr=subprocess.PIPE)
         if done.returncode != 0:
             raise SystemExit("%s under callgrind: %s" % (self.name, done.stderr.decode(errors="replace")))
-        with open(out) as f:
-            for line in f:
-                match = re.match(r"(summary|totals): (\d+)", line)
-                if match:
-                    return int(match.group(2))
-        raise SystemExit("no total in %s" % out)
+        return session_cost.instructions(out)
 
 
 def listings(calls):

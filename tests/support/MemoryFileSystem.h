@@ -170,15 +170,7 @@ class MemoryFileSystem : public FileSystem {
     return 0;
   }
 
-  int OpenForReading(const std::string& path) override {
-    if (Fails()) return -error;
-    int missing = 0;
-    const NodePtr node = Reach(Here(path), missing);
-    if (!node) return -missing;
-    if (node->kind == NodeKind::kFolder) return -EISDIR;
-    if (node->kind != NodeKind::kFile) return -EINVAL;
-    return Open(node, false);
-  }
+  int OpenForReading(const std::string& path) override { return OpenRegular(path, true); }
 
   long Read(int handle, void* buffer, std::size_t size) override {
     if (Fails()) return -error;
@@ -192,18 +184,7 @@ class MemoryFileSystem : public FileSystem {
     return static_cast<long>(count);
   }
 
-  int OpenUnlinked(const std::string& path) override {
-    if (Fails()) return -error;
-    Location at = Locate(Here(path));
-    if (at.error != 0) return -at.error;
-    if (at.node && at.node->kind == NodeKind::kLink) return -ELOOP;
-    int missing = 0;
-    const NodePtr node = Reach(Here(path), missing);
-    if (!node) return -missing;
-    if (node->kind == NodeKind::kFolder) return -EISDIR;
-    if (node->kind != NodeKind::kFile) return -EINVAL;
-    return Open(node, false);
-  }
+  int OpenUnlinked(const std::string& path) override { return OpenRegular(path, false); }
 
   int Rewind(int handle) override {
     if (Fails()) return -error;
@@ -427,6 +408,23 @@ class MemoryFileSystem : public FileSystem {
 
  private:
   static constexpr int kLinkDepth = 8;
+
+  // One call that opens the regular file at `path` for reading, through a
+  // link at its end only when `follow`.
+  int OpenRegular(const std::string& path, bool follow) {
+    if (Fails()) return -error;
+    if (!follow) {
+      Location at = Locate(Here(path));
+      if (at.error != 0) return -at.error;
+      if (at.node && at.node->kind == NodeKind::kLink) return -ELOOP;
+    }
+    int missing = 0;
+    const NodePtr node = Reach(Here(path), missing);
+    if (!node) return -missing;
+    if (node->kind == NodeKind::kFolder) return -EISDIR;
+    if (node->kind != NodeKind::kFile) return -EINVAL;
+    return Open(node, false);
+  }
 
   // One call that makes a new `kind` at `path` (`made` then names it); 0 or -errno.
   int Make(const std::string& path, NodeKind kind, NodePtr& made) {

@@ -308,18 +308,23 @@ int PosixFileSystem::GiveToStateOwner(const std::string& path) {
 }
 
 ProcessName PosixFileSystem::ThisProcess() {
-  ProcessName name;
-  char host[256] = {};
-  if (gethostname(host, sizeof host - 1) == 0) name.machine = host;
-  // Linux names each boot; elsewhere the time of the boot is not at hand, and
-  // a holder of another boot looks like one of this boot that is gone.
-  const int boot = open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
-  if (boot >= 0) {
-    char text[64] = {};
-    const long count = RetryInterrupted([&] { return read(boot, text, sizeof text - 1); });
-    close(boot);
-    for (long i = 0; i < count && text[i] != '\n'; ++i) name.boot += text[i];
-  }
+  // The machine and its boot do not change while the program runs: looked up once.
+  static const ProcessName machine = [] {
+    ProcessName name;
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) name.machine = host;
+    // Linux names each boot; elsewhere there is no name, and a holder's
+    // process is asked after, or its lock file's age decides.
+    const int boot = open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+    if (boot >= 0) {
+      char text[64] = {};
+      const long count = RetryInterrupted([&] { return read(boot, text, sizeof text - 1); });
+      close(boot);
+      for (long i = 0; i < count && text[i] != '\n'; ++i) name.boot += text[i];
+    }
+    return name;
+  }();
+  ProcessName name = machine;
   name.process = static_cast<long>(getpid());
   return name;
 }

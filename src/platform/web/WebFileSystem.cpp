@@ -7,9 +7,6 @@
 #include <cstdlib>
 #include <random>
 
-#include "storage/NameLookup.h"
-#include "storage/SavePaths.h"
-
 namespace tamberlyx {
 
 namespace {
@@ -59,6 +56,9 @@ EM_JS(int, web_rewind, (int handle), {
   if (!file || !file.bytes) return -Module.page.folder.errno.EBADF;
   file.at = 0;
   return 0;
+});
+EM_ASYNC_JS(int, web_kind_of, (const char* path), {
+  return await Module.page.folder.kindOf(UTF8ToString(path));
 });
 EM_ASYNC_JS(int, web_read, (int handle, char* buffer, int size), {
   const bytes = await Module.page.folder.read(handle, size);
@@ -138,19 +138,14 @@ int WebFileSystem::OpenUnlinked(const std::string& path) { return web_open_for_r
 int WebFileSystem::Rewind(int handle) { return web_rewind(handle); }
 
 int WebFileSystem::StatusOf(const std::string& path, bool /*follow*/, FileStatus& status) {
-  std::vector<FolderEntry> entries;
-  if (const int listed = ReadFolder(FolderOf(path), entries); listed != 0) return listed;
-  const std::string name = NameOf(path);
-  for (const FolderEntry& entry : entries) {
-    if (entry.name != name) continue;
-    status = FileStatus{};
-    status.kind = entry.kind;
-    status.mode = kOwnerReadWrite;
-    status.modified =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return 0;
-  }
-  return -ENOENT;
+  const int kind = web_kind_of(path.c_str());
+  if (kind < 0) return kind;
+  status = FileStatus{};
+  status.kind = kind == 0 ? EntryKind::kFolder : EntryKind::kFile;
+  status.mode = kOwnerReadWrite;
+  status.modified =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return 0;
 }
 
 long WebFileSystem::Read(int handle, void* buffer, std::size_t size) {

@@ -25,7 +25,7 @@ class WebFileSystem : public FileSystem {
   int OpenUnlinked(const std::string& path) override;
   long Read(int handle, void* buffer, std::size_t size) override;
   int Rewind(int handle) override;
-  // The kind from the folder's listing; the browser tells no size, time or
+  // The kind, the name looked up alone; the browser tells no size, time or
   // identity of its own (0, and the time now).
   int StatusOf(const std::string& path, bool follow, FileStatus& status) override;
   int CreateNew(const std::string& path) override;

@@ -162,6 +162,24 @@ class HandleFolder extends OpenFiles {
     }
   }
 
+  // What `path` names, found by its name alone: 0 a folder, 1 a file, or -errno.
+  async kindOf(path) {
+    try {
+      const [folder, name] = await this.parentOf(path);
+      for (const [get, kind] of [["getFileHandle", 1], ["getDirectoryHandle", 0]]) {
+        try {
+          await folder[get](name);
+          return kind;
+        } catch (error) {
+          if (error.name !== "TypeMismatchError") throw error;
+        }
+      }
+      return -this.errno.ENOENT;
+    } catch (error) {
+      return -errnoOf(error, this.errno);
+    }
+  }
+
   async exists(folder, name) {
     for (const get of ["getFileHandle", "getDirectoryHandle"]) {
       try {
@@ -324,6 +342,13 @@ class UploadFolder extends OpenFiles {
     const found = this.entry(parts);
     if (found.error) return -this.errno[found.error];
     return found.entry instanceof Map ? 0 : -this.errno.ENOTDIR;
+  }
+
+  // What `path` names: 0 a folder, 1 a file, or -errno.
+  async kindOf(path) {
+    const found = this.entry(this.resolve(path));
+    if (found.error) return -this.errno[found.error];
+    return found.entry instanceof Map ? 0 : 1;
   }
 
   // The entries of `path`, or -errno.

@@ -105,13 +105,20 @@ struct FileIdentity {
   }
 };
 
-std::optional<FileIdentity> IdentityOf(const std::wstring& path, DWORD flags) {
+// What Windows says of the file or folder at `path`, opened with `flags`
+// besides backup semantics; 0 or -errno.
+int InformationOf(const std::wstring& path, DWORD flags, BY_HANDLE_FILE_INFORMATION& info) {
   const HANDLE file = OpenExisting(path, 0, FILE_FLAG_BACKUP_SEMANTICS | flags);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info;
+  if (file == INVALID_HANDLE_VALUE) return LastError();
   const bool known = GetFileInformationByHandle(file, &info) != FALSE;
+  const int error = known ? 0 : LastError();
   CloseHandle(file);
-  if (!known) return std::nullopt;
+  return error;
+}
+
+std::optional<FileIdentity> IdentityOf(const std::wstring& path, DWORD flags) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (InformationOf(path, flags, info) != 0) return std::nullopt;
   return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nNumberOfLinks};
 }
 
@@ -265,14 +272,9 @@ int WindowsFileSystem::Rewind(int handle) {
 }
 
 int WindowsFileSystem::StatusOf(const std::string& path, bool follow, FileStatus& status) {
-  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  const HANDLE file = OpenExisting(WindowsPath(path), 0, flags);
-  if (file == INVALID_HANDLE_VALUE) return LastError();
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool known = GetFileInformationByHandle(file, &info) != FALSE;
-  const int error = known ? 0 : LastError();
-  CloseHandle(file);
-  if (!known) return error;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const int found = InformationOf(WindowsPath(path), follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT, info);
+  if (found != 0) return found;
   status.link = !follow && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   status.kind = status.link                                               ? EntryKind::kOther
                 : (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kFolder
