@@ -16,15 +16,21 @@ wchar_t LocaleGlyph(std::uint8_t byte) {
   return static_cast<wchar_t>(AsciiStandIn(byte));
 }
 
-std::string LocaleText(const ByteString& bytes) {
+std::string InLocaleEncoding(std::wstring_view glyphs) {
   std::string text;
   char encoded[MB_LEN_MAX];
   std::mbstate_t state{};
-  for (char byte : bytes) {
-    const std::size_t length = std::wcrtomb(encoded, LocaleGlyph(static_cast<std::uint8_t>(byte)), &state);
+  for (wchar_t glyph : glyphs) {
+    const std::size_t length = std::wcrtomb(encoded, glyph, &state);
     if (length != static_cast<std::size_t>(-1)) text.append(encoded, length);
   }
   return text;
+}
+
+std::string LocaleText(const ByteString& bytes) {
+  std::wstring glyphs;
+  for (char byte : bytes) glyphs += LocaleGlyph(static_cast<std::uint8_t>(byte));
+  return InLocaleEncoding(glyphs);
 }
 
 bool LocaleIsUtf8() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/ByteString.h"
 
@@ -15,6 +16,9 @@ enum class GlyphCharset { kLocale, kUtf8 };
 // The character `byte` is shown as in the locale that is set: its code page
 // 437 glyph where the locale's character set has it, else its ASCII stand-in.
 wchar_t LocaleGlyph(std::uint8_t byte);
+
+// `glyphs` in the locale's own encoding; a character it cannot encode is left out.
+std::string InLocaleEncoding(std::wstring_view glyphs);
 
 // `bytes` as text in the locale's own encoding: each byte as LocaleGlyph
 // gives it, so that no byte reaches a terminal as a control character.

@@ -78,15 +78,6 @@ void TerminalFrames::Finish(const Screen& screen) {
   refresh();
 }
 
-std::string ReplayText(const Screen& screen) {
-  std::string text;
-  char encoded[MB_LEN_MAX];
-  std::mbstate_t state{};
-  for (wchar_t glyph : LastRowsText(screen, LocaleGlyph, L"\n")) {
-    const std::size_t length = std::wcrtomb(encoded, glyph, &state);
-    if (length != static_cast<std::size_t>(-1)) text.append(encoded, length);
-  }
-  return text;
-}
+std::string ReplayText(const Screen& screen) { return InLocaleEncoding(LastRowsText(screen, LocaleGlyph, L"\n")); }
 
 }  // namespace tamberlyx
