@@ -62,6 +62,7 @@ endif()
 add_library(tamberlyx_platform STATIC
   src/platform/posix/KeyWait.cpp
   src/platform/posix/PosixFileSystem.cpp
+  src/platform/posix/PosixGamePlaces.cpp
   src/platform/posix/TerminalFrames.cpp
   src/platform/posix/TerminalHost.cpp
   src/platform/posix/TerminalModes.cpp

@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "console/QuotedText.h"
+
 namespace tamberlyx {
+
+void Console::ShowTitle(const std::string& title) { host_.ShowTitle(ShowText(title)); }
 
 ByteString FormatNumber(int value) {
   const ByteString sign = value < 0 ? "-" : " ";

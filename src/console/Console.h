@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <string>
 
 #include "console/ByteString.h"
 #include "console/ConsoleHost.h"
@@ -48,6 +49,10 @@ class Console {
   void MoveCursor(int row, int column, bool visible) { screen_.MoveCursor(row, column, visible); }
 
   void HideCursor() { screen_.HideCursor(); }
+
+  // Shows `title` (a text from outside, escaped as messages escape it) as the
+  // title of the window, where the host has one; at once, not with the next frame.
+  void ShowTitle(const std::string& title);
 
  private:
   void PresentFrame();

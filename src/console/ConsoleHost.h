@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "console/ByteString.h"
 #include "console/Screen.h"
@@ -19,6 +20,10 @@ class ConsoleHost {
   // Returns the oldest unread key press; when none is waiting, waits for one
   // if `wait`, else returns nullopt. Throws ConsoleClosed when the session ends.
   virtual std::optional<KeyString> ReadKey(bool wait) = 0;
+
+  // Shows `title`, a text with nothing in it that acts, as the title of the
+  // window the program runs in, where the place it runs in has one.
+  virtual void ShowTitle(const std::string& /*title*/) {}
 
   // Gives the place it runs in back as the host found it (modes, cursor,
   // the user's screen), then leaves the rows `last` showed readable there.

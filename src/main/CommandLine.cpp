@@ -63,30 +63,25 @@ int PrintOrComplain(const std::string& text, std::FILE* out, std::FILE* err) {
   return WriteOutput(text, out, err) ? 0 : 1;
 }
 
-StartDecision EndWith(int status) { return {false, status}; }
+StartDecision EndWith(int status) { return {false, status, {}}; }
 
 std::string Reason(int error) { return ShowText(std::strerror(-error)); }
 
 // The one line that says why the current folder is not the game's, and where that is when it can tell.
-void RefuseFolder(const GameFolderCheck& check, std::FILE* err) {
+std::string FolderRefusal(const GameFolderCheck& check) {
   const std::string folder = QuoteName(check.folder);
   const std::string game = QuoteName(check.game_folder);
   switch (check.verdict) {
     case FolderVerdict::kUnlisted:
-      std::fprintf(err, "tamberlyx: cannot list the folder %s: %s\n", folder.c_str(), Reason(check.error).c_str());
-      return;
+      return "tamberlyx: cannot list the folder " + folder + ": " + Reason(check.error) + "\n";
     case FolderVerdict::kSaveFolder:
-      std::fprintf(err, "tamberlyx: %s is a save folder; the game's folder is the one above it: %s\n", folder.c_str(),
-                   game.c_str());
-      return;
+      return "tamberlyx: " + folder + " is a save folder; the game's folder is the one above it: " + game + "\n";
     case FolderVerdict::kGameFolderBelow:
-      std::fprintf(err, "tamberlyx: %s is not the game's folder, but the folder %s in it is\n", folder.c_str(),
-                   game.c_str());
-      return;
+      return "tamberlyx: " + folder + " is not the game's folder, but the folder " + game + " in it is\n";
     case FolderVerdict::kGameFolder:
     case FolderVerdict::kNotGameFolder: break;
   }
-  std::fprintf(err, "tamberlyx: %s is not the game's folder: it holds none of save1 ... save4\n", folder.c_str());
+  return "tamberlyx: " + folder + " is not the game's folder: it holds none of save1 ... save4\n";
 }
 
 // Makes `folder` the current folder; false after saying why it cannot.
@@ -105,15 +100,40 @@ bool EnterGameFolder(const std::vector<std::string>& folders, FileSystem& files,
   }
   const GameFolderCheck check = CheckGameFolder(files);
   if (check.verdict == FolderVerdict::kGameFolder) return true;
-  RefuseFolder(check, err);
+  std::fputs(FolderRefusal(check).c_str(), err);
   return false;
+}
+
+// Started without a folder: the current folder when it is the game's; else,
+// when the check cannot point to the game either, the game folders found in
+// `places`; else the refusal.
+StartDecision StartWithoutFolder(const PlatformTexts& texts, FileSystem& files, std::FILE* err,
+                                 const GamePlaces& places) {
+  const GameFolderCheck check = CheckGameFolder(files);
+  if (check.verdict == FolderVerdict::kGameFolder) return {true, 0, {}};
+  if (check.verdict == FolderVerdict::kSaveFolder || check.verdict == FolderVerdict::kGameFolderBelow) {
+    std::fputs(FolderRefusal(check).c_str(), err);
+    return EndWith(1);
+  }
+  GameSearch search = SearchForGame(files, places());
+  if (!search.found.empty()) return {true, 0, std::move(search)};
+  std::fputs(NoGameFoundRefusal(check, search, texts).c_str(), err);
+  return EndWith(1);
 }
 
 }  // namespace
 
+std::string NoGameFoundRefusal(const GameFolderCheck& check, const GameSearch& search, const PlatformTexts& texts) {
+  std::string refusal = FolderRefusal(check);
+  refusal += "The game is in none of the places where stores and players install it:\n";
+  for (const std::string& place : search.looked) refusal += "  " + place + "\n";
+  refusal += texts.ways_forward;
+  return refusal;
+}
+
 StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const PlatformTexts& texts,
                               FileSystem& files, std::FILE* out, std::FILE* err, ConsoleWriter console,
-                              GlyphCharset glyphs) {
+                              GlyphCharset glyphs, const GamePlaces& places) {
   std::string error;
   const std::optional<StartRequest> start = ReadArguments(arguments, texts, error);
   if (!start) {
@@ -126,8 +146,9 @@ StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const P
     case StartRequest::Asked::kScreens:
     case StartRequest::Asked::kCommand: break;
   }
+  if (!start->command && start->folders.empty() && places) return StartWithoutFolder(texts, files, err, places);
   if (!EnterGameFolder(start->folders, files, err)) return EndWith(1);
-  if (!start->command) return {true, 0};
+  if (!start->command) return {true, 0, {}};
   CommandContext context{files, out, err, console, glyphs};
   return EndWith(RunCommand(*start->command, context));
 }

@@ -1,28 +1,44 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "main/CommandOutput.h"
 #include "state/ProgramTexts.h"
 #include "storage/FileSystem.h"
+#include "storage/GameFolder.h"
+#include "storage/GameSearch.h"
 
 namespace tamberlyx {
 
 // What the program does once its command line has been read.
 struct StartDecision {
-  bool open_screens = false;  // the screens open, in the game folder now current
+  bool open_screens = false;  // the screens open: in the game folder now current, or in one of `found`
   int exit_status = 0;        // the status to end with when they do not
+  GameSearch found;           // the game folders the search found, when it looked (none: the current folder)
 };
+
+// The places where this platform's stores and players install the game;
+// empty where the program never looks for it (the page, which is given a folder).
+using GamePlaces = std::function<std::vector<SearchPlace>()>;
+
+// The refusal when the program, started without a folder outside a game
+// folder, found the game nowhere: the line that says why the current folder
+// (`check`) is not the game's, the places `search` looked in, and the ways
+// forward in the platform's `texts`.
+std::string NoGameFoundRefusal(const GameFolderCheck& check, const GameSearch& search, const PlatformTexts& texts);
 
 // Acts on the arguments that follow the program's name: prints the help or the
 // version (in the platform's `texts`) to `out`, a refusal to `err`, runs a
 // command (its data reaching a console through `console` where one is
 // given, its glyphs in `glyphs`), or enters GAMEDIR (when given) and checks
-// that the game folder holds a save folder.
+// that the game folder holds a save folder. Without GAMEDIR or a command,
+// outside a game folder that it cannot point to either, it looks for the
+// game in `places` (when given) and leaves what it found to the screens.
 StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const PlatformTexts& texts,
                               FileSystem& files, std::FILE* out, std::FILE* err, ConsoleWriter console = nullptr,
-                              GlyphCharset glyphs = GlyphCharset::kLocale);
+                              GlyphCharset glyphs = GlyphCharset::kLocale, const GamePlaces& places = nullptr);
 
 }  // namespace tamberlyx

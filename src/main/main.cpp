@@ -7,7 +7,7 @@
 #include "console/Console.h"
 #include "console/Screen.h"
 #include "main/CommandLine.h"
-#include "main/RunEditor.h"
+#include "main/FoundGame.h"
 
 int main(int argc, char** argv) {
   const tamberlyx::platform::Start start(argc, argv);
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   tamberlyx::platform::PrepareForSaves();
   const tamberlyx::StartDecision decision = tamberlyx::ReadCommandLine(
       std::vector<std::string>(argv + 1, argv + argc), tamberlyx::platform::kTexts, files, stdout, stderr,
-      tamberlyx::platform::WriteToConsole, tamberlyx::platform::kCommandGlyphs);
+      tamberlyx::platform::WriteToConsole, tamberlyx::platform::kCommandGlyphs, tamberlyx::platform::kGamePlaces);
   if (!decision.open_screens) return decision.exit_status;
 
   std::string error;
@@ -28,13 +28,15 @@ int main(int argc, char** argv) {
   tamberlyx::Console console(screen, *host);
   int status = 1;
   int stop_signal = 0;
+  std::string after_exit;
   try {
-    status = tamberlyx::RunEditor(console, files);
+    status = tamberlyx::RunScreens(console, files, decision.found, after_exit);
   } catch (const tamberlyx::ConsoleClosed& closed) {
     stop_signal = closed.signal;
     status = closed.status;
   }
   host->Close(screen);
+  if (!after_exit.empty()) std::fprintf(stderr, "%s\n", after_exit.c_str());
   if (stop_signal != 0) return tamberlyx::platform::EndByStopSignal(stop_signal);
   return status;
 }

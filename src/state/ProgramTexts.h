@@ -26,6 +26,7 @@ struct PlatformTexts {
   const char* more_options;    // the help's lines for options only this platform has
   const char* documents;       // the help's lines that name where the keys and files are described
   const char* licence;         // where the licence's full text is
+  const char* ways_forward;    // the lines that end the refusal when the game was found nowhere
   bool slash_question_helps;   // "/?" asks for the help
   bool double_quotes_only;     // the shell knows no single quotes
 };

@@ -14,13 +14,6 @@ namespace {
 
 constexpr const char* kSeparators = "/\\";
 
-bool HoldsSaveFolders(const std::vector<FolderEntry>& entries) {
-  for (int position = 1; position <= kPositionCount; ++position) {
-    if (FindEntry(entries, PositionPath("", position, ""), EntryKind::kFolder)) return true;
-  }
-  return false;
-}
-
 bool HoldsSaveFolders(FileSystem& files, const std::string& folder) {
   const std::optional<std::vector<FolderEntry>> entries = files.ListFolder(folder);
   return entries && HoldsSaveFolders(*entries);
@@ -41,22 +34,19 @@ std::string ParentName(const std::string& name) {
   return name.substr(0, top ? last + 1 : last);
 }
 
-// The absolute name of `child` in the folder `name`, joined as `name` spells its separators.
-std::string ChildName(const std::string& name, const std::string& child) {
-  const std::size_t last = name.find_last_of(kSeparators);
-  const char separator = last == std::string::npos ? '/' : name[last];
-  std::string joined = name;
-  if (joined.empty() || joined.back() != separator) joined += separator;
-  joined += child;
-  return joined;
-}
-
 std::string LastPart(const std::string& name) {
   const std::size_t last = name.find_last_of(kSeparators);
   return last == std::string::npos ? name : name.substr(last + 1);
 }
 
 }  // namespace
+
+bool HoldsSaveFolders(const std::vector<FolderEntry>& entries) {
+  for (int position = 1; position <= kPositionCount; ++position) {
+    if (FindEntry(entries, PositionPath("", position, ""), EntryKind::kFolder)) return true;
+  }
+  return false;
+}
 
 GameFolderCheck CheckGameFolder(FileSystem& files) {
   GameFolderCheck check;
@@ -87,7 +77,7 @@ GameFolderCheck CheckGameFolder(FileSystem& files) {
   }
   if (below != nullptr) {
     check.verdict = FolderVerdict::kGameFolderBelow;
-    check.game_folder = ChildName(check.folder, below->name);
+    check.game_folder = JoinPathAsSpelt(check.folder, below->name);
   }
   return check;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "storage/FileSystem.h"
 
@@ -21,6 +22,10 @@ struct GameFolderCheck {
   std::string game_folder;  // kSaveFolder, kGameFolderBelow: the game's folder, as an absolute name
   int error = 0;            // kUnlisted: -errno
 };
+
+// True when `entries`, a folder's listing, hold one of the save folders
+// save1 ... save4 (in any letter case): the rule of a game's folder.
+bool HoldsSaveFolders(const std::vector<FolderEntry>& entries);
 
 // Judges the current folder: the game's folder when it holds one of the save
 // folders save1 ... save4 (in any letter case); else a save folder (named

@@ -122,16 +122,12 @@ std::vector<std::string> StampsIn(FileSystem& files, const std::string& folder) 
 // set when there is none to be had.
 std::string GameHistory(FileSystem& files, bool make, int& error) {
   error = -ENOENT;
-  const std::string state = files.StateFolder();
-  if (state.empty()) return "";
+  if (files.StateFolder().empty()) return "";
   const std::string game = files.CurrentFolder();
   if (game.empty()) return "";
-  if (make) {
-    error = MakeFolder(files, state, true);
-    if (error != 0) return "";
-  } else if (CheckFolder(files, state) != 0) {
-    return "";
-  }
+  const std::string state = ProgramStateFolder(files, make, error);
+  if (state.empty()) return "";
+  error = -ENOENT;
   const std::string name = HistoryFolderName(game);
   for (int i = 1; i <= kFolderNames; ++i) {
     std::string folder = JoinPath(state, i == 1 ? name : name + "-" + std::to_string(i));
@@ -159,6 +155,12 @@ std::string GameHistory(FileSystem& files, bool make, int& error) {
 }
 
 }  // namespace
+
+std::string ProgramStateFolder(FileSystem& files, bool make, int& error) {
+  const std::string state = files.StateFolder();
+  error = state.empty() ? -ENOENT : make ? MakeFolder(files, state, true) : CheckFolder(files, state);
+  return error == 0 ? state : "";
+}
 
 std::string HistoryFolderName(const std::string& game_folder) {
   std::string last = game_folder;

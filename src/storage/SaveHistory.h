@@ -23,6 +23,12 @@ struct KeptCopy {
 // folder's full path, so that the history of no other game is taken for it.
 inline constexpr const char* kGameFolderFileName = "game-folder";
 
+// The folder of the program's state (the history's root, the last game
+// folder used), a folder of its own and no link; when `make`, made where
+// missing, with the folders above it, each given to the state folder's
+// user. "" with `error` (-errno) set when there is none to be had.
+std::string ProgramStateFolder(FileSystem& files, bool make, int& error);
+
 // The name of the history folder of the game folder at absolute host path
 // `game_folder`: a readable name from its last part, a hyphen and sixteen hex
 // digits of a 64-bit hash of the whole path ("UW1-5d1c0e2a9b3f4410").

@@ -73,4 +73,13 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
 }
 
+std::string JoinPathAsSpelt(const std::string& folder, const std::string& name) {
+  const std::size_t last = folder.find_last_of("/\\");
+  const char separator = last == std::string::npos ? '/' : folder[last];
+  std::string joined = folder;
+  if (joined.empty() || joined.back() != separator) joined += separator;
+  joined += name;
+  return joined;
+}
+
 }  // namespace tamberlyx

@@ -33,4 +33,8 @@ std::string OtherCase(const std::string& name);
 // `name` in `folder`, as a host path.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// `name` in the folder of absolute name `folder`, joined with the separator
+// `folder` spells its parts with ('/' when it has none), as a name to show.
+std::string JoinPathAsSpelt(const std::string& folder, const std::string& name);
+
 }  // namespace tamberlyx

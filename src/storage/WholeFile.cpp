@@ -8,7 +8,7 @@
 
 namespace tamberlyx {
 
-FileContents ReadOpenFile(FileSystem& files, int handle) {
+FileContents ReadOpenFile(FileSystem& files, int handle, std::size_t limit) {
   FileContents contents;
   std::array<char, 4096> chunk;
   for (;;) {
@@ -22,7 +22,7 @@ FileContents ReadOpenFile(FileSystem& files, int handle) {
       break;
     }
     contents.bytes.append(chunk.data(), static_cast<std::size_t>(count));
-    if (contents.bytes.size() > kByteStringLimit) {
+    if (contents.bytes.size() > limit) {
       contents.outcome = ReadOutcome::kTooLong;
       break;
     }
@@ -33,13 +33,13 @@ FileContents ReadOpenFile(FileSystem& files, int handle) {
 
 namespace {
 
-FileContents ReadOpened(FileSystem& files, int handle) {
+FileContents ReadOpened(FileSystem& files, int handle, std::size_t limit = kByteStringLimit) {
   if (handle < 0) {
     FileContents failed;
     failed.error = handle;
     return failed;
   }
-  FileContents contents = ReadOpenFile(files, handle);
+  FileContents contents = ReadOpenFile(files, handle, limit);
   // Everything wanted has been read or dropped by now; a failing close changes neither.
   files.Close(handle);
   return contents;
@@ -47,8 +47,8 @@ FileContents ReadOpened(FileSystem& files, int handle) {
 
 }  // namespace
 
-FileContents ReadFileAt(FileSystem& files, const std::string& path) {
-  return ReadOpened(files, files.OpenForReading(path));
+FileContents ReadFileAt(FileSystem& files, const std::string& path, std::size_t limit) {
+  return ReadOpened(files, files.OpenForReading(path), limit);
 }
 
 std::vector<ByteString> ReadWholeFilesIn(FileSystem& files, const ByteString& dos_folder,

@@ -17,13 +17,13 @@ struct FileContents {
   int error = 0;     // when kFailed: -errno of the open or read that failed
 };
 
-// Reads the file open as `handle` whole from where it stands, up to 32,767
-// bytes; the handle stays open.
-FileContents ReadOpenFile(FileSystem& files, int handle);
+// Reads the file open as `handle` whole from where it stands, up to `limit`
+// bytes (32,767 unless said); the handle stays open.
+FileContents ReadOpenFile(FileSystem& files, int handle, std::size_t limit = kByteStringLimit);
 
-// Reads the regular file at host path `path` whole, up to 32,767 bytes.
-// Never creates anything and leaves no file open.
-FileContents ReadFileAt(FileSystem& files, const std::string& path);
+// Reads the regular file at host path `path` whole, up to `limit` bytes
+// (32,767 unless said). Never creates anything and leaves no file open.
+FileContents ReadFileAt(FileSystem& files, const std::string& path, std::size_t limit = kByteStringLimit);
 
 // Returns the file at `dos_path`, its parts found in any letter case, whole;
 // empty when it is missing, unreadable, empty or longer than 32,767 bytes.

@@ -11,7 +11,7 @@
 namespace tamberlyx {
 namespace {
 
-const PlatformTexts kPosixTexts = {"", "", "", "", false, false};
+const PlatformTexts kPosixTexts = {"", "", "", "", "", false, false};
 
 std::string Joined(const std::vector<std::string>& parts) {
   std::string joined;

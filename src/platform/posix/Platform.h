@@ -8,6 +8,7 @@
 
 #include "console/LocaleGlyphs.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/PosixGamePlaces.h"
 #include "platform/posix/TerminalHost.h"
 #include "state/ProgramTexts.h"
 
@@ -18,6 +19,9 @@ namespace tamberlyx::platform {
 using Host = TerminalHost;
 using Files = PosixFileSystem;
 
+// Where the program looks for the game when started outside its folder.
+inline constexpr auto kGamePlaces = &PosixGamePlaces;
+
 // The command line's texts: the manual page and the README that `make
 // install` and the package put in place, and a shell that takes both quotes.
 inline constexpr PlatformTexts kTexts = {
@@ -27,6 +31,9 @@ inline constexpr PlatformTexts kTexts = {
         "The keys and files are described in tamberlyx(6); the player's guide is the\n"
         "README, installed as doc/tamberlyx/README.md.gz.\n",
     .licence = "the LICENSE file, installed as doc/tamberlyx/copyright",
+    .ways_forward =
+        "Give the game's folder (tamberlyx \"GOG Games/UnderWorld\"), or start tamberlyx\n"
+        "in the game's folder.\n",
     .slash_question_helps = false,
     .double_quotes_only = false,
 };

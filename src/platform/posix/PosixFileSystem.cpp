@@ -290,15 +290,20 @@ int PosixFileSystem::SyncFolder(const std::string& folder) {
 
 int PosixFileSystem::CreateFolder(const std::string& path) { return Result(mkdir(path.c_str(), 0700)); }
 
+std::string PosixHomeFolder() {
+  if (std::string home = HomeOfSudoUser(); !home.empty()) return home;
+  const char* home = std::getenv("HOME");
+  return home != nullptr && home[0] == '/' ? home : "";
+}
+
 // $XDG_STATE_HOME when it is an absolute path, else ~/.local/state; run by
 // sudo, the home of the user who ran sudo.
 std::string PosixFileSystem::StateFolder() {
   if (const std::string home = HomeOfSudoUser(); !home.empty()) return home + "/.local/state/tamberlyx";
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/') return std::string(state) + "/tamberlyx";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') return "";
-  return std::string(home) + "/.local/state/tamberlyx";
+  const std::string home = PosixHomeFolder();
+  return home.empty() ? "" : home + "/.local/state/tamberlyx";
 }
 
 int PosixFileSystem::GiveToStateOwner(const std::string& path) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "storage/FileSystem.h"
 
 namespace tamberlyx {
@@ -8,6 +10,10 @@ namespace tamberlyx {
 // type `type` (a dirent's d_type); links and names of unknown type are
 // looked up, and one that leads nowhere is kOther.
 EntryKind KindOfListed(int folder, const char* name, unsigned char type);
+
+// The home folder of the user whose state this process keeps (the one who
+// ran sudo, when root was run so), or "" when the environment names none.
+std::string PosixHomeFolder();
 
 // The real disk, through POSIX calls; interrupted calls are retried.
 class PosixFileSystem : public FileSystem {

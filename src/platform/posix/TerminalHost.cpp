@@ -131,6 +131,13 @@ TerminalHost::TerminalHost(const TerminalDevice& device, const std::string& fall
 
 TerminalHost::~TerminalHost() { Close(Shown()); }
 
+void TerminalHost::ShowTitle(const std::string& title) {
+  const std::string sequence = TitleSequence(title);
+  if (sequence.empty()) return;
+  std::fwrite(sequence.data(), 1, sequence.size(), output_);
+  std::fflush(output_);
+}
+
 WindowSize TerminalHost::Window() { return {COLS, LINES}; }
 
 void TerminalHost::BlankWindow() { frames_.Blank(); }

@@ -40,6 +40,9 @@ class TerminalHost final : public HostCore {
 
   ~TerminalHost() override;
 
+  // Shows `title` as the window's title, where the entry names a way to.
+  void ShowTitle(const std::string& title) override;
+
  private:
   TerminalHost(const TerminalDevice& device, const std::string& fallback_note);
 

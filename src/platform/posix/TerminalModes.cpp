@@ -40,6 +40,17 @@ const char* PasteOff() {
   return PasteOn() != nullptr ? kPasteOff : nullptr;
 }
 
+std::string TitleSequence(const std::string& title) {
+  const char* start = tigetflag("hs") > 0 ? Capability("tsl") : nullptr;
+  if (start == nullptr) start = Capability("TS");
+  if (start != nullptr) {
+    const char* end = Capability("fsl");
+    return std::string(tiparm(start, 0)) + title + (end != nullptr ? end : "\a");
+  }
+  if (tigetflag("XT") > 0) return "\033]2;" + title + "\a";
+  return "";
+}
+
 void SendOwnModes(std::FILE* output) {
   if (const char* shape = Capability("Ss")) std::fputs(tiparm(shape, kBlinkingUnderline), output);
   if (const char* on = PasteOn()) std::fputs(on, output);

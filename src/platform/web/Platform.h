@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ namespace tamberlyx::platform {
 using Host = WebConsoleHost;
 using Files = WebFileSystem;
 
+// The page is given the game folder: it never looks for one.
+inline constexpr std::nullptr_t kGamePlaces = nullptr;
+
 // The command line's texts: the page runs the program with no arguments, so
 // only a refusal of the folder reaches the player; the guide is the page's
 // own help, and the licence comes in the zip.
@@ -24,6 +28,7 @@ inline constexpr PlatformTexts kTexts = {
     .more_options = "",
     .documents = "The keys and files are described in the help below the screen.\n",
     .licence = "the LICENSE file that comes with the page",
+    .ways_forward = "",
     .slash_question_helps = false,
     .double_quotes_only = false,
 };

@@ -5,6 +5,7 @@
 #include "platform/windows/WindowsConsoleHost.h"
 #include "platform/windows/WindowsConsoleStop.h"
 #include "platform/windows/WindowsFileSystem.h"
+#include "platform/windows/WindowsGamePlaces.h"
 #include "platform/windows/WindowsStart.h"
 #include "platform/windows/WindowsTexts.h"
 
@@ -17,6 +18,9 @@ using Files = WindowsFileSystem;
 using Start = WindowsStart;
 
 inline constexpr const PlatformTexts& kTexts = kWindowsTexts;
+
+// Where the program looks for the game when started outside its folder.
+inline constexpr auto kGamePlaces = &WindowsGamePlaces;
 
 // The commands' text on a console: as characters, whatever its code page.
 using tamberlyx::WriteToConsole;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/Cp437.h"
+#include "platform/windows/Utf16.h"
 #include "platform/windows/WindowsConsoleStop.h"
 #include "platform/windows/WindowsKeys.h"
 
@@ -105,6 +106,17 @@ std::unique_ptr<WindowsConsoleHost> WindowsConsoleHost::Open(std::string& error)
 }
 
 bool WindowsConsoleHost::EverOpened() { return g_ever_opened; }
+
+void WindowsConsoleHost::ShowTitle(const std::string& title) {
+  if (!title_shown_) {
+    std::wstring user(1024, L'\0');
+    user.resize(GetConsoleTitleW(user.data(), static_cast<DWORD>(user.size())));
+    user_title_ = user;
+  }
+  const std::u16string utf16 = Utf16FromUtf8(title);
+  const std::wstring wide(utf16.begin(), utf16.end());
+  title_shown_ = SetConsoleTitleW(wide.c_str()) != FALSE || title_shown_;
+}
 
 WindowsConsoleHost::~WindowsConsoleHost() { Close(Shown()); }
 
@@ -207,6 +219,7 @@ bool WindowsConsoleHost::TakeEvents() {
 }
 
 void WindowsConsoleHost::GiveBack() {
+  if (title_shown_) SetConsoleTitleW(user_title_.c_str());
   SetConsoleActiveScreenBuffer(user_buffer_);
   CloseHandle(own_buffer_);
   SetConsoleMode(input_, user_input_mode_);

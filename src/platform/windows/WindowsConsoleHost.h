@@ -25,6 +25,9 @@ class WindowsConsoleHost final : public HostCore {
   // True once a host has taken over the console in this process.
   static bool EverOpened();
 
+  // Sets the console's title to `title`; the user's comes back on the way out.
+  void ShowTitle(const std::string& title) override;
+
  private:
   WindowsConsoleHost() = default;
 
@@ -50,6 +53,8 @@ class WindowsConsoleHost final : public HostCore {
   int top_ = 0;
   int rows_shown_ = Screen::kRows;
   WindowsKeyReader keys_;
+  std::wstring user_title_;
+  bool title_shown_ = false;
 };
 
 }  // namespace tamberlyx

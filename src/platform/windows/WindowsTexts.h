@@ -13,6 +13,10 @@ inline constexpr PlatformTexts kWindowsTexts = {
         "The keys, the files and what to do when something fails are described in\n"
         "README.txt, beside tamberlyx.exe.\n",
     .licence = "LICENSE.txt, beside tamberlyx.exe",
+    .ways_forward =
+        "Give the game's folder (tamberlyx \"C:\\GOG Games\\UnderWorld\"), drop the game's\n"
+        "folder on tamberlyx.exe, or copy tamberlyx.exe into the game's folder and\n"
+        "start it there.\n",
     .slash_question_helps = true,
     .double_quotes_only = true,
 };

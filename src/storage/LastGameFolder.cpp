@@ -1,0 +1,46 @@
+#include "storage/LastGameFolder.h"
+
+#include "storage/SaveHistory.h"
+#include "storage/SavePaths.h"
+#include "storage/ShortLivedFiles.h"
+#include "storage/WholeFile.h"
+
+namespace tamberlyx {
+
+namespace {
+
+// The remembered text of `state`'s file: one line, or "" for anything else.
+std::string ReadRemembered(FileSystem& files, const std::string& state) {
+  const FileContents read = ReadUnlinkedFile(files, JoinPath(state, kLastGameFolderFileName));
+  if (read.outcome != ReadOutcome::kRead || read.bytes.size() < 2 || read.bytes.back() != '\n') return "";
+  std::string folder = read.bytes.substr(0, read.bytes.size() - 1);
+  return folder.find_first_of(std::string("\n\0", 2)) == std::string::npos ? folder : "";
+}
+
+}  // namespace
+
+std::string LastGameFolder(FileSystem& files) {
+  int error = 0;
+  const std::string state = ProgramStateFolder(files, false, error);
+  return state.empty() ? "" : ReadRemembered(files, state);
+}
+
+int RememberGameFolder(FileSystem& files, const std::string& folder) {
+  if (folder.empty() || folder.find_first_of(std::string("\n\0", 2)) != std::string::npos) return -EINVAL;
+  int error = 0;
+  const std::string state = ProgramStateFolder(files, true, error);
+  if (state.empty()) return error;
+  if (ReadRemembered(files, state) == folder) return 0;
+  std::string written;
+  int result = WriteShortLivedFile(files, state, false, folder + "\n", nullptr, written);
+  if (result == 0) result = files.GiveToStateOwner(written);
+  // A rename replaces the name itself: a link standing there is replaced, never written through.
+  if (result == 0) result = files.Rename(written, JoinPath(state, kLastGameFolderFileName));
+  if (result != 0) {
+    if (!written.empty()) files.Remove(written);
+    return result;
+  }
+  return files.SyncFolder(state);
+}
+
+}  // namespace tamberlyx
