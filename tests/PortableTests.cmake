@@ -18,13 +18,17 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/main/CommandOutputTest.cpp
   tests/main/CommandTableTest.cpp
   tests/main/CommandsTest.cpp
+  tests/main/GameChoiceTest.cpp
   tests/main/RunEditorTest.cpp
   tests/storage/GameFolderTest.cpp
+  tests/storage/GameSearchTest.cpp
+  tests/storage/LastGameFolderTest.cpp
   tests/storage/PositionMenuTest.cpp
   tests/storage/SaveHistoryTest.cpp
   tests/storage/SaveNoticesTest.cpp
   tests/storage/SaveRulesTest.cpp
   tests/storage/SaveWalkTest.cpp
+  tests/storage/SteamLibrariesTest.cpp
   tests/support/PrivateStateFolder.cpp
 )
 

@@ -36,7 +36,7 @@ class Tokens {
   void SkipBlanksAndComments() {
     for (;;) {
       while (at_ < text_.size() && IsBlank(text_[at_])) ++at_;
-      if (text_.substr(at_, 2) != "//") return;
+      if (at_ >= text_.size() || text_.substr(at_, 2) != "//") return;
       while (at_ < text_.size() && text_[at_] != '\n') ++at_;
     }
   }
@@ -51,7 +51,8 @@ class Tokens {
         text += text_[at_];
       }
     }
-    ++at_;
+    // The closing quote, where the text has one.
+    if (at_ < text_.size()) ++at_;
     return text;
   }
 

@@ -63,7 +63,10 @@ class ScriptedHost : public ConsoleHost {
     return key;
   }
 
+  void ShowTitle(const std::string& title) override { titles.push_back(title); }
+
   std::vector<Frame> frames;
+  std::vector<std::string> titles;  // every title shown, in order
 
  private:
   std::deque<KeyString> keys_;

@@ -1,0 +1,209 @@
+#include "storage/GameSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "storage/LastGameFolder.h"
+#include "support/MemoryFileSystem.h"
+
+namespace tamberlyx {
+namespace {
+
+using testing::MemoryFileSystem;
+
+// The memory disk with folders that refuse to be listed, as one without
+// read permission does.
+class GuardedDisk : public MemoryFileSystem {
+ public:
+  std::set<std::string> unreadable;
+  std::vector<std::string> looked_at;  // every path listed or asked after, in order
+
+  int ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) override {
+    looked_at.push_back(folder);
+    if (unreadable.count(folder) != 0) {
+      entries.clear();
+      return -EACCES;
+    }
+    return MemoryFileSystem::ReadFolder(folder, entries);
+  }
+  int StatusOf(const std::string& path, bool follow, FileStatus& status) override {
+    looked_at.push_back(path);
+    return MemoryFileSystem::StatusOf(path, follow, status);
+  }
+};
+
+// Lays out `folder` as a game folder: its save folders and one position.
+void AddGame(MemoryFileSystem& files, const std::string& folder, const char* save = "SAVE1") {
+  std::string path;
+  for (std::size_t at = 0; at != std::string::npos;) {
+    const std::size_t slash = folder.find('/', at);
+    path = folder.substr(0, slash);
+    files.AddFolder(path);
+    at = slash == std::string::npos ? slash : slash + 1;
+  }
+  files.AddFolder(folder + "/" + save);
+  files.AddFile(folder + "/" + save + "/PLAYER.DAT", std::string(311, 'x'));
+}
+
+// The places a home in the memory disk gives, as the POSIX platform names them.
+std::vector<SearchPlace> HomePlaces() {
+  return {
+      {PlaceKind::kWinePrefixes, {"home/Games"}, "~/Games"},
+      {PlaceKind::kWinePrefix, {"home/.wine"}, "~/.wine"},
+      {PlaceKind::kSteam, {"home/.steam/steam"}, "~/.steam/steam"},
+      {PlaceKind::kSteam, {"home/.local/share/Steam"}, "~/.local/share/Steam"},
+      {PlaceKind::kGameFolders, {"home/GOG Games"}, "~/GOG Games"},
+      {PlaceKind::kGameFolders, {"home/Games"}, "~/Games"},
+      {PlaceKind::kGameFolder, {"gone/UnderWorld", "drive/GOG Games/UW1"}, "GOG's records"},
+  };
+}
+
+struct Case {
+  const char* label;
+  void (*lay_out)(GuardedDisk& files);
+  std::vector<std::string> found;
+};
+
+const std::vector<Case> kCases = {
+    {"none", [](GuardedDisk& files) { files.AddFolder("home"); }, {}},
+    {"one in GOG's folder",
+     [](GuardedDisk& files) {
+       AddGame(files, "home/GOG Games/Ultima Underworld");
+       files.AddFolder("home/GOG Games/Other Game");
+     },
+     {"home/GOG Games/Ultima Underworld"}},
+    {"several, in the order of the kinds of place",
+     [](GuardedDisk& files) {
+       AddGame(files, "home/.wine/drive_c/Program Files (x86)/GOG Galaxy/Games/UW", "save2");
+       AddGame(files, "home/.wine/drive_c/GOG Games/UW");
+       AddGame(files, "home/library/steamapps/common/UW");
+       AddGame(files, "home/.local/share/Steam/steamapps/x");
+       files.AddFile("home/.local/share/Steam/steamapps/libraryfolders.vdf",
+                     "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"home/.local/share/Steam\"\n\t}\n"
+                     "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"home/library\"\n\t\t\"apps\" { \"1\" \"2\" }\n\t}\n}\n");
+       AddGame(files, "home/Games/Heroic/Ultima Underworld");
+       AddGame(files, "home/Games/lutris-uw/drive_c/GOG Games/UW");
+       AddGame(files, "drive/GOG Games/UW1");
+     },
+     {"drive/GOG Games/UW1", "home/Games/Heroic/Ultima Underworld", "home/library/steamapps/common/UW",
+      "home/.wine/drive_c/GOG Games/UW", "home/.wine/drive_c/Program Files (x86)/GOG Galaxy/Games/UW",
+      "home/Games/lutris-uw/drive_c/GOG Games/UW"}},
+    {"a record of a folder that is gone, and one that is there",
+     [](GuardedDisk& files) { AddGame(files, "drive/GOG Games/UW1"); },
+     {"drive/GOG Games/UW1"}},
+    {"a folder that cannot be read is passed over",
+     [](GuardedDisk& files) {
+       AddGame(files, "home/GOG Games/Locked");
+       AddGame(files, "home/GOG Games/Open");
+       files.unreadable = {"home/GOG Games/Locked"};
+     },
+     {"home/GOG Games/Open"}},
+    {"a link loop and a link to a place already seen",
+     [](GuardedDisk& files) {
+       AddGame(files, "home/GOG Games/UW");
+       files.AddLink("home/GOG Games/again", "home/GOG Games");
+       files.AddLink("home/GOG Games/a", "home/GOG Games/b");
+       files.AddLink("home/GOG Games/b", "home/GOG Games/a");
+       files.AddFolder("home/Games");
+       files.AddLink("home/Games/UW", "home/GOG Games/UW");
+       files.AddFolder("home/.local");
+       files.AddFolder("home/.local/share");
+       files.AddLink("home/.steam", "home/.local/share");
+     },
+     {"home/GOG Games/UW"}},
+    {"a game one level down in its install folder",
+     [](GuardedDisk& files) { AddGame(files, "home/GOG Games/Ultima Underworld 1+2/UW1"); },
+     {"home/GOG Games/Ultima Underworld 1+2/UW1"}},
+    {"two levels down is too deep",
+     [](GuardedDisk& files) { AddGame(files, "home/GOG Games/Bundle/Games/UW1"); },
+     {}},
+    {"nine at most, in byte order",
+     [](GuardedDisk& files) {
+       for (char c = 'a'; c <= 'l'; ++c) AddGame(files, std::string("home/GOG Games/") + c);
+     },
+     {"home/GOG Games/a", "home/GOG Games/b", "home/GOG Games/c", "home/GOG Games/d", "home/GOG Games/e",
+      "home/GOG Games/f", "home/GOG Games/g", "home/GOG Games/h", "home/GOG Games/i"}},
+};
+
+TEST(GameSearchTest, EachLayoutGivesItsGameFolders) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    GuardedDisk files;
+    c.lay_out(files);
+    const long changes = files.changes;
+
+    const GameSearch search = SearchForGame(files, HomePlaces());
+
+    EXPECT_EQ(search.found, c.found);
+    EXPECT_FALSE(search.last_used_found);
+    EXPECT_EQ(files.changes, changes);
+    EXPECT_TRUE(files.created.empty());
+    EXPECT_EQ(files.OpenCount(), 0u);
+  }
+}
+
+TEST(GameSearchTest, ItLooksOnlyIntoItsPlaces) {
+  GuardedDisk files;
+  AddGame(files, "home/GOG Games/UW");
+  AddGame(files, "elsewhere/UW");
+  files.AddFolder("home/Games");
+  files.AddLink("home/Games/Heroic", "elsewhere");
+
+  const GameSearch search = SearchForGame(files, HomePlaces());
+
+  // A link in a place is followed, under the place's own name.
+  EXPECT_EQ(search.found, (std::vector<std::string>{"home/GOG Games/UW", "home/Games/Heroic/UW"}));
+  ASSERT_FALSE(files.looked_at.empty());
+  for (const std::string& path : files.looked_at) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(path.rfind("home/", 0) == 0 || path.rfind("gone/", 0) == 0 || path.rfind("drive/", 0) == 0);
+  }
+}
+
+TEST(GameSearchTest, TheRefusalNamesEachPlaceInTheOrderLookedIn) {
+  MemoryFileSystem files;
+  const GameSearch search = SearchForGame(files, HomePlaces());
+  EXPECT_EQ(search.looked, (std::vector<std::string>{
+                               "the last game folder used: none yet",
+                               "GOG's records",
+                               "the folders in ~/GOG Games",
+                               "the folders in ~/Games",
+                               "the libraries of Steam in ~/.steam/steam",
+                               "the libraries of Steam in ~/.local/share/Steam",
+                               "the wine prefix ~/.wine",
+                               "the wine prefixes in ~/Games",
+                           }));
+}
+
+TEST(GameSearchTest, TheLastGameFolderUsedComesFirstAndOnce) {
+  MemoryFileSystem files;
+  files.state_folder = "state";
+  AddGame(files, "home/GOG Games/A");
+  AddGame(files, "home/GOG Games/B");
+  ASSERT_EQ(RememberGameFolder(files, "home/GOG Games/B"), 0);
+
+  const GameSearch search = SearchForGame(files, HomePlaces());
+
+  EXPECT_EQ(search.found, (std::vector<std::string>{"home/GOG Games/B", "home/GOG Games/A"}));
+  EXPECT_TRUE(search.last_used_found);
+  EXPECT_EQ(search.looked.front(), "the last game folder used: 'home/GOG Games/B'");
+}
+
+TEST(GameSearchTest, ARememberedFolderThatIsNoLongerAGameIsPassedOver) {
+  MemoryFileSystem files;
+  files.state_folder = "state";
+  files.AddFolder("old");
+  AddGame(files, "home/GOG Games/A");
+  ASSERT_EQ(RememberGameFolder(files, "old"), 0);
+
+  const GameSearch search = SearchForGame(files, HomePlaces());
+
+  EXPECT_EQ(search.found, std::vector<std::string>{"home/GOG Games/A"});
+  EXPECT_FALSE(search.last_used_found);
+}
+
+}  // namespace
+}  // namespace tamberlyx
