@@ -72,6 +72,8 @@ bench:
 	@$(BENCH_BUILD)/bench/tamberlyx_bench
 	@echo "== start-up to the first frame and writes per frame, against a bare ncursesw program"
 	@bench/startup_cost.py $(BENCH_BUILD)
+	@echo "== looking for the game: a start outside the game folder, against one inside it"
+	@bench/search_cost.py $(BENCH_BUILD)
 	@echo "== the commands set and show, against a small C program doing the same job"
 	@bench/command_cost.py $(BENCH_BUILD)
 	@$(MAKE) --no-print-directory windows >/dev/null
