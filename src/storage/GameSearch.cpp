@@ -136,7 +136,7 @@ class Searcher {
 
 // The refusal's line for `place`.
 std::string LookedLine(const SearchPlace& place) {
-  const std::string shown = ShowText(place.shown);
+  std::string shown = ShowText(place.shown);
   switch (place.kind) {
     case PlaceKind::kGameFolder: return shown;
     case PlaceKind::kGameFolders: return "the folders in " + shown;

@@ -29,8 +29,9 @@ const std::string kHelpStart =
     "\n"
     "Edits the character of a saved game of UnderWorld (F1.50S) on an 80x24\n"
     "terminal. GAMEDIR is the game's folder, the one that holds the save folders\n"
-    "save1 to save4 in any letter case; without it, the current folder. A name\n"
-    "with blanks goes in quotes: tamberlyx ";
+    "save1 to save4 in any letter case; without it, the current folder, else the\n"
+    "one found where stores and players install the game (a choice when several\n"
+    "are). A name with blanks goes in quotes: tamberlyx ";
 const std::string kHelpMiddle =
     "Quit the game first. Each save replaces the position's player.dat, keeps the\n"
     "former one as player.old and in the history of saves (see restore).\n"
