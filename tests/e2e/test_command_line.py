@@ -7,11 +7,12 @@ import subprocess
 import tempfile
 
 from harness import BINARY, EditorTestCase, Pane
+from test_game_search import REFUSAL_PLACES
 
 
-def run(*arguments, cwd=None, stdout=subprocess.PIPE, runner=()):
+def run(*arguments, cwd=None, stdout=subprocess.PIPE, runner=(), env=None):
     return subprocess.run(list(runner) + [BINARY] + list(arguments), cwd=cwd, stdout=stdout,
-                          stderr=subprocess.PIPE, text=True, stdin=subprocess.DEVNULL)
+                          stderr=subprocess.PIPE, text=True, stdin=subprocess.DEVNULL, env=env)
 
 
 TRY_HELP = "Try 'tamberlyx --help' for more information.\n"
@@ -39,9 +40,13 @@ class CommandLineTest(EditorTestCase):
         open(os.path.join(top, "lone", "PLAYER.DAT"), "wb").close()
         empty = os.path.join(top, "empty")
         game = os.path.join(top, "GOG", "UnderWorld")
+        # Without a folder the program looks for the game in the user's home: one with no game in it.
+        home = os.path.join(top, "home")
+        os.makedirs(home)
         cases = [
             ("no save folder", [], empty, 1, "",
-             "tamberlyx: '%s' is not the game's folder: it holds none of save1 ... save4\n" % empty),
+             "tamberlyx: '%s' is not the game's folder: it holds none of save1 ... save4\n" % empty
+             + "".join(line + "\n" for line in REFUSAL_PLACES)),
             ("missing GAMEDIR", ["nowhere"], empty, 1, "",
              "tamberlyx: cannot enter the folder 'nowhere': No such file or directory\n"),
             ("bad option", ["--bogus"], self.game, 2, "",
@@ -61,9 +66,12 @@ class CommandLineTest(EditorTestCase):
             ("a name too long for the system", ["n" * 4000], top, 1, "",
              "tamberlyx: cannot enter the folder '%s': File name too long\n" % ("n" * 4000)),
         ]
+        env = dict(os.environ, HOME=home)
+        for name in ("XDG_DATA_HOME", "WINEPREFIX"):
+            env.pop(name, None)
         for label, arguments, cwd, status, out, err in cases:
             with self.subTest(label):
-                result = run(*arguments, cwd=cwd)
+                result = run(*arguments, cwd=cwd, env=env)
                 self.assertEqual((result.returncode, result.stdout, result.stderr), (status, out, err))
 
     def test_a_folder_that_cannot_be_listed_or_entered_says_why(self):
