@@ -21,5 +21,12 @@ head -n 1 "$work/$name/README.txt" | grep -qx "Tamberlyx $version for Windows"$'
 grep -q 'Report problems at https\?://' "$work/$name/README.txt" || fail "README.txt gives no address for reports"
 imports=$("$objdump" -p "$work/$name/tamberlyx.exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')
 echo "imports: $imports"
-[ "$imports" = "KERNEL32.dll msvcrt.dll " ] || fail "the program imports $imports"
+# Windows' own: the kernel, the C runtime, and the registry's calls (advapi32).
+windows_own=" ADVAPI32.dll KERNEL32.dll msvcrt.dll "
+for dll in $imports; do
+  case "$windows_own" in
+    *" $dll "*) ;;
+    *) fail "the program imports $dll ($imports)" ;;
+  esac
+done
 echo "check-windows-zip: $name.zip is complete"
