@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build under PREFIX (make install), or nothing at all: every file
 # is first laid out in a folder of its own, and the install goes ahead only
-# when each one's place can be written.
+# when each one's place can be written. DESTDIR, when set, is put in front of
+# every place, as cmake --install does.
 #   tools/install.sh BUILD_FOLDER PREFIX
 set -euo pipefail
 
@@ -16,7 +17,7 @@ DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >/dev/null
 # replaced, or the nearest folder there is of one to be made.
 unwritable=""
 while IFS= read -r -d '' staged; do
-  place=${staged#"$stage"}
+  place=${DESTDIR:-}${staged#"$stage"}
   if [ -e "$place" ] || [ -L "$place" ]; then
     [ -w "$place" ] && [ -w "$(dirname "$place")" ] || { unwritable=$place; break; }
   else
@@ -27,7 +28,7 @@ while IFS= read -r -d '' staged; do
 done < <(find "$stage" ! -type d -print0)
 
 if [ -n "$unwritable" ]; then
-  echo "make install: cannot write $unwritable, so nothing was installed under $prefix." >&2
+  echo "make install: cannot write $unwritable, so nothing was installed under ${DESTDIR:-}$prefix." >&2
   echo "To install for yourself alone (in ~/.local/bin, on the PATH of most distributions):" >&2
   echo "    make install PREFIX=\$HOME/.local" >&2
   echo "or for every user of this machine: sudo make install" >&2
@@ -37,6 +38,10 @@ fi
 cmake --install "$build" --prefix "$prefix"
 program=$(cd "$stage" && find . -type f -name tamberlyx -perm -u+x | head -n 1)
 program=${program#.}
+if [ -n "${DESTDIR:-}" ]; then
+  echo "Installed: $DESTDIR$program"
+  exit 0
+fi
 echo "Installed: $program"
 folder=$(dirname "$program")
 case ":$PATH:" in
