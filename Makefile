@@ -94,8 +94,9 @@ fuzz:
 	done; \
 	if [ -n "$$failed" ]; then echo "fuzzing found faults in:$$failed"; exit 1; fi
 
+# All of it, or nothing when PREFIX cannot be written (a user's make install to /usr/local).
 install: all
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@tools/install.sh $(BUILD) "$(PREFIX)"
 
 # The .deb as Debian lays out a game: the program in /usr/games, on the system's shared C++ runtime.
 package:

@@ -38,6 +38,8 @@ package  dpkg-dev                    cmd:dpkg-shlibdeps
 package  file                        cmd:file
 package  lintian                     cmd:lintian
 package  mandoc                      cmd:mandoc
+package  groff-base                  cmd:groff
+package  desktop-file-utils          cmd:desktop-file-validate
 windows  g++-mingw-w64-x86-64-posix  cmd:x86_64-w64-mingw32-g++-posix
 windows  mingw-w64                   file:/usr/x86_64-w64-mingw32/include/windows.h
 windows  wine                        cmd:wine

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "console/Screen.h"
 #include "main/CommandLine.h"
 #include "main/RunEditor.h"
+#include "state/ProgramTexts.h"
 
 int main(int argc, char** argv) {
   const tamberlyx::platform::Start start(argc, argv);
@@ -35,6 +37,9 @@ int main(int argc, char** argv) {
     status = closed.status;
   }
   host->Close(screen);
+  // Every host reports Ctrl+C as SIGINT; the screen left readable may show
+  // an edit that was never saved.
+  if (stop_signal == SIGINT) std::fprintf(stderr, "%s\n", tamberlyx::kEndedByCtrlC);
   if (stop_signal != 0) return tamberlyx::platform::EndByStopSignal(stop_signal);
   return status;
 }
