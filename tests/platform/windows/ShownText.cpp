@@ -1,7 +1,7 @@
 // Prints in UTF-8 what a console or a window shows, for the tests that drive
 // the program in wine's windowed console:
 //   shown_text console PROGRAM.EXE   the rows of the window of PROGRAM.EXE's
-//                                    console, blanks at their ends cut
+//                                    console, each as wide as the window
 //   shown_text window TITLE          the texts of the window titled TITLE and
 //                                    of its controls, one a line
 // Exit status 0 when shown, 1 when there is no such program, console or window.
@@ -57,7 +57,6 @@ std::optional<std::vector<std::wstring>> ConsoleRows(DWORD process) {
       DWORD read = 0;
       ReadConsoleOutputCharacterW(shown, row.data(), static_cast<DWORD>(width), {info.srWindow.Left, y}, &read);
       row.resize(read);
-      row.erase(row.find_last_not_of(L' ') + 1);
       rows->push_back(row);
     }
   }
