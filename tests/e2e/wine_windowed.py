@@ -144,6 +144,18 @@ class WindowedConsoleTest(unittest.TestCase):
         self.desktop.keys(console, "Escape")
         self.assert_waits_then_closes(process, console, 0)
 
+    def test_without_a_console_nothing_is_asked_and_nothing_waits(self):
+        # Its input and output are pipes: the screens could not run, so no
+        # folder dialog opens on the desktop, and the refusal ends it at once.
+        result = subprocess.run(["wine", PROGRAM], env=self.desktop.env, cwd=self.desktop.drive_c(*unix_part(UNPACKED)),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=6 * TIME_LIMIT)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode().splitlines()[-1],
+                         "tamberlyx: '%s' is not the game's folder: it holds none of save1 ... save4" % UNPACKED)
+        self.assertEqual(result.stdout, b"")
+        self.assertNotIn(DIALOG, self.desktop.window_titles().values())
+
     def test_started_from_a_command_prompt_cancel_refuses_the_folder_and_nothing_waits(self):
         script = self.desktop.drive_c(*unix_part(UNPACKED), "run.bat")
         status_file = self.desktop.drive_c(*unix_part(UNPACKED), "status.txt")
