@@ -17,6 +17,11 @@ constexpr const wchar_t* kDialogTitle = L"Choose the game's folder, the one that
 constexpr const wchar_t* kMessageTitle = L"Tamberlyx";
 constexpr const char* kChooseAgain = "Choose the game's folder, the one that holds SAVE1 to SAVE4.";
 
+// The class of the shell's open dialog, as Windows registers it. Named here,
+// the program takes this one identifier, not the 40 KB table of every
+// identifier of the shell that the uuid library's CLSID_FileOpenDialog is in.
+constexpr CLSID kFileOpenDialog = {0xdc1c5a9c, 0xe88a, 0x4dde, {0xa5, 0xa1, 0x60, 0xf8, 0x2a, 0x20, 0xae, 0xf7}};
+
 struct ReleaseObject {
   void operator()(IUnknown* object) const { object->Release(); }
 };
@@ -85,7 +90,7 @@ std::optional<std::string> AskForGameFolder(const std::string& refusal, const st
   if (!refusal.empty()) SayWhy(refusal);
   const Apartment apartment;
   IFileOpenDialog* created = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&created)))) {
+  if (FAILED(CoCreateInstance(kFileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&created)))) {
     return std::nullopt;
   }
   const Held<IFileOpenDialog> dialog(created);
