@@ -45,6 +45,8 @@ windows  mingw-w64                   file:/usr/x86_64-w64-mingw32/include/window
 windows  wine                        cmd:wine
 windows  wine64                      file:/usr/lib/wine/wine64
 windows  zip                         cmd:zip
+windows  xvfb                        cmd:Xvfb
+windows  xdotool                     cmd:xdotool
 web      emscripten                  cmd:emcc
 web      python3                     cmd:python3
 browser  chromium                    cmd:chromium

@@ -19,7 +19,8 @@ head -n 1 "$work/$name/README.txt" | grep -qx "Tamberlyx $version for Windows"$'
   fail "README.txt does not name version $version"
 ! grep -n '@[A-Z_]*@' "$work/$name/README.txt" || fail "README.txt has a setting left unfilled"
 grep -q 'Report problems at https\?://' "$work/$name/README.txt" || fail "README.txt gives no address for reports"
-imports=$("$objdump" -p "$work/$name/tamberlyx.exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')
+# The C runtime and the kernel; the folder dialog's COM, shell and windows.
+imports=$("$objdump" -p "$work/$name/tamberlyx.exe" | sed -n 's/^\tDLL Name: //p' | LC_ALL=C sort | tr '\n' ' ')
 echo "imports: $imports"
-[ "$imports" = "KERNEL32.dll msvcrt.dll " ] || fail "the program imports $imports"
+[ "$imports" = "KERNEL32.dll SHELL32.dll USER32.dll msvcrt.dll ole32.dll " ] || fail "the program imports $imports"
 echo "check-windows-zip: $name.zip is complete"

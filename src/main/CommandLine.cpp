@@ -67,45 +67,73 @@ StartDecision EndWith(int status) { return {false, status}; }
 
 std::string Reason(int error) { return ShowText(std::strerror(-error)); }
 
-// The one line that says why the current folder is not the game's, and where that is when it can tell.
-void RefuseFolder(const GameFolderCheck& check, std::FILE* err) {
+// Why the current folder is not the game's, and where that is when it can
+// tell: one line, without the program's name and the line end.
+std::string RefusalText(const GameFolderCheck& check) {
   const std::string folder = QuoteName(check.folder);
   const std::string game = QuoteName(check.game_folder);
   switch (check.verdict) {
-    case FolderVerdict::kUnlisted:
-      std::fprintf(err, "tamberlyx: cannot list the folder %s: %s\n", folder.c_str(), Reason(check.error).c_str());
-      return;
+    case FolderVerdict::kUnlisted: return "cannot list the folder " + folder + ": " + Reason(check.error);
     case FolderVerdict::kSaveFolder:
-      std::fprintf(err, "tamberlyx: %s is a save folder; the game's folder is the one above it: %s\n", folder.c_str(),
-                   game.c_str());
-      return;
+      return folder + " is a save folder; the game's folder is the one above it: " + game;
     case FolderVerdict::kGameFolderBelow:
-      std::fprintf(err, "tamberlyx: %s is not the game's folder, but the folder %s in it is\n", folder.c_str(),
-                   game.c_str());
-      return;
+      return folder + " is not the game's folder, but the folder " + game + " in it is";
     case FolderVerdict::kGameFolder:
     case FolderVerdict::kNotGameFolder: break;
   }
-  std::fprintf(err, "tamberlyx: %s is not the game's folder: it holds none of save1 ... save4\n", folder.c_str());
+  return folder + " is not the game's folder: it holds none of save1 ... save4";
+}
+
+void Refuse(const std::string& refusal, std::FILE* err) { std::fprintf(err, "tamberlyx: %s\n", refusal.c_str()); }
+
+std::string EnterRefusal(const std::string& folder, int error) {
+  return "cannot enter the folder " + QuoteName(folder) + ": " + Reason(error);
 }
 
 // Makes `folder` the current folder; false after saying why it cannot.
 bool EnterFolder(const std::string& folder, FileSystem& files, std::FILE* err) {
   const int error = files.EnterFolder(folder);
   if (error == 0) return true;
-  std::fprintf(err, "tamberlyx: cannot enter the folder %s: %s\n", QuoteName(folder).c_str(), Reason(error).c_str());
+  Refuse(EnterRefusal(folder, error), err);
   return false;
 }
 
-// Enters each of `folders` in turn and checks that the folder reached is the
-// game's; false after saying why it is not.
-bool EnterGameFolder(const std::vector<std::string>& folders, FileSystem& files, std::FILE* err) {
-  for (const std::string& folder : folders) {
+// Asks through `ask` until the folder chosen is the game's (entered: true)
+// or none is chosen (false); each folder that is not says why, on `err` and
+// to the next question. A question starts at the game's folder where the
+// refusal of the folder before (`current` at first) names it.
+bool AskForGameFolder(GameFolderAsker ask, const GameFolderCheck& current, FileSystem& files, std::FILE* err) {
+  std::string refusal;
+  std::string start_folder = current.game_folder;
+  while (const std::optional<std::string> chosen = ask(refusal, start_folder)) {
+    const int error = files.EnterFolder(*chosen);
+    if (error != 0) {
+      refusal = EnterRefusal(*chosen, error);
+      start_folder.clear();
+    } else {
+      const GameFolderCheck check = CheckGameFolder(files);
+      if (check.verdict == FolderVerdict::kGameFolder) return true;
+      refusal = RefusalText(check);
+      start_folder = check.game_folder.empty() ? check.folder : check.game_folder;
+    }
+    Refuse(refusal, err);
+  }
+  return false;
+}
+
+// Enters each of the request's folders in turn and checks that the folder
+// reached is the game's; where it is not and the screens were asked for
+// without a folder, asks the player through `ask` (when given) for the game's
+// folder. False after saying why the folder is not the game's.
+bool EnterGameFolder(const StartRequest& start, FileSystem& files, std::FILE* err, GameFolderAsker ask) {
+  for (const std::string& folder : start.folders) {
     if (!EnterFolder(folder, files, err)) return false;
   }
   const GameFolderCheck check = CheckGameFolder(files);
   if (check.verdict == FolderVerdict::kGameFolder) return true;
-  RefuseFolder(check, err);
+  const bool screens_without_folder = start.folders.empty() && !start.command;
+  if (screens_without_folder && ask != nullptr && AskForGameFolder(ask, check, files, err)) return true;
+  Refuse(RefusalText(check), err);
   return false;
 }
 
@@ -113,7 +141,7 @@ bool EnterGameFolder(const std::vector<std::string>& folders, FileSystem& files,
 
 StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const PlatformTexts& texts,
                               FileSystem& files, std::FILE* out, std::FILE* err, ConsoleWriter console,
-                              GlyphCharset glyphs) {
+                              GlyphCharset glyphs, GameFolderAsker ask_folder) {
   std::string error;
   const std::optional<StartRequest> start = ReadArguments(arguments, texts, error);
   if (!start) {
@@ -126,7 +154,7 @@ StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const P
     case StartRequest::Asked::kScreens:
     case StartRequest::Asked::kCommand: break;
   }
-  if (!EnterGameFolder(start->folders, files, err)) return EndWith(1);
+  if (!EnterGameFolder(*start, files, err, ask_folder)) return EndWith(1);
   if (!start->command) return {true, 0};
   CommandContext context{files, out, err, console, glyphs};
   return EndWith(RunCommand(*start->command, context));

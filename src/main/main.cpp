@@ -15,9 +15,10 @@ int main(int argc, char** argv) {
   const tamberlyx::platform::Start start(argc, argv);
   tamberlyx::platform::Files files;
   tamberlyx::platform::PrepareForSaves();
-  const tamberlyx::StartDecision decision = tamberlyx::ReadCommandLine(
-      std::vector<std::string>(argv + 1, argv + argc), tamberlyx::platform::kTexts, files, stdout, stderr,
-      tamberlyx::platform::WriteToConsole, tamberlyx::platform::kCommandGlyphs);
+  const tamberlyx::StartDecision decision =
+      tamberlyx::ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), tamberlyx::platform::kTexts, files,
+                                 stdout, stderr, tamberlyx::platform::WriteToConsole,
+                                 tamberlyx::platform::kCommandGlyphs, tamberlyx::platform::AskForGameFolder);
   if (!decision.open_screens) return decision.exit_status;
 
   std::string error;

@@ -24,8 +24,6 @@ constexpr DWORD kInputMode = ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
 
 constexpr DWORD kEventsPerRead = 64;
 
-bool g_ever_opened = false;
-
 struct WindowArea {
   int left = 0;
   int top = 0;
@@ -100,11 +98,8 @@ std::unique_ptr<WindowsConsoleHost> WindowsConsoleHost::Open(std::string& error)
   WatchStopEvents(input, user, input_mode);
   SetConsoleMode(input, kInputMode);
   SetConsoleActiveScreenBuffer(own);
-  g_ever_opened = true;
   return host;
 }
-
-bool WindowsConsoleHost::EverOpened() { return g_ever_opened; }
 
 WindowsConsoleHost::~WindowsConsoleHost() { Close(Shown()); }
 

@@ -22,9 +22,6 @@ class WindowsConsoleHost final : public HostCore {
 
   ~WindowsConsoleHost() override;
 
-  // True once a host has taken over the console in this process.
-  static bool EverOpened();
-
  private:
   WindowsConsoleHost() = default;
 
