@@ -42,7 +42,7 @@ prefix=${prefix%/}
 manifest=$prefix/share/tamberlyx/install-manifest
 
 record=$(mktemp)
-trap 'rm -f "$record"' EXIT
+trap 'rm -f "$record" "$record.files" "$record.folders"' EXIT
 
 # A folder under the prefix, made with its parents; each one made is
 # recorded, so that --uninstall removes it again.
@@ -79,12 +79,19 @@ quoted() {
 
 install_all() {
   [ -x "$here/bin/tamberlyx" ] || { echo "install.sh: no bin/tamberlyx beside this script" >&2; exit 1; }
+  # The prefix and those of its parents that are missing are made too (~/.local
+  # in a new home), and recorded by their full names.
+  missing=$prefix
+  while [ ! -d "$missing" ]; do
+    echo "p $missing" >>"$record"
+    missing=$(dirname "$missing")
+  done
   if ! mkdir -p "$prefix" || [ ! -w "$prefix" ]; then
     echo "install.sh: cannot write to $prefix" >&2
     exit 1
   fi
   # Installed over an earlier install: the folders that one made stay on record.
-  if [ -f "$manifest" ]; then grep '^d ' "$manifest" >>"$record" || :; fi
+  if [ -f "$manifest" ]; then grep '^[dp] ' "$manifest" >>"$record" || :; fi
   echo "Installed Tamberlyx under $prefix:"
   (cd "$here" && find bin share -type f | LC_ALL=C sort) >"$record.files"
   while IFS= read -r path; do
@@ -120,10 +127,17 @@ uninstall_all() {
   done
   rm -f "$manifest"
   # The folders the install made, deepest first, where nothing else is in them now.
-  grep '^d ' "$record" | sed 's/^d //' | awk '{ print gsub("/", "/"), $0 }' | sort -rn | cut -d' ' -f2- |
-    while IFS= read -r path; do
-      if rmdir "$prefix/$path" 2>/dev/null; then echo "  $prefix/$path/"; fi
+  while IFS= read -r line; do
+    case $line in
+      "d "*) echo "$prefix/${line#d }" ;;
+      "p "*) echo "${line#p }" ;;
+    esac
+  done <"$record" >"$record.folders"
+  awk '{ print gsub("/", "/"), $0 }' "$record.folders" | sort -rn | cut -d' ' -f2- |
+    while IFS= read -r folder; do
+      if rmdir "$folder" 2>/dev/null; then echo "  $folder/"; fi
     done
+  rm -f "$record.folders"
 }
 
 case $action in
