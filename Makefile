@@ -68,13 +68,18 @@ demo: all
 	@$(BUILD)/make_sample_game $(BUILD)/demo-game
 	@cd $(BUILD)/demo-game && ../tamberlyx
 
+# The start-up figures take the tarball's x86_64 program and the .deb's as
+# they are built, before stripping (callgrind finds the key wait by its name).
 bench:
-	@$(DEPS) build bench windows
+	@$(DEPS) build bench windows package portable
 	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAMBERLYX_TESTS=OFF -DTAMBERLYX_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target tamberlyx_bench tamberlyx bare_screens command_floor make_sample_game
+	@$(MAKE) --no-print-directory portable >/dev/null
+	@$(MAKE) --no-print-directory package >/dev/null
 	@$(BENCH_BUILD)/bench/tamberlyx_bench
 	@echo "== start-up to the first frame and writes per frame, against a bare ncursesw program"
-	@bench/startup_cost.py $(BENCH_BUILD)
+	@bench/startup_cost.py $(BENCH_BUILD) "the Linux tarball's=$(PORTABLE_BUILD)/x86_64/tamberlyx" \
+	  "the .deb's=$(PACKAGE_BUILD)/tamberlyx"
 	@echo "== the commands set and show, against a small C program doing the same job"
 	@bench/command_cost.py $(BENCH_BUILD)
 	@$(MAKE) --no-print-directory windows >/dev/null

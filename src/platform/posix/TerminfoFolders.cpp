@@ -19,6 +19,8 @@ std::string TerminfoSearchList(const char* current) {
   return std::string(current) + ":" + kTerminfoFolders;
 }
 
-void SearchEveryTerminfoFolder() { setenv("TERMINFO_DIRS", TerminfoSearchList(std::getenv("TERMINFO_DIRS")).c_str(), 1); }
+void SearchEveryTerminfoFolder() {
+  setenv("TERMINFO_DIRS", TerminfoSearchList(std::getenv("TERMINFO_DIRS")).c_str(), 1);
+}
 
 }  // namespace tamberlyx

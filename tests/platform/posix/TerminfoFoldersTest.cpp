@@ -16,8 +16,8 @@ TEST(TerminfoFolders, TheUsersListComesFirstThenEverySystemsFolders) {
       {"an empty list", "", "/etc/terminfo:/lib/terminfo:/usr/share/terminfo:/usr/lib/terminfo"},
       {"one folder", "/opt/terminfo",
        "/opt/terminfo:/etc/terminfo:/lib/terminfo:/usr/share/terminfo:/usr/lib/terminfo"},
-      {"an empty entry, curses' own default, kept", "/nix/terminfo:",
-       "/nix/terminfo::/etc/terminfo:/lib/terminfo:/usr/share/terminfo:/usr/lib/terminfo"},
+      {"an empty entry, curses' own default, kept",
+       "/nix/terminfo:", "/nix/terminfo::/etc/terminfo:/lib/terminfo:/usr/share/terminfo:/usr/lib/terminfo"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
