@@ -8,17 +8,19 @@
 #   tools/check-deps.sh --list all     print the package names only
 set -u
 
-# purpose  package  probe (cmd:NAME, a command on the PATH; file:GLOB, a file)
+# purpose  package  probe (cmd:NAME, a command on the PATH; file:GLOB, a file;
+# @NATIVE@ in a file's name is this machine's multiarch folder, x86_64-linux-gnu
+# say, so that another machine's package, with the same headers, does not count)
 table='
 build    g++                         cmd:g++
 build    cmake                       cmd:cmake
 build    ninja-build                 cmd:ninja
-build    libncurses-dev              file:/usr/include/ncursesw/curses.h
+build    libncurses-dev              file:/usr/lib/@NATIVE@/libncursesw.a
 test     tmux                        cmd:tmux
 test     python3                     cmd:python3
-test     libgtest-dev                file:/usr/include/gtest/gtest.h
+test     libgtest-dev                file:/usr/lib/@NATIVE@/libgtest.a
 test     ncurses-term                file:/usr/share/terminfo/x/xterm-8bit
-test     libgmock-dev                file:/usr/include/gmock/gmock.h
+test     libgmock-dev                file:/usr/lib/@NATIVE@/libgmock.a
 test     strace                      cmd:strace
 test     util-linux                  cmd:unshare
 test     dosfstools                  cmd:mkfs.vfat
@@ -66,10 +68,13 @@ usage() {
 # Tools in sbin count when a user without it on the PATH runs the check.
 PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
 
+native=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo "$(uname -m)-linux-gnu")
+
 present() {
-  case "$1" in
-    cmd:*) command -v "${1#cmd:}" >/dev/null 2>&1 ;;
-    file:*) compgen -G "${1#file:}" >/dev/null ;;
+  local probe=${1//@NATIVE@/$native}
+  case "$probe" in
+    cmd:*) command -v "${probe#cmd:}" >/dev/null 2>&1 ;;
+    file:*) compgen -G "${probe#file:}" >/dev/null ;;
   esac
 }
 
