@@ -131,7 +131,7 @@ def compiled_description(name):
 
 class EmptyRoot:
     """A folder holding only the unpacked x86_64 tarball, the files ldd names
-    and terminal descriptions where `terminfo` says, entered with chroot."""
+    and the terminal descriptions lay_terminfo puts there, entered with chroot."""
 
     def __init__(self):
         self.path = tempfile.mkdtemp(prefix="tamberlyx-root-")
@@ -177,11 +177,8 @@ class EmptyRootTest(TypicalRun, EditorTestCase):
         if os.geteuid() != 0:
             raise unittest.SkipTest("chroot needs root, as CI is")
         cls.root = EmptyRoot()
+        cls.addClassCleanup(cls.root.close)
         cls.root.lay_terminfo("/usr/lib/terminfo")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.root.close()
 
     def check_programs(self):
         if not harness.SAMPLE:
@@ -333,11 +330,8 @@ class Arm64Test(TypicalRun, EditorTestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="tamberlyx-arm64-")
+        cls.addClassCleanup(shutil.rmtree, cls.work, True)
         cls.program = os.path.join(unpack("arm64", cls.work), "bin", "tamberlyx")
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.work, ignore_errors=True)
 
     def check_programs(self):
         if not harness.SAMPLE:
