@@ -25,6 +25,7 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/storage/SaveNoticesTest.cpp
   tests/storage/SaveRulesTest.cpp
   tests/storage/SaveWalkTest.cpp
+  tests/storage/ShortLivedFilesTest.cpp
   tests/support/PrivateStateFolder.cpp
 )
 
