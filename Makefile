@@ -112,7 +112,10 @@ install: all
 # documents and install.sh. The arm64 tree builds its unit tests too when
 # PORTABLE_TESTS=ON (make portable-test).
 PORTABLE_TESTS ?= OFF
-PORTABLE_CONFIGURE = $(CONFIGURE) -DCMAKE_BUILD_TYPE=Release -DTAMBERLYX_SELF_CONTAINED=ON -DTAMBERLYX_E2E=OFF
+# The menu entry names the program by a placeholder that install.sh replaces
+# with where it puts the program.
+PORTABLE_CONFIGURE = $(CONFIGURE) -DCMAKE_BUILD_TYPE=Release -DTAMBERLYX_SELF_CONTAINED=ON -DTAMBERLYX_E2E=OFF \
+  -DTAMBERLYX_DESKTOP_EXEC=@TAMBERLYX_PROGRAM@
 
 portable:
 	@$(DEPS) build portable $(if $(filter ON,$(PORTABLE_TESTS)),test portable-test)

@@ -64,6 +64,31 @@ put_file() {  # source, path under the prefix, mode
   echo "  $prefix/$2"
 }
 
+# The text as one argument of a menu entry's Exec line, in the file's
+# string escaping: % doubled; in double quotes, with " ` $ and \ escaped,
+# unless it is all plain characters; then every backslash doubled.
+exec_argument() {
+  word=$(printf '%s' "$1" | sed 's/%/%%/g')
+  case $word in
+    *[!A-Za-z0-9/._+,=@:%-]*) word=\"$(printf '%s' "$word" | sed 's/[\\"`$]/\\&/g')\" ;;
+  esac
+  printf '%s' "$word" | sed 's/\\/\\\\/g'
+}
+
+# Copies the menu entry into place with the program's path in its Exec line,
+# so that it starts from a menu whose PATH lacks the program's folder.
+put_menu_entry() {  # source, path under the prefix
+  make_folder "$(dirname "$2")"
+  PROGRAM=$(exec_argument "$prefix/bin/tamberlyx") awk '
+    { at = index($0, "@TAMBERLYX_PROGRAM@")
+      if (at) $0 = substr($0, 1, at - 1) ENVIRON["PROGRAM"] substr($0, at + 19)
+      print }' "$1" >"$prefix/$2.new$$"
+  chmod 644 "$prefix/$2.new$$"
+  mv -f "$prefix/$2.new$$" "$prefix/$2"
+  echo "f $2" >>"$record"
+  echo "  $prefix/$2"
+}
+
 # True when the folder is one of the PATH's.
 on_path() {
   case ":${PATH:-}:" in
@@ -97,6 +122,7 @@ install_all() {
   while IFS= read -r path; do
     case $path in
       bin/*) put_file "$here/$path" "$path" 755 ;;
+      share/applications/*.desktop) put_menu_entry "$here/$path" "$path" ;;
       *) put_file "$here/$path" "$path" 644 ;;
     esac
   done <"$record.files"

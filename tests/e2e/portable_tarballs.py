@@ -20,6 +20,7 @@ import unittest
 import harness
 from harness import EditorTestCase, TIME_LIMIT
 from scenarios import SharedScenarios
+from test_install import exec_arguments, string_value
 
 TARBALLS = os.environ.get("TAMBERLYX_TARBALLS", "")
 README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
@@ -80,7 +81,9 @@ class TarballTest(unittest.TestCase):
                 members = {m.name[len(top) + 1:]: m for m in packed.getmembers() if m.isfile()}
                 for path in ("bin/tamberlyx", "install.sh", "README.md", "LICENSE",
                              "share/man/man6/tamberlyx.6.gz", "share/bash-completion/completions/tamberlyx",
-                             "share/doc/tamberlyx/copyright", "share/doc/tamberlyx/README.md.gz"):
+                             "share/doc/tamberlyx/copyright", "share/doc/tamberlyx/README.md.gz",
+                             "share/applications/tamberlyx.desktop",
+                             "share/icons/hicolor/scalable/apps/tamberlyx.svg"):
                     self.assertIn(path, members)
                 self.assertEqual(members["bin/tamberlyx"].mode & 0o777, 0o755)
                 self.assertEqual(members["install.sh"].mode & 0o777, 0o755)
@@ -264,12 +267,24 @@ class InstallTest(unittest.TestCase):
     def version(self):
         return "tamberlyx " + os.path.basename(self.unpacked).split("-")[1]
 
+    def assert_menu_entry_names(self, installed):
+        """The installed menu entry is valid and starts the program where install.sh put it."""
+        path = os.path.join(installed, "share", "applications", "tamberlyx.desktop")
+        with open(path) as f:
+            exec_line = re.search(r"^Exec=(.*)$", f.read(), re.M).group(1)
+        self.assertIn(os.path.join(installed, "bin", "tamberlyx"), exec_arguments(string_value(exec_line)))
+        if shutil.which("desktop-file-validate"):
+            checked = subprocess.run(["desktop-file-validate", path], stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT, text=True, timeout=TIME_LIMIT)
+            self.assertNotIn("error:", checked.stdout)
+
     def test_install_then_the_program_from_the_path_then_uninstall(self):
         # (label, the PATH the user has, a prefix given, files of the user's there before)
         cases = [
             ("~/.local/bin not on the PATH", "/usr/bin:/bin", None, []),
             ("~/.local/bin on the PATH already", "{home}/.local/bin:/usr/bin:/bin", None, []),
             ("a prefix given", "/usr/bin:/bin", "{work}/opt/games", []),
+            ("a prefix whose name has a blank and a dollar", "/usr/bin:/bin", "{work}/my $games", []),
             ("a ~/.local the user has, with files of their own", "/usr/bin:/bin", None,
              [".local/bin/other-tool", ".local/share/man/man1/other-tool.1"]),
         ]
@@ -293,6 +308,7 @@ class InstallTest(unittest.TestCase):
                 self.assertIn("  %s/share/man/man6/tamberlyx.6.gz\n" % installed, said)
                 self.assertIn("  %s/share/bash-completion/completions/tamberlyx\n" % installed, said)
                 self.assertTrue(os.access(os.path.join(installed, "bin", "tamberlyx"), os.X_OK))
+                self.assert_menu_entry_names(installed)
                 # The PATH as install.sh set it up: as it was, or with the line it says to add.
                 line = re.search(r"^  (export PATH=.*)$", said, re.M)
                 self.assertEqual(line is None, path.startswith("{home}/.local/bin"), said)
@@ -302,9 +318,12 @@ class InstallTest(unittest.TestCase):
                 self.assertEqual(started.returncode, 0)
                 self.assertEqual(started.stdout.splitlines()[0], self.version())
                 # Removed by the copy it kept, as a user without the download would.
-                removal = re.search(r'^To remove it: sh "(.*)" --uninstall$', said, re.M)
+                removal = re.search(r'^To remove it: sh (".*") --uninstall$', said, re.M)
                 self.assertIsNotNone(removal, said)
-                self.run_shell(removal.group(1), {"HOME": self.home, "PATH": "/usr/bin:/bin"}, "--uninstall")
+                # The word as the shell the user pastes it into reads it.
+                script = subprocess.run(["sh", "-c", "printf %s " + removal.group(1)], stdout=subprocess.PIPE,
+                                        text=True, check=True).stdout
+                self.run_shell(script, {"HOME": self.home, "PATH": "/usr/bin:/bin"}, "--uninstall")
                 self.assertEqual(self.tree(self.home), before)
                 if prefix:
                     self.assertEqual(self.tree(installed), [])
