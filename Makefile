@@ -104,7 +104,7 @@ fuzz:
 
 # All of it, or nothing when PREFIX cannot be written (a user's make install to /usr/local).
 install: all
-	@tools/install.sh $(BUILD) "$(PREFIX)"
+	@tools/make-install.sh $(BUILD) "$(PREFIX)"
 
 # The Linux tarballs for any distribution, x86_64 and arm64 (cross-built):
 # the program with the C++ runtime and ncursesw linked in, needing of the

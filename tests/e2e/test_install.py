@@ -1,4 +1,4 @@
-"""make install's work (tools/install.sh) on the built program: the menu entry
+"""make install's work (tools/make-install.sh) on the built program: the menu entry
 it puts in place started as a desktop starts it, and a PREFIX that cannot be
 written, which gets nothing at all."""
 import configparser
@@ -12,7 +12,7 @@ import unittest
 from harness import BINARY, TIME_LIMIT, EditorTestCase, Pane
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-INSTALL = os.path.join(ROOT, "tools", "install.sh")
+INSTALL = os.path.join(ROOT, "tools", "make-install.sh")
 HOLD_LINE = "Press Enter to close this window."
 SPECIAL = {'"': '"', "`": "`", "$": "$", "\\": "\\"}
 

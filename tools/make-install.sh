@@ -3,11 +3,11 @@
 # is first laid out in a folder of its own, and the install goes ahead only
 # when each one's place can be written. DESTDIR, when set, is put in front of
 # every place, as cmake --install does.
-#   tools/install.sh BUILD_FOLDER PREFIX
+#   tools/make-install.sh BUILD_FOLDER PREFIX
 set -euo pipefail
 
-build=${1:?usage: tools/install.sh BUILD_FOLDER PREFIX}
-prefix=$(realpath -m -- "${2:?usage: tools/install.sh BUILD_FOLDER PREFIX}")
+build=${1:?usage: tools/make-install.sh BUILD_FOLDER PREFIX}
+prefix=$(realpath -m -- "${2:?usage: tools/make-install.sh BUILD_FOLDER PREFIX}")
 
 stage=$(mktemp -d "${TMPDIR:-/tmp}/tamberlyx-install.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
