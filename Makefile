@@ -1,9 +1,11 @@
-# Tamberlyx: make | make test | make demo | make bench | make fuzz | make install | make package | make windows | make web
+# Tamberlyx: make | make test | make demo | make bench | make fuzz | make install | make package | make portable
+#            make windows | make web
 #            make format | make tidy
 BUILD         ?= build
 SAN_BUILD     ?= build-sanitize
 BENCH_BUILD   ?= build-bench
 FUZZ_BUILD    ?= build-fuzz
+POSIX_BUILD   ?= build-posix
 PORTABLE_BUILD ?= build-portable
 PACKAGE_BUILD ?= build-package
 TIDY_BUILD    ?= build-tidy
@@ -18,7 +20,7 @@ DEV           := -DTAMBERLYX_WERROR=ON
 TEST_TIMEOUT  ?= 300
 CTEST         := ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
 
-.PHONY: all test portable-test demo bench fuzz install package package-test clean format tidy
+.PHONY: all test posix-test portable portable-test demo bench fuzz install package package-test clean format tidy
 
 # The program alone: needs only the compiler, CMake, Ninja and ncursesw.
 all:
@@ -27,7 +29,7 @@ all:
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test:
-	@$(DEPS) build test lint package windows web browser
+	@$(DEPS) build test lint package portable portable-test windows web browser
 	@tools/check-style.sh
 	@TIDY_BUILD=$(TIDY_BUILD) tools/check-tidy.sh
 	@$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLYX_TESTS=ON $(DEV) >/dev/null
@@ -38,17 +40,18 @@ test:
 	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 $(CTEST)
 	@echo "== unit, dialogue and end-to-end tests of the release build"
 	@cd $(BUILD) && $(CTEST)
-	@$(MAKE) --no-print-directory portable-test
+	@$(MAKE) --no-print-directory posix-test
 	@$(MAKE) --no-print-directory package-test
+	@$(MAKE) --no-print-directory portable-test
 	@$(MAKE) --no-print-directory windows-test
 	@$(MAKE) --no-print-directory web-test
 
 # The POSIX way for every call that only Linux has, as macOS and the BSDs would build.
-portable-test:
-	@$(CONFIGURE) -B $(PORTABLE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLYX_TESTS=ON -DTAMBERLYX_PORTABLE=ON $(DEV) >/dev/null
-	@cmake --build $(PORTABLE_BUILD) -j $(JOBS)
-	@echo "== unit, dialogue and end-to-end tests of the portable build"
-	@cd $(PORTABLE_BUILD) && $(CTEST)
+posix-test:
+	@$(CONFIGURE) -B $(POSIX_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLYX_TESTS=ON -DTAMBERLYX_PORTABLE=ON $(DEV) >/dev/null
+	@cmake --build $(POSIX_BUILD) -j $(JOBS)
+	@echo "== unit, dialogue and end-to-end tests of the build that takes the POSIX way"
+	@cd $(POSIX_BUILD) && $(CTEST)
 
 # The C++ files laid out as .clang-format says (make test checks them).
 format:
@@ -65,13 +68,18 @@ demo: all
 	@$(BUILD)/make_sample_game $(BUILD)/demo-game
 	@cd $(BUILD)/demo-game && ../tamberlyx
 
+# The start-up figures take the tarball's x86_64 program and the .deb's as
+# they are built, before stripping (callgrind finds the key wait by its name).
 bench:
-	@$(DEPS) build bench windows
+	@$(DEPS) build bench windows package portable
 	@$(CONFIGURE) -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAMBERLYX_TESTS=OFF -DTAMBERLYX_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target tamberlyx_bench tamberlyx bare_screens command_floor make_sample_game
+	@$(MAKE) --no-print-directory portable >/dev/null
+	@$(MAKE) --no-print-directory package >/dev/null
 	@$(BENCH_BUILD)/bench/tamberlyx_bench
 	@echo "== start-up to the first frame and writes per frame, against a bare ncursesw program"
-	@bench/startup_cost.py $(BENCH_BUILD)
+	@bench/startup_cost.py $(BENCH_BUILD) "the Linux tarball's=$(PORTABLE_BUILD)/x86_64/tamberlyx" \
+	  "the .deb's=$(PACKAGE_BUILD)/tamberlyx"
 	@echo "== looking for the game: a start outside the game folder, against one inside it"
 	@bench/search_cost.py $(BENCH_BUILD)
 	@echo "== the commands set and show, against a small C program doing the same job"
@@ -96,8 +104,42 @@ fuzz:
 	done; \
 	if [ -n "$$failed" ]; then echo "fuzzing found faults in:$$failed"; exit 1; fi
 
+# All of it, or nothing when PREFIX cannot be written (a user's make install to /usr/local).
 install: all
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@tools/make-install.sh $(BUILD) "$(PREFIX)"
+
+# The Linux tarballs for any distribution, x86_64 and arm64 (cross-built):
+# the program with the C++ runtime and ncursesw linked in, needing of the
+# system only the C library (and libgcc_s, which comes with it), with its
+# documents and install.sh. The arm64 tree builds its unit tests too when
+# PORTABLE_TESTS=ON (make portable-test).
+PORTABLE_TESTS ?= OFF
+# The menu entry names the program by a placeholder that install.sh replaces
+# with where it puts the program.
+PORTABLE_CONFIGURE = $(CONFIGURE) -DCMAKE_BUILD_TYPE=Release -DTAMBERLYX_SELF_CONTAINED=ON -DTAMBERLYX_E2E=OFF \
+  -DTAMBERLYX_DESKTOP_EXEC=@TAMBERLYX_PROGRAM@
+
+portable:
+	@$(DEPS) build portable $(if $(filter ON,$(PORTABLE_TESTS)),test portable-test)
+	@$(PORTABLE_CONFIGURE) -B $(PORTABLE_BUILD)/x86_64 -DTAMBERLYX_TESTS=OFF >/dev/null
+	@cmake --build $(PORTABLE_BUILD)/x86_64 -j $(JOBS)
+	@$(PORTABLE_CONFIGURE) -B $(PORTABLE_BUILD)/arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DTAMBERLYX_TESTS=$(PORTABLE_TESTS) >/dev/null
+	@cmake --build $(PORTABLE_BUILD)/arm64 -j $(JOBS)
+	@tools/make-portable-tarball.sh $(PORTABLE_BUILD)/x86_64 x86_64 $(PORTABLE_BUILD)
+	@tools/make-portable-tarball.sh $(PORTABLE_BUILD)/arm64 arm64 $(PORTABLE_BUILD)
+
+# The tarballs as users get them: the x86_64 one in an empty root and
+# installed into a fresh home, the arm64 program's unit tests and screens
+# under qemu-aarch64-static.
+portable-test:
+	@$(MAKE) --no-print-directory portable PORTABLE_TESTS=ON
+	@echo "== the arm64 program's unit and dialogue tests under qemu-aarch64-static"
+	@cd $(PORTABLE_BUILD)/arm64 && $(CTEST)
+	@echo "== the tarballs: in an empty root, installed into a fresh home, the arm64 screens under qemu"
+	@cd tests/e2e && TAMBERLYX_TARBALLS=$(abspath $(PORTABLE_BUILD)) \
+	  TAMBERLYX_SAMPLE=$(abspath $(PORTABLE_BUILD))/x86_64/make_sample_game \
+	  timeout $(TEST_TIMEOUT) python3 -m unittest -v portable_tarballs
 
 # The .deb as Debian lays out a game: the program in /usr/games, on the system's shared C++ runtime.
 package:
@@ -111,7 +153,7 @@ package-test: package
 	@tools/check-package.sh $(PACKAGE_BUILD)
 
 clean:
-	@rm -rf $(BUILD) $(SAN_BUILD) $(PORTABLE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(WIN_BUILD) $(WEB_BUILD) $(TIDY_BUILD)
+	@rm -rf $(BUILD) $(SAN_BUILD) $(POSIX_BUILD) $(PORTABLE_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD) $(WIN_BUILD) $(WEB_BUILD) $(TIDY_BUILD)
 
 # Windows: the cross-built console program and its zip (make windows), and its
 # tests under wine with a prefix of the build tree's own (make windows-test).

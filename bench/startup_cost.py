@@ -3,7 +3,7 @@
 against a bare ncursesw program drawing the same screen; and how many write
 calls each frame of a typical session takes.
 
-    bench/startup_cost.py BENCH_BUILD [OTHER_TAMBERLYX ...]
+    bench/startup_cost.py BENCH_BUILD [[LABEL=]OTHER_TAMBERLYX ...]
 
 For each program, on an 80x25 pseudo-terminal (TERM=xterm-256color, a UTF-8
 locale):
@@ -14,7 +14,10 @@ locale):
   peak RSS      the process's peak resident set at that moment, median
   writes        write calls to the terminal for each frame of a session
                 (strace), and the bytes the session sent in all (its SHA-256)
-Further tamberlyx binaries, an older build say, are measured the same way."""
+Further tamberlyx binaries, an older build say, are measured the same way,
+each named by its LABEL where one is given ("portable=build-portable/x86_64/tamberlyx").
+The start-up's goal, checked for each: at or below the bare program in
+instructions and wall time."""
 import hashlib
 import os
 import pty
@@ -158,8 +161,21 @@ def median(values):
     return values[len(values) // 2]
 
 
+def labelled_programs(build):
+    """The programs to measure and their names: the bench build's own, then
+    those of the command line, as LABEL=PATH or PATH."""
+    programs = [os.path.join(build, "tamberlyx")]
+    names = [programs[0]]
+    for argument in sys.argv[2:]:
+        label, _, path = argument.rpartition("=")
+        programs.append(os.path.abspath(path))
+        names.append("%s (%s)" % (label, path) if label else os.path.abspath(path))
+    return programs, names
+
+
 def main():
-    build, programs, bare = session_cost.programs_to_measure(__doc__)
+    build, _, bare = session_cost.programs_to_measure(__doc__)
+    programs, program_names = labelled_programs(build)
     with tempfile.TemporaryDirectory(prefix="tamberlyx-startup-") as work:
         game = os.path.join(work, "game")
         subprocess.run([os.path.join(build, "make_sample_game"), game], check=True)
@@ -175,7 +191,7 @@ def main():
             f.write("\n".join(lines) + "\n\f\nThe end\n")
         commands = [([p], game, "tamberlyx::HostCore::ReadKey*") for p in programs]
         commands.append(([bare, about], work, "wgetch"))
-        names = programs + [bare + " (its first frame)"]
+        names = program_names + [bare + " (its first frame)"]
         counts = [instructions_to_first_key_wait(c, cwd, f, work) for c, cwd, f in commands]
         walls = [[] for _ in commands]
         rss = [[] for _ in commands]
@@ -189,6 +205,11 @@ def main():
             print("%-58s %13s %8.2fx %9.3f %12d  (%.2fx wall, %.2fx RSS)" % (
                 name, format(counts[index], ","), counts[index] / counts[-1], 1000 * median(walls[index]),
                 median(rss[index]), median(walls[index]) / median(walls[-1]), median(rss[index]) / median(rss[-1])))
+        print()
+        for index, name in enumerate(program_names):
+            met = counts[index] <= counts[-1] and median(walls[index]) <= median(walls[-1])
+            print("goal, at or below the bare program in instructions and wall time: %s for %s" % (
+                "met" if met else "NOT met", name))
         print()
         print("%-58s %s" % ("session", "write calls per frame; bytes sent, their digest"))
         for program in programs:

@@ -1,6 +1,7 @@
 # What `make install` puts in place and what the Debian package holds: the
-# program, its manual page, its bash completion, and in doc/tamberlyx the copyright, the changelog
-# and the README, compressed as Debian expects.
+# program, its manual page, its bash completion, its menu entry and icon, and
+# in doc/tamberlyx the copyright, the changelog and the README, compressed as
+# Debian expects.
 include(GNUInstallDirs)
 
 set(TAMBERLYX_RELEASE_DATE "2026-12-22")
@@ -43,6 +44,17 @@ install(FILES ${TAMBERLYX_DOC_BUILD}/tamberlyx.6.gz DESTINATION ${CMAKE_INSTALL_
 # Where bash-completion looks for a command's completion, named after the command.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/tamberlyx.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tamberlyx)
+# The menu entry (the desktop's menu, under Games and Utilities) starts the
+# program in a terminal; its icon goes where every desktop looks for one.
+set(TAMBERLYX_DESKTOP_EXEC "" CACHE STRING
+    "The menu entry's Exec line; empty: the installed program's full path")
+install(CODE "set(TAMBERLYX_DESKTOP_TEMPLATE \"${PROJECT_SOURCE_DIR}/packaging/tamberlyx.desktop.in\")
+  set(TAMBERLYX_PROGRAM_DIR \"${TAMBERLYX_INSTALL_BINDIR}\")
+  set(TAMBERLYX_APPLICATIONS_DIR \"${CMAKE_INSTALL_DATADIR}/applications\")
+  set(TAMBERLYX_DESKTOP_EXEC \"${TAMBERLYX_DESKTOP_EXEC}\")")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/tamberlyx.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${TAMBERLYX_DOC_BUILD}/copyright ${TAMBERLYX_DOC_BUILD}/changelog.gz
               ${TAMBERLYX_DOC_BUILD}/README.md.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

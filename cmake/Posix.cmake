@@ -18,13 +18,27 @@ find_package(Curses REQUIRED)
 # work (for a `set`, 2.1 M of its 2.5 M instructions and 48 of its 201 system
 # calls). The Debian package keeps the system's (make package turns this off).
 option(TAMBERLYX_STATIC_RUNTIME "POSIX: link the C++ runtime and ncursesw into the program" ON)
+# The Linux tarballs (make portable): the program must need nothing of the
+# system but the C library and libgcc_s, and the build fails where it would.
+option(TAMBERLYX_SELF_CONTAINED "POSIX: fail unless the C++ runtime and ncursesw can be linked in" OFF)
+# The oldest C library the program runs on (README.md says so): Ubuntu 22.04,
+# RHEL 9, Fedora, Arch and SteamOS have it. A program linked here needs 2.34
+# at least (its start-up code); the build fails where a change needs more.
+set(TAMBERLYX_GLIBC_FLOOR 2.34)
 set(TAMBERLYX_CURSES_LIBRARIES ${CURSES_LIBRARIES})
+set(TAMBERLYX_LINK_RUNTIME OFF)
 if(TAMBERLYX_STATIC_RUNTIME AND NOT TAMBERLYX_PORTABLE AND NOT TAMBERLYX_SANITIZE)
   find_library(TAMBERLYX_NCURSESW_ARCHIVE libncursesw.a)
   find_library(TAMBERLYX_TINFO_ARCHIVE libtinfo.a)
+  check_linker_flag(CXX "-static-libstdc++" TAMBERLYX_LINKER_STATIC_LIBSTDCXX)
   if(TAMBERLYX_NCURSESW_ARCHIVE AND TAMBERLYX_TINFO_ARCHIVE)
     set(TAMBERLYX_CURSES_LIBRARIES ${TAMBERLYX_NCURSESW_ARCHIVE} ${TAMBERLYX_TINFO_ARCHIVE})
   endif()
+  set(TAMBERLYX_LINK_RUNTIME ${TAMBERLYX_LINKER_STATIC_LIBSTDCXX})
+endif()
+if(TAMBERLYX_SELF_CONTAINED AND NOT (TAMBERLYX_LINK_RUNTIME AND TAMBERLYX_NCURSESW_ARCHIVE AND TAMBERLYX_TINFO_ARCHIVE))
+  message(FATAL_ERROR "A self-contained program needs libncursesw.a, libtinfo.a and -static-libstdc++ "
+    "(libncurses-dev and g++ have them), with TAMBERLYX_STATIC_RUNTIME on and TAMBERLYX_PORTABLE and TAMBERLYX_SANITIZE off")
 endif()
 
 # Hardening as Debian builds its packages; fortify needs the optimiser.
@@ -67,6 +81,7 @@ add_library(tamberlyx_platform STATIC
   src/platform/posix/TerminalHost.cpp
   src/platform/posix/TerminalModes.cpp
   src/platform/posix/TerminalSignals.cpp
+  src/platform/posix/TerminfoFolders.cpp
   src/platform/posix/TerminfoKeys.cpp
 )
 target_include_directories(tamberlyx_platform PUBLIC src src/platform/posix PRIVATE ${CURSES_INCLUDE_DIRS})
@@ -76,11 +91,21 @@ add_executable(tamberlyx src/main/main.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
 
 # The program's own copy of the C++ runtime (TAMBERLYX_STATIC_RUNTIME, above).
-if(TAMBERLYX_STATIC_RUNTIME AND NOT TAMBERLYX_PORTABLE AND NOT TAMBERLYX_SANITIZE)
-  check_linker_flag(CXX "-static-libstdc++" TAMBERLYX_LINKER_STATIC_LIBSTDCXX)
-  if(TAMBERLYX_LINKER_STATIC_LIBSTDCXX)
-    target_link_options(tamberlyx PRIVATE -static-libstdc++ -static-libgcc)
+# libgcc stays shared: its static unwinder calls _dl_find_object, which would
+# raise the C library needed to 2.35; libgcc_s.so.1 comes with every glibc
+# system, since glibc itself loads it to cancel threads. Unused sections go:
+# the C++ runtime's exception texts would otherwise bring in its
+# random_device, which calls arc4random (2.36).
+if(TAMBERLYX_LINK_RUNTIME)
+  target_link_options(tamberlyx PRIVATE -static-libstdc++ -shared-libgcc -Wl,--gc-sections)
+  set(only_libraries)
+  if(TAMBERLYX_SELF_CONTAINED)
+    set(only_libraries -DONLY_LIBRARIES=libc.so.6,libm.so.6,libgcc_s.so.1,ld-linux-x86-64.so.2,ld-linux-aarch64.so.1)
   endif()
+  add_custom_command(TARGET tamberlyx POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:tamberlyx>
+            -DGLIBC_FLOOR=${TAMBERLYX_GLIBC_FLOOR} ${only_libraries} -P ${PROJECT_SOURCE_DIR}/cmake/LinuxLibraries.cmake
+    VERBATIM)
 endif()
 
 include(cmake/Packaging.cmake)
@@ -116,7 +141,7 @@ gtest_discover_tests(tamberlyx_tests DISCOVERY_TIMEOUT ${TAMBERLYX_UNIT_SECONDS}
 
 # The terminal host on a pseudo-terminal.
 add_executable(tamberlyx_terminal_tests tests/platform/posix/TerminalHostTest.cpp
-  tests/platform/posix/TerminfoKeysTest.cpp)
+  tests/platform/posix/TerminfoFoldersTest.cpp tests/platform/posix/TerminfoKeysTest.cpp)
 target_include_directories(tamberlyx_terminal_tests PRIVATE tests ${CURSES_INCLUDE_DIRS})
 target_link_libraries(tamberlyx_terminal_tests PRIVATE tamberlyx_platform GTest::gtest GTest::gtest_main)
 gtest_discover_tests(tamberlyx_terminal_tests DISCOVERY_TIMEOUT ${TAMBERLYX_UNIT_SECONDS}

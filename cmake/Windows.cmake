@@ -9,6 +9,7 @@ add_compile_options("$<$<CONFIG:Release>:-Os>")
 
 add_library(tamberlyx_platform STATIC
   src/platform/windows/ConsoleText.cpp
+  src/platform/windows/FolderDialog.cpp
   src/platform/windows/Utf16.cpp
   src/platform/windows/WindowsConsoleHost.cpp
   src/platform/windows/WindowsConsoleStop.cpp
@@ -18,7 +19,8 @@ add_library(tamberlyx_platform STATIC
   src/platform/windows/WindowsStart.cpp
 )
 target_include_directories(tamberlyx_platform PUBLIC src src/platform/windows)
-target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
+# The folder dialog: COM and the shell.
+target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core ole32 uuid shell32)
 
 add_executable(tamberlyx src/main/main.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
@@ -78,6 +80,10 @@ target_link_libraries(tamberlyx_console_tests PRIVATE tamberlyx_platform gtest g
 add_executable(run_with_environment tests/platform/windows/RunWithEnvironment.cpp)
 target_link_options(run_with_environment PRIVATE -municode)
 
+# Reads what wine's windowed console and the program's windows show.
+add_executable(shown_text tests/platform/windows/ShownText.cpp)
+target_link_options(shown_text PRIVATE -municode)
+
 enable_testing()
 find_program(WINE wine REQUIRED)
 find_program(WINEBOOT wineboot REQUIRED)
@@ -110,5 +116,5 @@ foreach(test_file ${TAMBERLYX_WINE_E2E})
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e)
   set_tests_properties(windows.e2e.${test_name} PROPERTIES
     FIXTURES_REQUIRED wine TIMEOUT ${TAMBERLYX_WINE_SECONDS}
-    ENVIRONMENT "${TAMBERLYX_WINE_ENV};TAMBERLYX_TIME_SCALE=${TAMBERLYX_TIME_SCALE};TAMBERLYX_EXE=$<TARGET_FILE:tamberlyx>;TAMBERLYX_WITH_ENVIRONMENT=$<TARGET_FILE:run_with_environment>;TAMBERLYX_SAMPLE=${TAMBERLYX_SAMPLE_TOOL};TAMBERLYX_CONSOLE_TESTS=$<TARGET_FILE:tamberlyx_console_tests>")
+    ENVIRONMENT "${TAMBERLYX_WINE_ENV};TAMBERLYX_TIME_SCALE=${TAMBERLYX_TIME_SCALE};TAMBERLYX_EXE=$<TARGET_FILE:tamberlyx>;TAMBERLYX_WITH_ENVIRONMENT=$<TARGET_FILE:run_with_environment>;TAMBERLYX_SHOWN_TEXT=$<TARGET_FILE:shown_text>;TAMBERLYX_SAMPLE=${TAMBERLYX_SAMPLE_TOOL};TAMBERLYX_CONSOLE_TESTS=$<TARGET_FILE:tamberlyx_console_tests>")
 endforeach()

@@ -54,6 +54,7 @@ class RootedFileSystem : public tamberlyx::FileSystem {
   }
   int GiveToStateOwner(const std::string& /*path*/) override { return 0; }
   tamberlyx::ProcessName ThisProcess() override { return real_.ThisProcess(); }
+  std::uint64_t RandomNumber() override { return real_.RandomNumber(); }
   bool ProcessRuns(long process) override { return real_.ProcessRuns(process); }
   int CreateNew(const std::string& path) override { return real_.CreateNew(In(path)); }
   int SetMode(int handle, int mode) override { return real_.SetMode(handle, mode); }

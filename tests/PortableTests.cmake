@@ -28,6 +28,7 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/storage/SaveNoticesTest.cpp
   tests/storage/SaveRulesTest.cpp
   tests/storage/SaveWalkTest.cpp
+  tests/storage/ShortLivedFilesTest.cpp
   tests/storage/SteamLibrariesTest.cpp
   tests/support/PrivateStateFolder.cpp
 )

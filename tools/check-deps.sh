@@ -1,22 +1,26 @@
 #!/usr/bin/env bash
 # Checks what the given purposes need (build, test, lint, bench, fuzz, package,
-# windows, web, browser); installs the missing Debian packages with apt-get when run as
-# root, else names them with the command that does.
+# portable, portable-test, windows, web, browser); installs the missing Debian
+# packages with apt-get when run as root, else names them with the command that
+# does. A package of another machine (NAME:arm64) first has dpkg take that
+# machine's packages.
 #   tools/check-deps.sh build test     check, install as root
 #   tools/check-deps.sh --list all     print the package names only
 set -u
 
-# purpose  package  probe (cmd:NAME, a command on the PATH; file:GLOB, a file)
+# purpose  package  probe (cmd:NAME, a command on the PATH; file:GLOB, a file;
+# @NATIVE@ in a file's name is this machine's multiarch folder, x86_64-linux-gnu
+# say, so that another machine's package, with the same headers, does not count)
 table='
 build    g++                         cmd:g++
 build    cmake                       cmd:cmake
 build    ninja-build                 cmd:ninja
-build    libncurses-dev              file:/usr/include/ncursesw/curses.h
+build    libncurses-dev              file:/usr/lib/@NATIVE@/libncursesw.a
 test     tmux                        cmd:tmux
 test     python3                     cmd:python3
-test     libgtest-dev                file:/usr/include/gtest/gtest.h
+test     libgtest-dev                file:/usr/lib/@NATIVE@/libgtest.a
 test     ncurses-term                file:/usr/share/terminfo/x/xterm-8bit
-test     libgmock-dev                file:/usr/include/gmock/gmock.h
+test     libgmock-dev                file:/usr/lib/@NATIVE@/libgmock.a
 test     strace                      cmd:strace
 test     util-linux                  cmd:unshare
 test     dosfstools                  cmd:mkfs.vfat
@@ -38,18 +42,27 @@ package  dpkg-dev                    cmd:dpkg-shlibdeps
 package  file                        cmd:file
 package  lintian                     cmd:lintian
 package  mandoc                      cmd:mandoc
+package  groff-base                  cmd:groff
+package  desktop-file-utils          cmd:desktop-file-validate
+portable g++-aarch64-linux-gnu        cmd:aarch64-linux-gnu-g++
+portable libncurses-dev:arm64        file:/usr/lib/aarch64-linux-gnu/libncursesw.a
+portable-test qemu-user-static       cmd:qemu-aarch64-static
+portable-test libgtest-dev:arm64     file:/usr/lib/aarch64-linux-gnu/libgtest.a
+portable-test libstdc++6:arm64       file:/usr/lib/aarch64-linux-gnu/libstdc++.so.6
 windows  g++-mingw-w64-x86-64-posix  cmd:x86_64-w64-mingw32-g++-posix
 windows  mingw-w64                   file:/usr/x86_64-w64-mingw32/include/windows.h
 windows  wine                        cmd:wine
 windows  wine64                      file:/usr/lib/wine/wine64
 windows  zip                         cmd:zip
+windows  xvfb                        cmd:Xvfb
+windows  xdotool                     cmd:xdotool
 web      emscripten                  cmd:emcc
 web      python3                     cmd:python3
 browser  chromium                    cmd:chromium
 browser  chromium-driver             cmd:chromedriver
 browser  python3-selenium            file:/usr/lib/python3/dist-packages/selenium/__init__.py
 '
-purposes='build test lint bench fuzz package windows web browser'
+purposes='build test lint bench fuzz package portable portable-test windows web browser'
 
 usage() {
   echo "usage: tools/check-deps.sh [--list] PURPOSE... (${purposes// /, } or all)" >&2
@@ -59,10 +72,13 @@ usage() {
 # Tools in sbin count when a user without it on the PATH runs the check.
 PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"
 
+native=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo "$(uname -m)-linux-gnu")
+
 present() {
-  case "$1" in
-    cmd:*) command -v "${1#cmd:}" >/dev/null 2>&1 ;;
-    file:*) compgen -G "${1#file:}" >/dev/null ;;
+  local probe=${1//@NATIVE@/$native}
+  case "$probe" in
+    cmd:*) command -v "${probe#cmd:}" >/dev/null 2>&1 ;;
+    file:*) compgen -G "${probe#file:}" >/dev/null ;;
   esac
 }
 
@@ -97,10 +113,18 @@ fi
 label="${wanted# }"
 label="${label% }"
 label="${label// /, }"
+# The other machines whose packages are wanted (arm64 for NAME:arm64).
+machines=()
+for package in "${missing[@]}"; do
+  case "$package" in *:*) machines+=("${package#*:}") ;; esac
+done
 
 if [ "$EUID" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
   echo "Installing what $label needs: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  for machine in "${machines[@]}"; do
+    dpkg --print-foreign-architectures | grep -qx "$machine" || dpkg --add-architecture "$machine"
+  done
   if apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
     exit 0
   fi
@@ -108,5 +132,9 @@ if [ "$EUID" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
   exit 1
 fi
 echo "Missing for $label: ${missing[*]}" >&2
+for machine in "${machines[@]}"; do
+  dpkg --print-foreign-architectures 2>/dev/null | grep -qx "$machine" ||
+    echo "First let dpkg take $machine packages: sudo dpkg --add-architecture $machine && sudo apt-get update" >&2
+done
 echo "Install them with: sudo apt-get install ${missing[*]}" >&2
 exit 1

@@ -35,10 +35,12 @@ description_lines=$(field Description | wc -l)
 [ "$description_lines" -ge 6 ] || fail "the description has $description_lines lines, no real extended part"
 
 expected_files='-rwxr-xr-x root/root ./usr/games/tamberlyx
+-rw-r--r-- root/root ./usr/share/applications/tamberlyx.desktop
 -rw-r--r-- root/root ./usr/share/bash-completion/completions/tamberlyx
 -rw-r--r-- root/root ./usr/share/doc/tamberlyx/README.md.gz
 -rw-r--r-- root/root ./usr/share/doc/tamberlyx/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/tamberlyx/copyright
+-rw-r--r-- root/root ./usr/share/icons/hicolor/scalable/apps/tamberlyx.svg
 -rw-r--r-- root/root ./usr/share/man/man6/tamberlyx.6.gz'
 actual_files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | sort -k 3)
 expect_equal "the list of files" "$expected_files" "$actual_files"
@@ -63,6 +65,17 @@ man_page=$(zcat "$unpacked/usr/share/man/man6/tamberlyx.6.gz")
 if ! lint=$(mandoc -T lint -W warning <<<"$man_page" 2>&1); then
   fail "mandoc finds fault with the manual page: $lint"
 fi
+lint=$(groff -man -ww -z <<<"$man_page" 2>&1) || true
+[ -z "$lint" ] || fail "groff finds fault with the manual page: $lint"
+desktop_entry="$unpacked/usr/share/applications/tamberlyx.desktop"
+# Hints (such as an entry in two main categories, as this one means to be) are no fault.
+if ! lint=$(desktop-file-validate "$desktop_entry" 2>&1); then
+  fail "desktop-file-validate finds fault with the menu entry: $lint"
+fi
+[[ "$(grep '^Exec=' "$desktop_entry")" == *' /usr/games/tamberlyx' ]] ||
+  fail "the menu entry does not start /usr/games/tamberlyx: $(grep '^Exec=' "$desktop_entry")"
+grep -qx 'Terminal=true' "$desktop_entry" || fail "the menu entry does not open a terminal"
+grep -q '^<svg ' "$unpacked/usr/share/icons/hicolor/scalable/apps/tamberlyx.svg" || fail "the icon is not an SVG image"
 expect_equal "the changelog's latest entry" "tamberlyx ($version) unstable; urgency=medium" \
   "$(zcat "$unpacked/usr/share/doc/tamberlyx/changelog.gz" | head -n 1)"
 completion="$unpacked/usr/share/bash-completion/completions/tamberlyx"

@@ -19,10 +19,11 @@ head -n 1 "$work/$name/README.txt" | grep -qx "Tamberlyx $version for Windows"$'
   fail "README.txt does not name version $version"
 ! grep -n '@[A-Z_]*@' "$work/$name/README.txt" || fail "README.txt has a setting left unfilled"
 grep -q 'Report problems at https\?://' "$work/$name/README.txt" || fail "README.txt gives no address for reports"
-imports=$("$objdump" -p "$work/$name/tamberlyx.exe" | sed -n 's/^\tDLL Name: //p' | sort | tr '\n' ' ')
+imports=$("$objdump" -p "$work/$name/tamberlyx.exe" | sed -n 's/^\tDLL Name: //p' | LC_ALL=C sort | tr '\n' ' ')
 echo "imports: $imports"
-# Windows' own: the kernel, the C runtime, and the registry's calls (advapi32).
-windows_own=" ADVAPI32.dll KERNEL32.dll msvcrt.dll "
+# Windows' own: the kernel, the C runtime, the registry's calls (advapi32),
+# and the folder dialog's COM, shell and windows.
+windows_own=" ADVAPI32.dll KERNEL32.dll SHELL32.dll USER32.dll msvcrt.dll ole32.dll "
 for dll in $imports; do
   case "$windows_own" in
     *" $dll "*) ;;

@@ -68,29 +68,64 @@ StartDecision EndWith(int status) { return {false, status, {}}; }
 
 std::string Reason(int error) { return ShowText(std::strerror(-error)); }
 
-// The one line that says why the current folder is not the game's, and where that is when it can tell.
-std::string FolderRefusal(const GameFolderCheck& check) {
+// Why the current folder is not the game's, and where that is when it can
+// tell: one line, without the program's name and the line end.
+std::string RefusalText(const GameFolderCheck& check) {
   const std::string folder = QuoteName(check.folder);
   const std::string game = QuoteName(check.game_folder);
   switch (check.verdict) {
-    case FolderVerdict::kUnlisted:
-      return "tamberlyx: cannot list the folder " + folder + ": " + Reason(check.error) + "\n";
+    case FolderVerdict::kUnlisted: return "cannot list the folder " + folder + ": " + Reason(check.error);
     case FolderVerdict::kSaveFolder:
-      return "tamberlyx: " + folder + " is a save folder; the game's folder is the one above it: " + game + "\n";
+      return folder + " is a save folder; the game's folder is the one above it: " + game;
     case FolderVerdict::kGameFolderBelow:
-      return "tamberlyx: " + folder + " is not the game's folder, but the folder " + game + " in it is\n";
+      return folder + " is not the game's folder, but the folder " + game + " in it is";
     case FolderVerdict::kGameFolder:
     case FolderVerdict::kNotGameFolder: break;
   }
-  return "tamberlyx: " + folder + " is not the game's folder: it holds none of save1 ... save4\n";
+  return folder + " is not the game's folder: it holds none of save1 ... save4";
+}
+
+void Refuse(const std::string& refusal, std::FILE* err) { std::fprintf(err, "tamberlyx: %s\n", refusal.c_str()); }
+
+std::string EnterRefusal(const std::string& folder, int error) {
+  return "cannot enter the folder " + QuoteName(folder) + ": " + Reason(error);
 }
 
 // Makes `folder` the current folder; false after saying why it cannot.
 bool EnterFolder(const std::string& folder, FileSystem& files, std::FILE* err) {
   const int error = files.EnterFolder(folder);
   if (error == 0) return true;
-  std::fprintf(err, "tamberlyx: cannot enter the folder %s: %s\n", QuoteName(folder).c_str(), Reason(error).c_str());
+  Refuse(EnterRefusal(folder, error), err);
   return false;
+}
+
+// Asks through `ask` until the folder chosen is the game's (entered, and
+// returned as the search's one find) or none is chosen (nullopt); each
+// folder that is not says why, on `err` and to the next question. A question
+// starts at the game's folder where the refusal of the folder before
+// (`current` at first) names it.
+std::optional<GameSearch> AskForGameFolder(GameFolderAsker ask, const GameFolderCheck& current, FileSystem& files,
+                                           std::FILE* err) {
+  std::string refusal;
+  std::string start_folder = current.game_folder;
+  while (const std::optional<std::string> chosen = ask(refusal, start_folder)) {
+    const int error = files.EnterFolder(*chosen);
+    if (error != 0) {
+      refusal = EnterRefusal(*chosen, error);
+      start_folder.clear();
+    } else {
+      const GameFolderCheck check = CheckGameFolder(files);
+      if (check.verdict == FolderVerdict::kGameFolder) {
+        GameSearch picked;
+        picked.found.push_back(*chosen);
+        return picked;
+      }
+      refusal = RefusalText(check);
+      start_folder = check.game_folder.empty() ? check.folder : check.game_folder;
+    }
+    Refuse(refusal, err);
+  }
+  return std::nullopt;
 }
 
 // Enters each of `folders` in turn and checks that the folder reached is the
@@ -101,31 +136,43 @@ bool EnterGameFolder(const std::vector<std::string>& folders, FileSystem& files,
   }
   const GameFolderCheck check = CheckGameFolder(files);
   if (check.verdict == FolderVerdict::kGameFolder) return true;
-  std::fputs(FolderRefusal(check).c_str(), err);
+  Refuse(RefusalText(check), err);
   return false;
 }
 
-// Started without a folder: the current folder when it is the game's; else,
-// when the check cannot point to the game either, the game folders found in
-// `places`; else the refusal.
+// Started for the screens without a folder: the current folder when it is
+// the game's; else, when the check cannot point to the game either, the game
+// folders found in `places` (where given); else the folder the player
+// chooses through `ask` (where given); else the refusal, naming the places
+// looked in.
 StartDecision StartWithoutFolder(const PlatformTexts& texts, FileSystem& files, std::FILE* err,
-                                 const GamePlaces& places) {
+                                 const GamePlaces& places, GameFolderAsker ask) {
   const GameFolderCheck check = CheckGameFolder(files);
   if (check.verdict == FolderVerdict::kGameFolder) return {true, 0, {}};
-  if (check.verdict == FolderVerdict::kSaveFolder || check.verdict == FolderVerdict::kGameFolderBelow) {
-    std::fputs(FolderRefusal(check).c_str(), err);
-    return EndWith(1);
+  const bool points_to_game =
+      check.verdict == FolderVerdict::kSaveFolder || check.verdict == FolderVerdict::kGameFolderBelow;
+  std::optional<GameSearch> search;
+  if (!points_to_game && places) {
+    search = SearchForGame(files, places());
+    if (!search->found.empty()) return {true, 0, std::move(*search)};
   }
-  GameSearch search = SearchForGame(files, places());
-  if (!search.found.empty()) return {true, 0, std::move(search)};
-  std::fputs(NoGameFoundRefusal(check, search, texts).c_str(), err);
+  if (ask != nullptr) {
+    if (std::optional<GameSearch> picked = AskForGameFolder(ask, check, files, err)) {
+      return {true, 0, std::move(*picked)};
+    }
+  }
+  if (search) {
+    std::fputs(NoGameFoundRefusal(check, *search, texts).c_str(), err);
+  } else {
+    Refuse(RefusalText(check), err);
+  }
   return EndWith(1);
 }
 
 }  // namespace
 
 std::string NoGameFoundRefusal(const GameFolderCheck& check, const GameSearch& search, const PlatformTexts& texts) {
-  std::string refusal = FolderRefusal(check);
+  std::string refusal = "tamberlyx: " + RefusalText(check) + "\n";
   refusal += "The game is in none of the places where stores and players install it:\n";
   for (const std::string& place : search.looked) refusal += "  " + place + "\n";
   refusal += texts.ways_forward;
@@ -134,7 +181,7 @@ std::string NoGameFoundRefusal(const GameFolderCheck& check, const GameSearch& s
 
 StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const PlatformTexts& texts,
                               FileSystem& files, std::FILE* out, std::FILE* err, ConsoleWriter console,
-                              GlyphCharset glyphs, const GamePlaces& places) {
+                              GlyphCharset glyphs, const GamePlaces& places, GameFolderAsker ask_folder) {
   std::string error;
   const std::optional<StartRequest> start = ReadArguments(arguments, texts, error);
   if (!start) {
@@ -147,7 +194,7 @@ StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const P
     case StartRequest::Asked::kScreens:
     case StartRequest::Asked::kCommand: break;
   }
-  if (!start->command && start->folders.empty() && places) return StartWithoutFolder(texts, files, err, places);
+  if (!start->command && start->folders.empty()) return StartWithoutFolder(texts, files, err, places, ask_folder);
   if (!EnterGameFolder(start->folders, files, err)) return EndWith(1);
   if (!start->command) return {true, 0, {}};
   CommandContext context{files, out, err, console, glyphs};

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,15 +31,25 @@ using GamePlaces = std::function<std::vector<SearchPlace>()>;
 // forward in the platform's `texts`.
 std::string NoGameFoundRefusal(const GameFolderCheck& check, const GameSearch& search, const PlatformTexts& texts);
 
+// Asks the player for the game's folder, where the screens would open in a
+// folder that is not the game's: `refusal` says why the last folder chosen
+// was not (empty at first), `start_folder` where to look first (empty: where
+// the system likes). Returns the folder chosen, or nullopt when the player
+// chose none (the refusal then stands).
+using GameFolderAsker = std::optional<std::string> (*)(const std::string& refusal, const std::string& start_folder);
+
 // Acts on the arguments that follow the program's name: prints the help or the
 // version (in the platform's `texts`) to `out`, a refusal to `err`, runs a
 // command (its data reaching a console through `console` where one is
 // given, its glyphs in `glyphs`), or enters GAMEDIR (when given) and checks
-// that the game folder holds a save folder. Without GAMEDIR or a command,
-// outside a game folder that it cannot point to either, it looks for the
-// game in `places` (when given) and leaves what it found to the screens.
+// that the game folder holds a save folder. Started for the screens without
+// GAMEDIR outside a game folder that it cannot point to either, it looks for
+// the game in `places` (when given) and leaves what it found to the screens;
+// finding none, it asks through `ask_folder` (when given) until a game
+// folder is chosen or none is, and refuses the folder then.
 StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const PlatformTexts& texts,
                               FileSystem& files, std::FILE* out, std::FILE* err, ConsoleWriter console = nullptr,
-                              GlyphCharset glyphs = GlyphCharset::kLocale, const GamePlaces& places = nullptr);
+                              GlyphCharset glyphs = GlyphCharset::kLocale, const GamePlaces& places = nullptr,
+                              GameFolderAsker ask_folder = nullptr);
 
 }  // namespace tamberlyx

@@ -145,7 +145,9 @@ void AppendHelp(std::string& text, const std::string& left, std::span<const char
     if (i == 0 && beside + std::string_view(help[i]).size() <= kHelpWidth) {
       text += std::string(beside - width, ' ');
     } else {
-      text += "\n" + std::string(layout.column, ' ');
+      // Appended in two steps: GCC 12 for arm64 takes "\n" + std::string for an overlapping copy (-Wrestrict).
+      text += '\n';
+      text.append(layout.column, ' ');
     }
     text += help[i];
   }

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "console/Screen.h"
 #include "main/CommandLine.h"
 #include "main/FoundGame.h"
+#include "state/ProgramTexts.h"
 
 int main(int argc, char** argv) {
   const tamberlyx::platform::Start start(argc, argv);
@@ -15,7 +17,8 @@ int main(int argc, char** argv) {
   tamberlyx::platform::PrepareForSaves();
   const tamberlyx::StartDecision decision = tamberlyx::ReadCommandLine(
       std::vector<std::string>(argv + 1, argv + argc), tamberlyx::platform::kTexts, files, stdout, stderr,
-      tamberlyx::platform::WriteToConsole, tamberlyx::platform::kCommandGlyphs, tamberlyx::platform::kGamePlaces);
+      tamberlyx::platform::WriteToConsole, tamberlyx::platform::kCommandGlyphs, tamberlyx::platform::kGamePlaces,
+      tamberlyx::platform::AskForGameFolder);
   if (!decision.open_screens) return decision.exit_status;
 
   std::string error;
@@ -37,6 +40,9 @@ int main(int argc, char** argv) {
   }
   host->Close(screen);
   if (!after_exit.empty()) std::fprintf(stderr, "%s\n", after_exit.c_str());
+  // Every host reports Ctrl+C as SIGINT; the screen left readable may show
+  // an edit that was never saved.
+  if (stop_signal == SIGINT) std::fprintf(stderr, "%s\n", tamberlyx::kEndedByCtrlC);
   if (stop_signal != 0) return tamberlyx::platform::EndByStopSignal(stop_signal);
   return status;
 }

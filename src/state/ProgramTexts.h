@@ -7,6 +7,8 @@ inline constexpr const char* kProgramTitle = "Tamberlyx";
 inline constexpr const char* kCreditName = "the Tamberlyx developers";
 inline constexpr const char* kPressAKey = "Press a Key to Continue...";
 inline constexpr const char* kNotReadableText = "PLAYER.DAT does not exist or is corrupted for this save position.";
+// Said once the user's screen is back, when Ctrl+C ended the program.
+inline constexpr const char* kEndedByCtrlC = "Ended with Ctrl+C; nothing was saved.";
 
 // The notice a screen smaller than 80x24 shows in place of the program's
 // screens, in pieces between which the sizes are put: the size needed, then

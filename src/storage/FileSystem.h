@@ -150,6 +150,10 @@ class FileSystem {
   // This process, as a lock file names it.
   virtual ProcessName ThisProcess() = 0;
 
+  // A number from the system's source of randomness, which no other process
+  // can guess or repeat, for the names and tokens of a save.
+  virtual std::uint64_t RandomNumber() = 0;
+
   // False only when the process numbered `process` is known to be gone from
   // this machine since its current boot.
   virtual bool ProcessRuns(long process) = 0;

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -20,11 +19,6 @@ constexpr const char* kHolderWord = "Tamberlyx-save";
 // True for the answers of a disk that keeps no locks of its own.
 bool RefusesLocks(int result) {
   return result == -ENOLCK || result == -EOPNOTSUPP || result == -ENOSYS || result == -EINVAL;
-}
-
-std::string RandomToken() {
-  static std::random_device seed;
-  return std::to_string(seed()) + std::to_string(seed());
 }
 
 long long SecondsNow() {
@@ -151,7 +145,7 @@ bool SaveLock::SpellingsDiffer() {
 
 int SaveLock::TakeLockFile() {
   const std::string path = JoinPath(folder_, kLockFileName);
-  const std::string text = LockFileText({RandomToken(), files_.ThisProcess(), SecondsNow()});
+  const std::string text = LockFileText({std::to_string(files_.RandomNumber()), files_.ThisProcess(), SecondsNow()});
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int handle = files_.CreateNew(path);
     if (handle >= 0) {
@@ -184,7 +178,7 @@ int SaveLock::RemoveAbandoned(const std::string& path) {
   const std::optional<LockHolder> holder =
       held.outcome == ReadOutcome::kRead ? ReadLockFileText(held.bytes) : std::nullopt;
   if (!LockFileAbandoned(files_, holder, files_.ThisProcess(), status.modified, SecondsNow())) return -EAGAIN;
-  const std::string aside = JoinPath(folder_, NewShortLivedName(true));
+  const std::string aside = JoinPath(folder_, NewShortLivedName(files_.RandomNumber(), true));
   const int moved = files_.Rename(path, aside);
   if (moved != 0) return moved == -ENOENT ? 0 : moved;
   const FileContents set_aside = ReadFileAt(files_, aside);

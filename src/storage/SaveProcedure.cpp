@@ -142,7 +142,7 @@ class Save {
     if (!LockStillHeld()) return false;
     int linked = -EEXIST;
     for (int i = 0; i < 4 && linked == -EEXIST; ++i) {
-      backup_ = JoinPath(folder_, NewShortLivedName(upper_));
+      backup_ = JoinPath(folder_, NewShortLivedName(files_.RandomNumber(), upper_));
       linked = files_.Link(former_, backup_);
     }
     if (linked == 0) return true;

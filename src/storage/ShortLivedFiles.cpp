@@ -1,7 +1,6 @@
 #include "storage/ShortLivedFiles.h"
 
 #include <cerrno>
-#include <random>
 
 #include "storage/SavePaths.h"
 
@@ -15,12 +14,10 @@ bool IsDigitOrLetter(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <
 
 }  // namespace
 
-std::string NewShortLivedName(bool upper) {
+std::string NewShortLivedName(std::uint64_t random, bool upper) {
   static constexpr char kCharacters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  static std::random_device seed;
-  std::uniform_int_distribution<int> pick(0, 35);
   std::string name = "tlx";
-  for (int i = 0; i < 5; ++i) name += kCharacters[pick(seed)];
+  for (int i = 0; i < 5; ++i, random /= 36) name += kCharacters[random % 36];
   name += ".tmp";
   return upper ? UpperCase(name) : name;
 }
@@ -64,7 +61,7 @@ int WriteShortLivedFile(FileSystem& files, const std::string& folder, bool upper
                         const PrepareNewFile& prepare, std::string& path) {
   int written = -EEXIST;
   for (int i = 0; i < kNameTries && written == -EEXIST; ++i) {
-    path = JoinPath(folder, NewShortLivedName(upper));
+    path = JoinPath(folder, NewShortLivedName(files.RandomNumber(), upper));
     written = WriteNewFile(files, path, bytes, prepare);
   }
   if (written != 0) path.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -8,9 +9,9 @@
 
 namespace tamberlyx {
 
-// A name of this process's own for a short-lived file, 8.3 as FAT wants:
-// "tlx", five random letters and digits, ".tmp"; in upper case when `upper`.
-std::string NewShortLivedName(bool upper);
+// A name for a short-lived file, 8.3 as FAT wants: "tlx", five letters and
+// digits drawn from `random`, ".tmp"; in upper case when `upper`.
+std::string NewShortLivedName(std::uint64_t random, bool upper);
 
 // True for the names of short-lived files: those of a save in progress, or
 // left by one that died (TLXnnnnn.TMP, TAMBERLX.TMP), in any case.

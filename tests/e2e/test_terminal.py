@@ -9,6 +9,13 @@ import unittest
 from harness import BINARY, TIME_LIMIT, EditorTestCase
 
 MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
+ENDED_BY_CTRL_C = "Ended with Ctrl+C; nothing was saved."
+
+
+def last_line(pane):
+    """The last line the pane shows that is not blank."""
+    lines = [line.rstrip() for line in pane.rows() if line.strip()]
+    return lines[-1] if lines else ""
 
 
 class TerminalTest(EditorTestCase):
@@ -82,6 +89,7 @@ class TerminalTest(EditorTestCase):
                 pane.wait_text("Tamberlyx needs a window")
                 pane.keys(key)
                 self.assertEqual(pane.exit_status(), status)
+                self.assertEqual(last_line(pane) == ENDED_BY_CTRL_C, key == "C-c")
                 self.assertTrue(pane.modes_restored())
                 self.assertEqual(pane.show("#{alternate_on}"), "0")
                 self.assertEqual(os.listdir(os.path.join(self.game, "SAVE1")), ["DESC", "PLAYER.DAT"])
@@ -129,6 +137,8 @@ class TerminalTest(EditorTestCase):
                 pane.wait_row(24, "Press a Key to Continue...")
                 os.kill(pane.program_pid(), number)
                 self.assertEqual(pane.exit_status(), 128 + number)
+                # SIGINT is what Ctrl+C sends; no other signal is said to be it.
+                self.assertEqual(ENDED_BY_CTRL_C in pane.text(), number == signal.SIGINT)
                 self.assertTrue(pane.modes_restored())
                 self.assertEqual(pane.show("#{alternate_on}"), "0")
                 self.assertTrue(pane.cursor()[2])
@@ -219,10 +229,15 @@ class TerminalTest(EditorTestCase):
                     pane.wait_for(lambda: pane.row(row).endswith(" 3"), "the typed digit")
                 else:
                     pane.wait_row(row, text)
+                shown = pane.rows()
                 pane.keys("C-c")
                 self.assertEqual(pane.exit_status(), 130)
                 self.assertTrue(pane.modes_restored())
                 self.assertEqual(pane.show("#{alternate_on}"), "0")
+                # Below the screen as it was, the restored terminal says that nothing was saved.
+                restored = [line.rstrip() for line in pane.rows() if line.strip()]
+                screen = [line.rstrip() for line in shown if line.strip()]
+                self.assertEqual(restored[-4:], screen[-3:] + [ENDED_BY_CTRL_C])
                 self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), before)
                 self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])
                 pane.close()

@@ -9,6 +9,7 @@ MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
 FAREWELL = "Thank you for using Tamberlyx.\nDropping back to DOS..."
 # STATUS_CONTROL_C_EXIT (0xC000013A) as wine hands it to the Unix shell: its low byte.
 STOPPED_STATUS = 0x3A
+ENDED_BY_CTRL_C = "Ended with Ctrl+C; nothing was saved."
 
 
 class WineConsoleTest(WineTestCase):
@@ -67,6 +68,9 @@ class WineConsoleTest(WineTestCase):
         self.assertEqual(pane.exit_status(), STOPPED_STATUS)
         self.assertTrue(pane.modes_restored())
         self.assertIn("*** Attention!!! ***", pane.text())
+        # The line that follows the screen printed again on the user's buffer.
+        lines = [line for line in pane.text().split("\n") if line.strip()]
+        self.assertEqual(lines[-2:], ["Please type [Y]es or [N]o:", ENDED_BY_CTRL_C])
         self.assertTrue(pane.cursor()[2])
 
     def test_a_folder_given_as_the_argument_is_opened(self):

@@ -70,6 +70,11 @@ class WineEditingTest(SharedScenarios, WineTestCase):
         pane.keys("x")
         pane.wait_row(9, MENU_PROMPT)
         pane.keys("q")
+        # Alone on its console, as a program Explorer started is, it waits for
+        # a key before it ends: wine's console shows no sign that it is a
+        # terminal that stays open.
+        pane.wait_text("Dropping back to DOS...\n\nPress any key to close this window.")
+        pane.keys("x")
         self.assertEqual(pane.exit_status(), 0)
 
 

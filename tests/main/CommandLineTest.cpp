@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,100 @@ TEST_F(CommandLineTest, EachCaseGivesItsStatusAndOutput) {
     EXPECT_EQ(ReadBack(err), Replace(c.err, start_name));
     if (decision.open_screens) {
       EXPECT_EQ(std::filesystem::current_path().string(), expected_folder);
+    }
+    std::fclose(out);
+    std::fclose(err);
+  }
+}
+
+// The folder dialog of a test: the questions it was asked, and its answers in
+// turn ("@" stands for the folder it starts in; nullopt, and any question
+// after the last answer, is Cancel).
+struct Question {
+  std::string refusal;
+  std::string start_folder;
+  bool operator==(const Question&) const = default;
+};
+std::vector<Question> g_questions;
+std::vector<std::optional<std::string>> g_answers;
+
+std::optional<std::string> AnswerFromScript(const std::string& refusal, const std::string& start_folder) {
+  g_questions.push_back({refusal, start_folder});
+  return g_questions.size() <= g_answers.size() ? g_answers[g_questions.size() - 1] : std::nullopt;
+}
+
+struct AskingCase {
+  const char* label;
+  std::vector<std::string> layout;  // as in Case
+  std::vector<std::string> arguments;
+  std::vector<std::optional<std::string>> answers;
+  std::vector<Question> questions;  // what the dialog is asked, "@" as in the answers
+  int status;                       // -1: the editor's screens open
+  std::string err;
+  std::string folder = "";  // where the editor runs, from the folder it starts in
+};
+
+const std::string kNotHere = "tamberlyx: '@'" + kNotGameFolder;
+
+// clang-format off
+const std::vector<AskingCase> kAskingCases = {
+    {"the game folder chosen at once", {"GOG/", "GOG/uw/", "GOG/uw/SAVE1/"}, {}, {"@/GOG/uw"}, {{"", ""}}, -1, "",
+     "GOG/uw"},
+    {"a save folder, then the game folder", {"GOG/", "GOG/uw/", "GOG/uw/SAVE1/"}, {}, {"@/GOG/uw/SAVE1", "@/GOG/uw"},
+     {{"", ""}, {"'@/GOG/uw/SAVE1' is a save folder; the game's folder is the one above it: '@/GOG/uw'", "@/GOG/uw"}},
+     -1, "tamberlyx: '@/GOG/uw/SAVE1' is a save folder; the game's folder is the one above it: '@/GOG/uw'\n",
+     "GOG/uw"},
+    {"the folder above the game's, then Cancel", {"GOG/", "GOG/uw/", "GOG/uw/save2/"}, {}, {"@/GOG", std::nullopt},
+     {{"", ""}, {"'@/GOG' is not the game's folder, but the folder '@/GOG/uw' in it is", "@/GOG/uw"}}, 1,
+     "tamberlyx: '@/GOG' is not the game's folder, but the folder '@/GOG/uw' in it is\n" + kNotHere},
+    {"a folder without save folders opens the next question in it", {"data/", "GOG/", "GOG/uw/", "GOG/uw/SAVE3/"},
+     {}, {"@/data", "@/GOG/uw"}, {{"", ""}, {"'@/data'" + kNotGameFolder.substr(0, kNotGameFolder.size() - 1),
+     "@/data"}}, -1, "tamberlyx: '@/data'" + kNotGameFolder, "GOG/uw"},
+    {"a folder that is gone", {"GOG/", "GOG/uw/", "GOG/uw/SAVE1/"}, {}, {"@/gone", "@/GOG/uw"},
+     {{"", ""}, {"cannot enter the folder '@/gone': No such file or directory", ""}}, -1,
+     "tamberlyx: cannot enter the folder '@/gone': No such file or directory\n", "GOG/uw"},
+    {"Cancel at once", {"GOG/", "GOG/uw/", "GOG/uw/SAVE1/"}, {}, {std::nullopt}, {{"", ""}}, 1, kNotHere},
+    {"the game folder one level down opens the first question there", {"uw/", "uw/SAVE1/"}, {}, {std::nullopt},
+     {{"", "@/uw"}}, 1, "tamberlyx: '@' is not the game's folder, but the folder '@/uw' in it is\n"},
+    {"a save folder given is not asked for", {"SAVE4/", "SAVE4/PLAYER.DAT/", "SAVE1/"}, {"SAVE4"}, {"@"}, {}, 1,
+     "tamberlyx: '@/SAVE4' is a save folder; the game's folder is the one above it: '@'\n"},
+    {"a game folder is not asked for", {"SAVE1/"}, {}, {"@/elsewhere"}, {}, -1, ""},
+    {"GAMEDIR given is not asked for", {"data/", "GOG/", "GOG/uw/", "GOG/uw/SAVE1/"}, {"data"}, {"@/GOG/uw"}, {},
+     1, "tamberlyx: '@/data'" + kNotGameFolder},
+    {"a command is not asked for", {"GOG/", "GOG/uw/", "GOG/uw/SAVE1/"}, {"show"}, {"@/GOG/uw"}, {}, 1, kNotHere},
+    {"-C given is not asked for", {"data/", "GOG/", "GOG/uw/", "GOG/uw/SAVE1/"}, {"-C", "data", "show"},
+     {"@/GOG/uw"}, {}, 1, "tamberlyx: '@/data'" + kNotGameFolder},
+};
+// clang-format on
+
+TEST(CommandLineAskingTest, TheScreensOutsideAGameFolderAskUntilOneIsChosenOrNone) {
+  for (const AskingCase& c : kAskingCases) {
+    SCOPED_TRACE(c.label);
+    TempFolder start;
+    for (const std::string& entry : c.layout) std::filesystem::create_directories(entry);
+    const std::string start_name = std::filesystem::canonical(start.path()).string();
+    g_questions.clear();
+    g_answers.clear();
+    for (const std::optional<std::string>& answer : c.answers) {
+      g_answers.push_back(answer ? std::optional(Replace(*answer, start_name)) : std::nullopt);
+    }
+    std::vector<Question> expected;
+    for (const Question& q : c.questions)
+      expected.push_back({Replace(q.refusal, start_name), Replace(q.start_folder, start_name)});
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    ASSERT_TRUE(out != nullptr && err != nullptr);
+
+    FaultyFileSystem files;
+    const StartDecision decision = ReadCommandLine(c.arguments, kPosix, files, out, err, nullptr,
+                                                   GlyphCharset::kLocale, nullptr, AnswerFromScript);
+
+    EXPECT_EQ(decision.open_screens ? -1 : decision.exit_status, c.status);
+    EXPECT_EQ(g_questions, expected);
+    EXPECT_EQ(ReadBack(err), Replace(c.err, start_name));
+    EXPECT_EQ(ReadBack(out), "");
+    if (decision.open_screens) {
+      EXPECT_EQ(std::filesystem::current_path().string(), start_name + (c.folder.empty() ? "" : "/" + c.folder));
     }
     std::fclose(out);
     std::fclose(err);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -77,6 +79,52 @@ TEST(CompletionTest, ItsListsAreTheCommandTables) {
   names.insert(names.end(), {"skills", "all"});
   expected["_tamberlyx_attribute_names"] = Spaced(names);
   EXPECT_EQ(CompletionLists(), expected);
+}
+
+// What bash prints for `script`, run with the completion sourced and TYPED
+// in its environment.
+std::string BashOutput(const std::string& script, const std::string& typed) {
+  setenv("TYPED", typed.c_str(), 1);
+  const std::string command =
+      "bash -c 'source \"$0\"; " + script + "' " TAMBERLYX_SOURCE_DIR "/packaging/tamberlyx.bash-completion";
+  std::string output;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    for (std::size_t read = 0; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, read);
+    pclose(pipe);
+  }
+  unsetenv("TYPED");
+  return output;
+}
+
+// The completion runs the program with -C's folder as the shell will hand it
+// over, not as it was typed: the same word, as bash itself expands it.
+TEST(CompletionTest, AFolderWordIsTheOneTheShellGivesTheProgram) {
+  const struct {
+    const char* label;
+    const char* typed;
+  } cases[] = {
+      {"plain", "game"},
+      {"the home", "~"},
+      {"in the home", "~/GOG\\ Games/UnderWorld"},
+      {"in root's home", "~root/uw"},
+      {"a user there is not", "~nobody-here/uw"},
+      {"a tilde further on", "uw/~x"},
+      {"a variable in double quotes", "\"$HOME/GOG Games/UnderWorld\""},
+      {"a variable in braces", "${HOME}/uw"},
+      {"a variable in single quotes stays", "'$HOME/uw'"},
+      {"an escaped blank", "GOG\\ Games/uw"},
+      {"escapes in double quotes", "\"a\\\"b\\c\\$HOME\""},
+      {"quotes in the middle", "dos/'u w'\"x y\""},
+      {"an unset variable", "$TAMBERLYX_UNSET_NAME/uw"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(BashOutput("_tamberlyx_shell_word \"$TYPED\"", row.typed),
+              BashOutput("eval \"set -- $TYPED\"; [ $# -eq 1 ] && printf %s \"$1\"", row.typed));
+  }
+  // What the shell would run is left as typed, never run.
+  EXPECT_EQ(BashOutput("_tamberlyx_shell_word \"$TYPED\"", "$(echo run)`echo run`"), "$(echo run)`echo run`");
 }
 
 }  // namespace

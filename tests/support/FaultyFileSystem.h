@@ -65,6 +65,7 @@ class FaultyFileSystem : public FileSystem {
     return Fails("chown-state " + path) ? -error : real_.GiveToStateOwner(path);
   }
   ProcessName ThisProcess() override { return real_.ThisProcess(); }
+  std::uint64_t RandomNumber() override { return real_.RandomNumber(); }
   bool ProcessRuns(long process) override { return real_.ProcessRuns(process); }
   long Read(int handle, void* buffer, std::size_t size) override {
     if (Fails("read")) return -error;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,6 +81,7 @@ class MemoryFileSystem : public FileSystem {
   long long clock = 0;
   ProcessName process{"memory-disk", "boot-1", 100};
   std::set<long> running{100};
+  std::mt19937_64 random_numbers{20261225};
   int state_owner = -1;
   std::size_t longest_write = 0;  // 0: writes are whole
   std::size_t capacity = 0;       // 0: unbounded
@@ -227,6 +229,7 @@ class MemoryFileSystem : public FileSystem {
   }
 
   ProcessName ThisProcess() override { return process; }
+  std::uint64_t RandomNumber() override { return random_numbers(); }
   bool ProcessRuns(long number) override { return running.count(number) != 0; }
 
   // How many names of folders lead to `node`.

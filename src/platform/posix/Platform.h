@@ -49,6 +49,12 @@ class Start {
 // A terminal takes the commands' text as it is: nothing is written here.
 inline std::optional<bool> WriteToConsole(std::FILE* /*stream*/, const std::string& /*text*/) { return std::nullopt; }
 
+// A terminal has no folder dialog: outside a game folder the refusal stands.
+inline std::optional<std::string> AskForGameFolder(const std::string& /*refusal*/,
+                                                   const std::string& /*start_folder*/) {
+  return std::nullopt;
+}
+
 // The commands' glyphs go out in the locale's characters.
 inline constexpr GlyphCharset kCommandGlyphs = GlyphCharset::kLocale;
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -332,6 +333,17 @@ ProcessName PosixFileSystem::ThisProcess() {
   ProcessName name = machine;
   name.process = static_cast<long>(getpid());
   return name;
+}
+
+std::uint64_t PosixFileSystem::RandomNumber() {
+  // getentropy, not std::random_device: the C++ runtime's random_device
+  // calls arc4random, which would raise the C library the program needs to 2.36.
+  std::uint64_t number = 0;
+  if (getentropy(&number, sizeof number) == 0) return number;
+  // A kernel older than Linux 3.17 has no source: the clock and the process
+  // number still keep two saves' names apart.
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  return static_cast<std::uint64_t>(now) * 1000003u + static_cast<std::uint64_t>(getpid());
 }
 
 bool PosixFileSystem::ProcessRuns(long process) {

@@ -43,6 +43,7 @@ class PosixFileSystem : public FileSystem {
   std::string StateFolder() override;
   int GiveToStateOwner(const std::string& path) override;
   ProcessName ThisProcess() override;
+  std::uint64_t RandomNumber() override;
   bool ProcessRuns(long process) override;
   int LockFolder(const std::string& folder) override;
 };

@@ -19,6 +19,7 @@
 #include "platform/posix/KeyWait.h"
 #include "platform/posix/TerminalModes.h"
 #include "platform/posix/TerminalSignals.h"
+#include "platform/posix/TerminfoFolders.h"
 #include "platform/posix/TerminfoKeys.h"
 
 namespace tamberlyx {
@@ -87,6 +88,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalDevice& device, s
   termios modes{};
   const bool have_modes = tcgetattr(output_fd, &modes) == 0;
   std::string used;
+  SearchEveryTerminfoFolder();
   g_curses = StartCurses(type, device, used);
   const bool usable = g_curses != nullptr && cursor_address != nullptr && clear_screen != nullptr;
   if (!usable) {

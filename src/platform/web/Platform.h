@@ -43,6 +43,13 @@ class Start {
 // The page's screen is the only console, and the commands never run there.
 inline std::optional<bool> WriteToConsole(std::FILE* /*stream*/, const std::string& /*text*/) { return std::nullopt; }
 
+// The page asked for the folder before the run: a folder that is not the
+// game's is refused.
+inline std::optional<std::string> AskForGameFolder(const std::string& /*refusal*/,
+                                                   const std::string& /*start_folder*/) {
+  return std::nullopt;
+}
+
 // A page's text is UTF-8.
 inline constexpr GlyphCharset kCommandGlyphs = GlyphCharset::kUtf8;
 

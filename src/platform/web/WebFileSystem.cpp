@@ -198,6 +198,11 @@ ProcessName WebFileSystem::ThisProcess() {
   return {page, "", 1};
 }
 
+std::uint64_t WebFileSystem::RandomNumber() {
+  static std::random_device seed;
+  return (static_cast<std::uint64_t>(seed()) << 32) | seed();
+}
+
 bool WebFileSystem::ProcessRuns(long /*process*/) { return true; }
 
 }  // namespace tamberlyx

@@ -66,6 +66,7 @@ class WebFileSystem : public FileSystem {
   // A page is a machine of its own, as far as a lock file can tell: no
   // other page can be asked whether it still runs.
   ProcessName ThisProcess() override;
+  std::uint64_t RandomNumber() override;
   bool ProcessRuns(long process) override;
 };
 

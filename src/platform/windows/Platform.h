@@ -2,6 +2,7 @@
 
 #include "console/LocaleGlyphs.h"
 #include "platform/windows/ConsoleText.h"
+#include "platform/windows/FolderDialog.h"
 #include "platform/windows/WindowsConsoleHost.h"
 #include "platform/windows/WindowsConsoleStop.h"
 #include "platform/windows/WindowsFileSystem.h"
@@ -24,6 +25,10 @@ inline constexpr auto kGamePlaces = &WindowsGamePlaces;
 
 // The commands' text on a console: as characters, whatever its code page.
 using tamberlyx::WriteToConsole;
+
+// Where the screens would open outside a game folder, the system's folder
+// dialog asks for it.
+using tamberlyx::AskForGameFolder;
 
 // The commands' glyphs go out in UTF-8: as characters on a console, byte for
 // byte to a pipe or a file.

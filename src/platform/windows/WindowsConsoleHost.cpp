@@ -25,8 +25,6 @@ constexpr DWORD kInputMode = ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
 
 constexpr DWORD kEventsPerRead = 64;
 
-bool g_ever_opened = false;
-
 struct WindowArea {
   int left = 0;
   int top = 0;
@@ -101,11 +99,8 @@ std::unique_ptr<WindowsConsoleHost> WindowsConsoleHost::Open(std::string& error)
   WatchStopEvents(input, user, input_mode);
   SetConsoleMode(input, kInputMode);
   SetConsoleActiveScreenBuffer(own);
-  g_ever_opened = true;
   return host;
 }
-
-bool WindowsConsoleHost::EverOpened() { return g_ever_opened; }
 
 void WindowsConsoleHost::ShowTitle(const std::string& title) {
   if (!title_shown_) {

@@ -22,9 +22,6 @@ class WindowsConsoleHost final : public HostCore {
 
   ~WindowsConsoleHost() override;
 
-  // True once a host has taken over the console in this process.
-  static bool EverOpened();
-
   // Sets the console's title to `title`; the user's comes back on the way out.
   void ShowTitle(const std::string& title) override;
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <random>
 
 #include "platform/windows/Utf16.h"
 
@@ -414,6 +415,11 @@ ProcessName WindowsFileSystem::ThisProcess() {
   if (GetComputerNameW(computer, &size)) name.machine = NameFrom(computer);
   name.process = static_cast<long>(GetCurrentProcessId());
   return name;
+}
+
+std::uint64_t WindowsFileSystem::RandomNumber() {
+  static std::random_device seed;
+  return (static_cast<std::uint64_t>(seed()) << 32) | seed();
 }
 
 bool WindowsFileSystem::ProcessRuns(long process) {

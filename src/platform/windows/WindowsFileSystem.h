@@ -43,6 +43,7 @@ class WindowsFileSystem : public FileSystem {
   int GiveToStateOwner(const std::string& path) override;
   // The computer's name and the process; Windows names no boot.
   ProcessName ThisProcess() override;
+  std::uint64_t RandomNumber() override;
   bool ProcessRuns(long process) override;
   int LockFolder(const std::string& folder) override;
 

@@ -4,13 +4,13 @@
 #include <io.h>
 #include <windows.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cwchar>
 
 #include "platform/windows/Utf16.h"
-#include "platform/windows/WindowsConsoleHost.h"
+#include "platform/windows/WindowsConsoleStop.h"
 #include "platform/windows/WindowsKeys.h"
-#include "state/ProgramTexts.h"
 
 // The C runtime's own parser of the command line into wide arguments; the
 // name is the runtime's.
@@ -22,43 +22,70 @@ namespace tamberlyx {
 
 namespace {
 
+constexpr const wchar_t* kPressToClose = L"Press any key to close this window.";
+
 std::string Utf8(const wchar_t* text) { return Utf8FromUtf16(std::u16string(text, text + std::wcslen(text))); }
 
-bool UnderWine() {
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+// The console's own output, whatever standard output was made.
+HANDLE OpenConsoleOutput() {
+  return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
 }
 
-// Waits for one key press on the console's input, as the screens read keys.
+void WriteLine(HANDLE console, const wchar_t* text) {
+  DWORD written = 0;
+  WriteConsoleW(console, text, static_cast<DWORD>(std::wcslen(text)), &written, nullptr);
+}
+
+// Puts the line that says a key closes the window below what was printed last.
+void SayAKeyCloses(HANDLE console) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(console, &info) && info.dwCursorPosition.X != 0) WriteLine(console, L"\r\n");
+  WriteLine(console, L"\r\n");
+  WriteLine(console, kPressToClose);
+}
+
+bool IsKeyPress(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT) return false;
+  const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+  const WindowsKeyEvent event{key.bKeyDown != FALSE,
+                              key.wRepeatCount,
+                              key.wVirtualKeyCode,
+                              key.wVirtualScanCode,
+                              static_cast<char16_t>(key.uChar.UnicodeChar),
+                              key.dwControlKeyState};
+  return KeyStringForKeyEvent(event).has_value();
+}
+
+// Says that a key closes the window and waits for one key press on the
+// console's input, as the screens read keys; keys pressed before the line
+// showed do not count.
 void WaitForKey() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
-  if (!GetConsoleMode(input, &mode)) return;
-  std::fputs(kPressAKey, stdout);
-  std::fflush(stdout);
+  const HANDLE console = OpenConsoleOutput();
+  if (!GetConsoleMode(input, &mode) || console == INVALID_HANDLE_VALUE) {
+    if (console != INVALID_HANDLE_VALUE) CloseHandle(console);
+    return;
+  }
+  SayAKeyCloses(console);
   SetConsoleMode(input, ENABLE_PROCESSED_INPUT);
+  FlushConsoleInputBuffer(input);
   for (;;) {
     INPUT_RECORD record;
     DWORD count = 0;
     if (!ReadConsoleInputW(input, &record, 1, &count)) break;
-    if (count == 1 && record.EventType == KEY_EVENT) {
-      const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-      const WindowsKeyEvent event{key.bKeyDown != FALSE,
-                                  key.wRepeatCount,
-                                  key.wVirtualKeyCode,
-                                  key.wVirtualScanCode,
-                                  static_cast<char16_t>(key.uChar.UnicodeChar),
-                                  key.dwControlKeyState};
-      if (KeyStringForKeyEvent(event)) break;
-    }
+    if (count == 1 && IsKeyPress(record)) break;
   }
+  WriteLine(console, L"\r\n");
+  CloseHandle(console);
   SetConsoleMode(input, mode);
 }
 
 }  // namespace
 
-bool WaitsBeforeClosing(unsigned long console_processes, bool under_wine, bool screens_shown) {
-  return console_processes == 1 && !under_wine && !screens_shown;
+bool WaitsBeforeClosing(unsigned long console_processes, int stop_signal) {
+  return console_processes == 1 && stop_signal != SIGTERM;
 }
 
 WindowsStart::WindowsStart(int& argc, char**& argv) {
@@ -89,7 +116,7 @@ WindowsStart::WindowsStart(int& argc, char**& argv) {
 WindowsStart::~WindowsStart() {
   std::fflush(stdout);
   std::fflush(stderr);
-  if (WaitsBeforeClosing(console_processes_, UnderWine(), WindowsConsoleHost::EverOpened())) WaitForKey();
+  if (WaitsBeforeClosing(console_processes_, StopRequested())) WaitForKey();
   if (output_code_page_ != 0) SetConsoleOutputCP(output_code_page_);
 }
 

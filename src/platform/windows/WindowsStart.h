@@ -7,16 +7,16 @@ namespace tamberlyx {
 
 // Windows' side of starting and ending: the command line in UTF-8 (a folder
 // dropped on the program in Explorer arrives as its one argument), messages
-// and data in UTF-8 (byte for byte to a pipe or a file), and a console of the program's own that stays open until the
-// user has read what was printed.
+// and data in UTF-8 (byte for byte to a pipe or a file), and a console of the
+// program's own that stays open until the user has read what was printed.
 class WindowsStart {
  public:
   // Replaces `argc` and `argv` with the command line in UTF-8.
   WindowsStart(int& argc, char**& argv);
 
-  // When the console is the program's own (started from Explorer) and the
-  // screens never showed, waits for a key so that the message printed stays
-  // readable; then gives the console its output code page back.
+  // When the console is the program's own (started from Explorer), says so
+  // and waits for a key, so that what the program ended with stays readable;
+  // then gives the console its output code page back.
   ~WindowsStart();
 
   WindowsStart(const WindowsStart&) = delete;
@@ -29,10 +29,10 @@ class WindowsStart {
   unsigned long console_processes_ = 0;
 };
 
-// Whether a console program should wait for a key before it ends: when it is
-// alone on its console (Explorer made the console for it, which closes with
-// it), not under wine, whose console is the Unix terminal it was started in,
-// and when its screens never showed.
-bool WaitsBeforeClosing(unsigned long console_processes, bool under_wine, bool screens_shown);
+// Whether a console program should wait for a key before it ends, given the
+// processes on its console when it started and the stop that ended it (the C
+// signal number, or 0): when it was alone there (Explorer made the console for
+// it, and the window closes with it), unless the window is being closed.
+bool WaitsBeforeClosing(unsigned long console_processes, int stop_signal);
 
 }  // namespace tamberlyx

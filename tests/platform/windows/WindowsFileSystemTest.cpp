@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -242,23 +243,24 @@ TEST(WindowsFileSystemTest, ANewFileIsWrittenSyncedAndReadBack) {
   EXPECT_EQ(files.SyncFolder(""), 0);
 }
 
-TEST(WindowsStartTest, WaitsForAKeyOnlyOnAConsoleOfItsOwnBeforeTheScreens) {
+TEST(WindowsStartTest, WaitsForAKeyOnlyOnAConsoleOfItsOwnThatStaysOpen) {
   const struct {
     const char* label;
     unsigned long processes;
-    bool wine;
-    bool screens;
+    int stop_signal;
     bool waits;
   } cases[] = {
-      {"started from Explorer, refused before the screens", 1, false, false, true},
-      {"started from Explorer, after the screens", 1, false, true, false},
-      {"started from cmd", 2, false, false, false},
-      {"under wine in a terminal", 1, true, false, false},
-      {"no console at all", 0, false, false, false},
+      {"started from Explorer, ended as it chose", 1, 0, true},
+      {"started from Explorer, ended by Ctrl+C", 1, SIGINT, true},
+      {"started from Explorer, ended by Ctrl+Break", 1, SIGBREAK, true},
+      {"started from Explorer, its window closed", 1, SIGTERM, false},
+      {"started from cmd", 2, 0, false},
+      {"started from cmd, ended by Ctrl+C", 2, SIGINT, false},
+      {"no console at all", 0, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(WaitsBeforeClosing(c.processes, c.wine, c.screens), c.waits);
+    EXPECT_EQ(WaitsBeforeClosing(c.processes, c.stop_signal), c.waits);
   }
 }
 

@@ -1,0 +1,107 @@
+#include "platform/windows/FolderDialog.h"
+
+#include <windows.h>
+// The shell's headers need windows.h first.
+#include <objbase.h>
+#include <shobjidl.h>
+
+#include <memory>
+
+#include "platform/windows/Utf16.h"
+
+namespace tamberlyx {
+
+namespace {
+
+constexpr const wchar_t* kDialogTitle = L"Choose the game's folder, the one that holds SAVE1 to SAVE4";
+constexpr const wchar_t* kMessageTitle = L"Tamberlyx";
+constexpr const char* kChooseAgain = "Choose the game's folder, the one that holds SAVE1 to SAVE4.";
+
+// The class of the shell's open dialog, as Windows registers it. Named here,
+// the program takes this one identifier, not the 40 KB table of every
+// identifier of the shell that the uuid library's CLSID_FileOpenDialog is in.
+constexpr CLSID kFileOpenDialog = {0xdc1c5a9c, 0xe88a, 0x4dde, {0xa5, 0xa1, 0x60, 0xf8, 0x2a, 0x20, 0xae, 0xf7}};
+
+struct ReleaseObject {
+  void operator()(IUnknown* object) const { object->Release(); }
+};
+
+// A COM object of the shell, released when it goes.
+template <class Interface>
+using Held = std::unique_ptr<Interface, ReleaseObject>;
+
+// The dialog's objects live in a single-threaded apartment of this thread,
+// for as long as one question lasts.
+class Apartment {
+ public:
+  Apartment() : joined_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  ~Apartment() {
+    if (SUCCEEDED(joined_)) CoUninitialize();
+  }
+  Apartment(const Apartment&) = delete;
+  Apartment& operator=(const Apartment&) = delete;
+
+ private:
+  HRESULT joined_;
+};
+
+std::wstring Wide(const std::string& text) {
+  const std::u16string wide = Utf16FromUtf8(text);
+  return {wide.begin(), wide.end()};
+}
+
+// The console's window owns what the program shows, so that it comes up in
+// front of it; where the console has no window of its own, the desktop does.
+HWND Owner() { return GetConsoleWindow(); }
+
+void SayWhy(const std::string& refusal) {
+  const std::wstring text = Wide(refusal + "\n\n" + kChooseAgain);
+  MessageBoxW(Owner(), text.c_str(), kMessageTitle, MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+}
+
+void OpenAt(IFileOpenDialog& dialog, const std::string& folder) {
+  IShellItem* item = nullptr;
+  if (FAILED(SHCreateItemFromParsingName(Wide(folder).c_str(), nullptr, IID_PPV_ARGS(&item)))) return;
+  const Held<IShellItem> held(item);
+  dialog.SetFolder(item);
+}
+
+// The file system's name of the folder the player chose in `dialog`.
+std::optional<std::string> ChosenFolder(IFileOpenDialog& dialog) {
+  IShellItem* item = nullptr;
+  if (FAILED(dialog.GetResult(&item))) return std::nullopt;
+  const Held<IShellItem> held(item);
+  PWSTR name = nullptr;
+  if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &name))) return std::nullopt;
+  const std::u16string wide(name, name + lstrlenW(name));
+  CoTaskMemFree(name);
+  return Utf8FromUtf16(wide);
+}
+
+bool HasConsoleInput() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != FALSE;
+}
+
+}  // namespace
+
+std::optional<std::string> AskForGameFolder(const std::string& refusal, const std::string& start_folder) {
+  if (!HasConsoleInput()) return std::nullopt;
+  if (!refusal.empty()) SayWhy(refusal);
+  const Apartment apartment;
+  IFileOpenDialog* created = nullptr;
+  if (FAILED(CoCreateInstance(kFileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&created)))) {
+    return std::nullopt;
+  }
+  const Held<IFileOpenDialog> dialog(created);
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialog->GetOptions(&options);
+  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
+  dialog->SetTitle(kDialogTitle);
+  if (!start_folder.empty()) OpenAt(*dialog, start_folder);
+  // Cancel gives HRESULT_FROM_WIN32(ERROR_CANCELLED); any failure ends the asking as Cancel does.
+  if (FAILED(dialog->Show(Owner()))) return std::nullopt;
+  return ChosenFolder(*dialog);
+}
+
+}  // namespace tamberlyx
