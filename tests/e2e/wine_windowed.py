@@ -15,8 +15,9 @@ UNPACKED = r"C:\Downloads\tamberlyx-windows"
 PROGRAM = UNPACKED + r"\tamberlyx.exe"
 # Where a player keeps a game that no store installed.
 OWN_GAME = r"C:\Old Games\Under World"
-# Where GOG installs it.
-GOG_GAME = r"C:\GOG Games\Under World"
+# A game with a blank in its folder's name, where the program does not look
+# for one by itself (GOG's folder would be found without asking).
+DROPPED_GAME = r"C:\Games\Under World"
 DIALOG = "Choose the game's folder, the one that holds SAVE1 to SAVE4"
 MESSAGE = "Tamberlyx"
 PRESS_TO_CLOSE = "Press any key to close this window."
@@ -39,7 +40,7 @@ class WindowedConsoleTest(unittest.TestCase):
         unpacked = self.desktop.drive_c(*unix_part(UNPACKED))
         os.makedirs(unpacked)
         shutil.copy(EXE, os.path.join(unpacked, "tamberlyx.exe"))
-        for game in (OWN_GAME, GOG_GAME):
+        for game in (OWN_GAME, DROPPED_GAME):
             os.makedirs(os.path.dirname(self.desktop.drive_c(*unix_part(game))), exist_ok=True)
             subprocess.run([SAMPLE, self.desktop.drive_c(*unix_part(game))], check=True, timeout=TIME_LIMIT)
 
@@ -108,20 +109,29 @@ class WindowedConsoleTest(unittest.TestCase):
         self.assertEqual(rows[3].rstrip(), " 1 - Borvald at the gates of the Abyss")
         self.desktop.keys(console, "q")
         rows = self.wait_console_text(PRESS_TO_CLOSE)
-        self.assertIn("Thank you for using Tamberlyx.\nDropping back to DOS...\n\n" + PRESS_TO_CLOSE, rows_text(rows))
+        # The folder chosen is named once the program has ended, as one found by itself is.
+        self.assertIn("Thank you for using Tamberlyx.\nDropping back to DOS...\n"
+                      "tamberlyx: the game's folder was '%s'\n\n%s" % (OWN_GAME, PRESS_TO_CLOSE), rows_text(rows))
         self.assert_waits_then_closes(process, console, 0)
+        # Remembered: the next double-click opens it without asking.
+        process = self.desktop.start("start", "/wait", "/d", UNPACKED, PROGRAM)
+        console = self.desktop.wait_window(OWN_GAME)
+        self.wait_console(lambda rows: rows[23].rstrip() == ABOUT_END, "the about screen")
+        self.assertNotIn(DIALOG, self.desktop.window_titles().values())
+        self.desktop.keys(console, "ctrl+c")
+        self.assert_waits_then_closes(process, console, STOPPED_STATUS)
 
     def test_a_console_of_its_own_waits_for_a_key_after_every_way_of_ending(self):
         here = "tamberlyx: '%s' is not the game's folder: it holds none of save1 ... save4" % UNPACKED
         save_folder = ("tamberlyx: '%s\\SAVE2' is a save folder; the game's folder is the one above it: '%s'"
-                       % (GOG_GAME, GOG_GAME))
+                       % (DROPPED_GAME, DROPPED_GAME))
         cases = [
             # The folder dialog first, while no game folder has been used on this desktop.
             ("Cancel in the folder dialog", [], "Escape", here, 1),
             ("--version", ["--version"], None, "Report problems at:", 0),
             ("a bad option", ["--bogus"], None, "tamberlyx: unknown option '--bogus'", 2),
-            ("a save folder dropped on it", [GOG_GAME + r"\SAVE2"], None, save_folder, 1),
-            ("Ctrl+C at the about screen", [GOG_GAME], "ctrl+c", ABOUT_END, STOPPED_STATUS),
+            ("a save folder dropped on it", [DROPPED_GAME + r"\SAVE2"], None, save_folder, 1),
+            ("Ctrl+C at the about screen", [DROPPED_GAME], "ctrl+c", ABOUT_END, STOPPED_STATUS),
         ]
         for label, arguments, keys, shown, status in cases:
             with self.subTest(label):
@@ -136,7 +146,7 @@ class WindowedConsoleTest(unittest.TestCase):
                 self.assert_waits_then_closes(process, console, status)
 
     def test_a_folder_with_blanks_dropped_on_the_program_opens_it(self):
-        process, console = self.double_click(GOG_GAME)
+        process, console = self.double_click(DROPPED_GAME)
         self.wait_console(lambda rows: rows[23].rstrip() == ABOUT_END, "the about screen")
         self.desktop.keys(console, "Return")
         rows = self.wait_console(lambda rows: rows[8].rstrip() == MENU_PROMPT, "the position menu")
@@ -151,8 +161,10 @@ class WindowedConsoleTest(unittest.TestCase):
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 timeout=6 * TIME_LIMIT)
         self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr.decode().splitlines()[-1],
+        said = result.stderr.decode().splitlines()
+        self.assertEqual(said[0],
                          "tamberlyx: '%s' is not the game's folder: it holds none of save1 ... save4" % UNPACKED)
+        self.assertIn("The game is in none of the places where stores and players install it:", said)
         self.assertEqual(result.stdout, b"")
         self.assertNotIn(DIALOG, self.desktop.window_titles().values())
 
@@ -171,6 +183,7 @@ class WindowedConsoleTest(unittest.TestCase):
         rows = self.wait_console_text("not the game's folder", program="cmd.exe")
         self.assertIn("tamberlyx: '%s' is not the game's folder: it holds none of save1 ... save4" % UNPACKED,
                       flowing(rows))
+        self.assertIn("The game is in none of the places where stores and players install it:", flowing(rows))
         self.assertNotIn(PRESS_TO_CLOSE, flowing(rows))
         console = self.desktop.wait_for(lambda: next(
             (w for w, title in self.desktop.window_titles().items() if title.lower().endswith("cmd.exe")), None),
