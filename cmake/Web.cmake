@@ -17,13 +17,14 @@ target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
 # file calls give the browser its thread back (Asyncify) until they are
 # answered. Linked for size (the page is fetched whole) but compiled for
 # speed: compiled for size, more functions stay calls that Asyncify
-# instruments, and the page grows.
+# instruments, and the page grows. Its WebAssembly goes into the page
+# compressed, and the page unpacks it with the browser's own decompression.
 # The saved call stack of a wait has room to spare (the default is 4 KB).
 add_executable(tamberlyx src/main/main.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
 set_target_properties(tamberlyx PROPERTIES SUFFIX ".js")
 target_link_options(tamberlyx PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sSINGLE_FILE -sMODULARIZE -sEXPORT_NAME=createTamberlyx -sINVOKE_RUN=0
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createTamberlyx -sINVOKE_RUN=0
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sFILESYSTEM=1
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tamberlyx_read_key
   -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,lengthBytesUTF8
@@ -37,15 +38,17 @@ cmake_language(DEFER CALL set_target_properties make_sample_game PROPERTIES SUFF
 find_program(PYTHON3 python3 REQUIRED)
 set(TAMBERLYX_WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/web)
 set(TAMBERLYX_PAGE ${CMAKE_BINARY_DIR}/tamberlyx.html)
-# The page's scripts: the game folder, the screen and its keys, the page.
+# The page's scripts: the game folder, the zip of a save, the screen and its keys, the page.
 set(TAMBERLYX_PAGE_SCRIPTS
   ${TAMBERLYX_WEB_SOURCES}/folders.js
+  ${TAMBERLYX_WEB_SOURCES}/zip.js
   ${TAMBERLYX_WEB_SOURCES}/screen.js
   ${TAMBERLYX_WEB_SOURCES}/page.js
 )
 add_custom_command(OUTPUT ${TAMBERLYX_PAGE}
   COMMAND ${PYTHON3} ${TAMBERLYX_WEB_SOURCES}/assemble_page.py ${TAMBERLYX_WEB_SOURCES}/page.html
-          ${TAMBERLYX_WEB_SOURCES}/page.css $<TARGET_FILE:tamberlyx> ${PROJECT_VERSION} ${TAMBERLYX_ISSUES_URL}
+          ${TAMBERLYX_WEB_SOURCES}/page.css $<TARGET_FILE:tamberlyx> ${CMAKE_BINARY_DIR}/tamberlyx.wasm
+          ${PROJECT_VERSION} ${TAMBERLYX_ISSUES_URL}
           ${TAMBERLYX_PAGE} ${TAMBERLYX_PAGE_SCRIPTS}
   DEPENDS tamberlyx ${TAMBERLYX_WEB_SOURCES}/assemble_page.py ${TAMBERLYX_WEB_SOURCES}/page.html
           ${TAMBERLYX_WEB_SOURCES}/page.css ${TAMBERLYX_PAGE_SCRIPTS}

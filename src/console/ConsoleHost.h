@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "console/AskedKeys.h"
 #include "console/ByteString.h"
 #include "console/Screen.h"
 
@@ -19,6 +20,15 @@ class ConsoleHost {
   // Returns the oldest unread key press; when none is waiting, waits for one
   // if `wait`, else returns nullopt. Throws ConsoleClosed when the session ends.
   virtual std::optional<KeyString> ReadKey(bool wait) = 0;
+
+  // Tells which keys the prompt about to wait takes, before its frame is
+  // shown; a host with keys of its own to tap shows those, the others ignore it.
+  virtual void OfferKeys(AskedKeys /*asked*/) {}
+
+  // Tells whether an edit is held that no save has written yet, so that a
+  // host the user can leave without a word (a page) asks first; the others
+  // ignore it.
+  virtual void HoldUnsavedEdit(bool /*held*/) {}
 
   // Gives the place it runs in back as the host found it (modes, cursor,
   // the user's screen), then leaves the rows `last` showed readable there.

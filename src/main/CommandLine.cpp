@@ -6,6 +6,7 @@
 #include "console/QuotedText.h"
 #include "main/CommandTable.h"
 #include "main/Commands.h"
+#include "state/ProgramTexts.h"
 #include "storage/GameFolder.h"
 
 namespace tamberlyx {
@@ -78,6 +79,9 @@ void RefuseFolder(const GameFolderCheck& check, std::FILE* err) {
     case FolderVerdict::kSaveFolder:
       std::fprintf(err, "tamberlyx: %s is a save folder; the game's folder is the one above it: %s\n", folder.c_str(),
                    game.c_str());
+      return;
+    case FolderVerdict::kSaveFolderAlone:
+      std::fprintf(err, "tamberlyx: %s is a save folder: %s\n", folder.c_str(), kChooseFolderAbove);
       return;
     case FolderVerdict::kGameFolderBelow:
       std::fprintf(err, "tamberlyx: %s is not the game's folder, but the folder %s in it is\n", folder.c_str(),

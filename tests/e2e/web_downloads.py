@@ -11,6 +11,11 @@ from web_harness import PAGE, WebPane, WebTestCase
 
 
 class WebDownloadsTest(WebTestCase):
+    def file_links(self):
+        """The links of the files one by one, without the zips."""
+        return [link for link in self.driver.find_elements(By.CSS_SELECTOR, "#download-files a")
+                if not link.text.endswith(".zip")]
+
     def upload_game_folder(self, url=None):
         self.load(hide_picker=True, url=url)
         self.assertEqual(self.driver.execute_script("return typeof window.showDirectoryPicker;"), "undefined")
@@ -32,10 +37,11 @@ class WebDownloadsTest(WebTestCase):
         offer = self.driver.find_element(By.ID, "downloads")
         self.assertTrue(offer.is_displayed())
         self.assertIn("cannot write to your game folder", offer.text)
-        self.assertIn("Into the folder SAVE1:", offer.text)
+        self.assertIn("The folder SAVE1:", offer.text)
         links = self.driver.find_elements(By.CSS_SELECTOR, "#download-files a")
-        self.assertEqual([link.text for link in links], ["Download PLAYER.DAT", "Download PLAYER.OLD"])
-        for link in links:
+        self.assertEqual([link.text for link in links],
+                         ["Download SAVE1.zip", "Download PLAYER.DAT of SAVE1", "Download PLAYER.OLD of SAVE1"])
+        for link in self.file_links():
             link.click()
         self.wait_for_downloads(["PLAYER.DAT", "PLAYER.OLD"])
         with open(os.path.join(self.downloads, "PLAYER.DAT"), "rb") as f:
@@ -56,7 +62,7 @@ class WebDownloadsTest(WebTestCase):
         reach_save_question(pane, value="40")
         pane.keys("y")
         pane.wait_row(9, MENU_PROMPT)
-        for link in self.driver.find_elements(By.CSS_SELECTOR, "#download-files a"):
+        for link in self.file_links():
             link.click()
         self.wait_for_downloads(["PLAYER.DAT", "PLAYER.OLD"])
         with open(os.path.join(self.downloads, "PLAYER.DAT"), "rb") as f:
@@ -71,8 +77,10 @@ class WebDownloadsTest(WebTestCase):
             pane.keys("y")
             pane.wait_row(9, MENU_PROMPT)
         titles = [title.text for title in self.driver.find_elements(By.CSS_SELECTOR, "#download-files h3")]
-        self.assertEqual(titles, ["Into the folder SAVE1:", "Into the folder SAVE2:"])
-        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#download-files a")), 4)
+        self.assertEqual(titles, ["The folder SAVE1:", "The folder SAVE2:"])
+        self.assertEqual([link.text for link in self.file_links()],
+                         ["Download PLAYER.DAT of SAVE1", "Download PLAYER.OLD of SAVE1",
+                          "Download PLAYER.DAT of SAVE2", "Download PLAYER.OLD of SAVE2"])
 
     def test_the_page_opened_from_the_disk_runs(self):
         pane = self.upload_game_folder(url="file://" + os.path.abspath(PAGE))
@@ -87,7 +95,8 @@ class WebDownloadsTest(WebTestCase):
         pane.wait_row(9, MENU_PROMPT)
         for link in self.driver.find_elements(By.CSS_SELECTOR, "#download-files a"):
             link.click()
-        self.wait_for_downloads(["PLAYER.DAT", "PLAYER.OLD"])
+        self.wait_for_downloads(["PLAYER.DAT", "PLAYER.OLD", "SAVE1.zip"])
+        self.driver.find_element(By.ID, "screen").click()
         blocked = self.driver.execute_async_script(
             "const done = arguments[0];"
             "fetch('http://127.0.0.1:%d/asked').then(() => done('fetched'), () => done('blocked'));"

@@ -1,23 +1,35 @@
 "use strict";
-// The program's screen in the page and the keys it reads.
+// The program's screen in the page, the keys it reads, and the keys a touch
+// screen taps.
 
 const ROWS = 25;
 const NO_KEY = -1;
 const STOP_KEY = -2;
 const SHARED_KEY = 65536;
 
-// The 80x25 screen: rows of text, the cursor as an underline, the bell, and
-// the keys waiting for the program.
+// What the page's key buttons say for the keys that type no letter or digit.
+const KEY_LABELS = new Map([[27, "Esc"], [8, "Backspace"], [13, "Enter"]]);
+const ANY_KEY = 32;
+
+// The 80x25 screen: rows of text, the cursor as an underline, the bell, the
+// keys waiting for the program, the prompt line for a screen reader and the
+// buttons of the keys the program asks for.
 class PageScreen {
-  constructor(element, cursor, sound) {
+  constructor(element, cursor, parts) {
     this.element = element;
     this.cursor = cursor;
-    this.sound = sound;
+    this.sound = parts.sound;
+    this.prompt = parts.prompt;
+    this.keyButtons = parts.keyButtons;
+    this.onUnsaved = parts.onUnsaved || (() => {});
     this.rows = [];
     this.keys = [];
     this.waiter = null;
     this.cursorShown = false;
     this.drawn = false;
+    this.frameDrew = false;
+    this.promptRow = 0;
+    this.offered = null;
     this.audio = null;
     this.element.replaceChildren();
     for (let row = 0; row < ROWS; ++row) {
@@ -28,18 +40,56 @@ class PageScreen {
       this.element.append(line);
     }
     this.element.append(this.cursor);
+    this.prompt.textContent = "";
   }
 
   drawRow(row, text) {
     this.rows[row - 1].textContent = text;
     this.drawn = true;
+    this.frameDrew = true;
   }
 
+  // Ends a frame: the cursor, and the prompt line where it changed.
   placeCursor(row, column, visible) {
     this.cursor.style.setProperty("--row", row - 1);
     this.cursor.style.setProperty("--column", column - 1);
+    if (visible) this.cursor.classList.toggle("moved");
     this.cursor.hidden = !visible;
     this.cursorShown = visible;
+    this.tellPrompt(row, visible);
+    this.frameDrew = false;
+  }
+
+  // The row the cursor waits on is the prompt line: told again when a frame
+  // drew a new prompt, not for each digit typed in the number field.
+  tellPrompt(row, visible) {
+    if (!this.frameDrew || (visible && row === this.promptRow)) return;
+    this.promptRow = row;
+    const text = this.rows[row - 1].textContent.trim();
+    // The same words once more are still news: the screen was drawn again.
+    this.prompt.textContent = text === this.prompt.textContent ? text + "\u00a0" : text;
+  }
+
+  // The keys the program's prompt takes (their bytes; none for any key), as
+  // buttons where the page has them.
+  offerKeys(bytes) {
+    const offer = bytes.join(",");
+    if (offer === this.offered) return;
+    this.offered = offer;
+    const buttons = (bytes.length > 0 ? bytes : [ANY_KEY]).map((byte) => {
+      const button = document.createElement("button");
+      button.type = "button";
+      const label = byte === ANY_KEY ? "Any key" : KEY_LABELS.get(byte) || String.fromCharCode(byte).toUpperCase();
+      button.textContent = label;
+      if (label.length > 1) button.className = "wide";
+      button.addEventListener("click", () => this.push(byte));
+      return button;
+    });
+    this.keyButtons.replaceChildren(...buttons);
+  }
+
+  holdUnsavedEdit(held) {
+    this.onUnsaved(held);
   }
 
   // A short tone for each bell; a flash of the screen when sound is off or
@@ -84,6 +134,9 @@ class PageScreen {
 
   close() {
     this.cursor.hidden = true;
+    this.keyButtons.replaceChildren();
+    this.offered = null;
+    this.onUnsaved(false);
   }
 }
 
