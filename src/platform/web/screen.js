@@ -60,12 +60,14 @@ class PageScreen {
     this.frameDrew = false;
   }
 
-  // The row the cursor waits on is the prompt line: told again when a frame
-  // drew a new prompt, not for each digit typed in the number field.
+  // The prompt line is the row the cursor waits on, or the last one above it
+  // with text ("Press a Key to Continue..." ends its line): told again when
+  // a frame drew a new prompt, not for each digit typed in the number field.
   tellPrompt(row, visible) {
     if (!this.frameDrew || (visible && row === this.promptRow)) return;
     this.promptRow = row;
-    const text = this.rows[row - 1].textContent.trim();
+    let text = "";
+    for (let above = row; above >= 1 && text === ""; --above) text = this.rows[above - 1].textContent.trim();
     // The same words once more are still news: the screen was drawn again.
     this.prompt.textContent = text === this.prompt.textContent ? text + "\u00a0" : text;
   }
