@@ -2,7 +2,10 @@
 in Firefox and Safari): the folder comes as an upload, and a save offers the
 new PLAYER.DAT and PLAYER.OLD as downloads; and no request leaves the page."""
 import os
+import shutil
+import tempfile
 import unittest
+import zipfile
 
 from selenium.webdriver.common.by import By
 
@@ -81,6 +84,41 @@ class WebDownloadsTest(WebTestCase):
         self.assertEqual([link.text for link in self.file_links()],
                          ["Download PLAYER.DAT of SAVE1", "Download PLAYER.OLD of SAVE1",
                           "Download PLAYER.DAT of SAVE2", "Download PLAYER.OLD of SAVE2"])
+
+    def test_each_folders_zip_unpacks_over_the_game_folder_in_its_own_spelling(self):
+        # The second save folder as a player's copy may spell it.
+        os.rename(os.path.join(self.game, "SAVE2"), os.path.join(self.game, "Save2"))
+        before = {name: self.game_file(name, "PLAYER.DAT") for name in ("SAVE1", "Save2")}
+        pane = self.upload_game_folder()
+        for position, value in (("1", "30"), ("2", "41")):
+            reach_save_question(pane, position=position, value=value)
+            pane.keys("y")
+            pane.wait_row(9, MENU_PROMPT)
+        for name in ("SAVE1.zip", "Save2.zip"):
+            self.driver.find_element(By.LINK_TEXT, "Download " + name).click()
+        self.wait_for_downloads(["SAVE1.zip", "Save2.zip"])
+        unpacked = tempfile.mkdtemp(prefix="tamberlyx-unpacked-")
+        self.addCleanup(shutil.rmtree, unpacked, True)
+        shutil.copytree(self.game, unpacked, dirs_exist_ok=True)
+        for folder, value, name in (("SAVE1", 30, "SAVE1.zip"), ("Save2", 41, "Save2.zip")):
+            with self.subTest(name), zipfile.ZipFile(os.path.join(self.downloads, name)) as archive:
+                self.assertIsNone(archive.testzip())
+                self.assertEqual(archive.namelist(), [folder + "/PLAYER.DAT", folder + "/PLAYER.OLD"])
+                self.assertEqual({i.compress_type for i in archive.infolist()}, {zipfile.ZIP_STORED})
+                archive.extractall(unpacked)
+                with open(os.path.join(unpacked, folder, "PLAYER.DAT"), "rb") as f:
+                    written = f.read()
+                with open(os.path.join(unpacked, folder, "PLAYER.OLD"), "rb") as f:
+                    self.assertEqual(f.read(), before[folder])
+                if folder == "SAVE1":
+                    self.assertEqual(decode(written, 0, 90), value)
+                self.assertEqual([i for i in range(len(written)) if written[i] != before[folder][i]], [31])
+                self.assertEqual(sorted(os.listdir(os.path.join(unpacked, folder))), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+        # Nothing else of the game folder changed, and nothing came beside it.
+        self.assertEqual(sorted(os.listdir(unpacked)), sorted(os.listdir(self.game)))
+        for folder in ("SAVE3", "SAVE4"):
+            if os.path.isdir(os.path.join(self.game, folder)):
+                self.assertEqual(sorted(os.listdir(os.path.join(unpacked, folder))), self.names_in(folder))
 
     def test_the_page_opened_from_the_disk_runs(self):
         pane = self.upload_game_folder(url="file://" + os.path.abspath(PAGE))
