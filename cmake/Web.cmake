@@ -98,7 +98,8 @@ tamberlyx_seconds(TAMBERLYX_WEB_UNIT_SECONDS 120)
 tamberlyx_seconds(TAMBERLYX_WEB_E2E_SECONDS 300)
 set_tests_properties(web.unit PROPERTIES TIMEOUT ${TAMBERLYX_WEB_UNIT_SECONDS})
 
-# The page in headless Chromium, served on 127.0.0.1.
+# The page in headless Chromium (selenium) and Firefox ESR (puppeteer-core over
+# WebDriver BiDi, from tools/node), served on 127.0.0.1.
 file(GLOB TAMBERLYX_WEB_E2E CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/web_*.py)
 list(FILTER TAMBERLYX_WEB_E2E EXCLUDE REGEX "web_harness\\.py$")
 foreach(test_file ${TAMBERLYX_WEB_E2E})
@@ -107,5 +108,5 @@ foreach(test_file ${TAMBERLYX_WEB_E2E})
     COMMAND ${BROWSER_PYTHON3} -m unittest -v ${test_name}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e)
   set_tests_properties(web.e2e.${test_name} PROPERTIES TIMEOUT ${TAMBERLYX_WEB_E2E_SECONDS}
-    ENVIRONMENT "TAMBERLYX_PAGE=${TAMBERLYX_PAGE};TAMBERLYX_SAMPLE=$<TARGET_FILE:make_sample_game>;TAMBERLYX_NODE=${NODE};TAMBERLYX_TIME_SCALE=${TAMBERLYX_TIME_SCALE}")
+    ENVIRONMENT "TAMBERLYX_PAGE=${TAMBERLYX_PAGE};TAMBERLYX_SAMPLE=$<TARGET_FILE:make_sample_game>;TAMBERLYX_NODE=${NODE};TAMBERLYX_TIME_SCALE=${TAMBERLYX_TIME_SCALE};TAMBERLYX_NODE_MODULES=${CMAKE_SOURCE_DIR}/tools/node/node_modules")
 endforeach()
