@@ -10,7 +10,8 @@ const $ = (id) => document.getElementById(id);
 let compiled = null;
 function programModule() {
   if (!compiled) {
-    const packed = Uint8Array.from(atob(TAMBERLYX_WASM_GZIP), (c) => c.charCodeAt(0));
+    const packed = typeof Uint8Array.fromBase64 === "function" ? Uint8Array.fromBase64(TAMBERLYX_WASM_GZIP)
+      : Uint8Array.from(atob(TAMBERLYX_WASM_GZIP), (c) => c.charCodeAt(0));
     const unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
     compiled = new Response(unpacked).arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
   }
@@ -321,3 +322,5 @@ $("again").addEventListener("click", () => {
 $("edit-mode").textContent = typeof window.showDirectoryPicker === "function"
   ? "This browser edits the game folder in place."
   : "This browser cannot write to a folder: it reads the game folder, and a save gives you the new files to download.";
+// The program is unpacked while the page finishes loading, before the player opens a folder.
+programModule();

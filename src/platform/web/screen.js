@@ -96,21 +96,41 @@ class PageScreen {
 
   // A short tone for each bell; a flash of the screen when sound is off or
   // the browser gives no sound.
+  // Between bells the sound is suspended: a running one keeps the browser
+  // busy while the program only waits.
   ringBell(count) {
     if (this.sound.checked && this.audio && this.audio.state === "running") {
-      for (let i = 0; i < count; ++i) {
-        const start = this.audio.currentTime + i * 0.15;
-        const tone = this.audio.createOscillator();
-        const level = this.audio.createGain();
-        tone.type = "square";
-        tone.frequency.value = 880;
-        level.gain.value = 0.05;
-        tone.connect(level).connect(this.audio.destination);
-        tone.start(start);
-        tone.stop(start + 0.1);
-      }
-      return;
+      this.playTones(count);
+    } else if (this.sound.checked && this.audio && this.audio.state === "suspended" && this.audio.restAfterBell) {
+      this.audio.resume().then(() => this.playTones(count), () => this.flash());
+    } else {
+      this.flash();
     }
+  }
+
+  playTones(count) {
+    let last = null;
+    for (let i = 0; i < count; ++i) {
+      const start = this.audio.currentTime + i * 0.15;
+      const tone = this.audio.createOscillator();
+      const level = this.audio.createGain();
+      tone.type = "square";
+      tone.frequency.value = 880;
+      level.gain.value = 0.05;
+      tone.connect(level).connect(this.audio.destination);
+      tone.start(start);
+      tone.stop(start + 0.1);
+      last = tone;
+    }
+    this.tonesLeft = (this.tonesLeft || 0) + 1;
+    last.onended = () => {
+      if (--this.tonesLeft !== 0) return;
+      this.audio.restAfterBell = true;
+      this.audio.suspend().catch(() => {});
+    };
+  }
+
+  flash() {
     this.element.classList.remove("flash");
     void this.element.offsetWidth;
     this.element.classList.add("flash");
