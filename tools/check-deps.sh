@@ -51,6 +51,7 @@ browser  chromium                    cmd:chromium
 browser  chromium-driver             cmd:chromedriver
 browser  python3-selenium            file:/usr/lib/python3/dist-packages/selenium/__init__.py
 browser  firefox-esr                 cmd:firefox-esr
+browser  npm                         cmd:npm
 '
 purposes='build test lint bench fuzz package windows web browser'
 

@@ -541,10 +541,12 @@ class PageFolders {
 
 // The page's own storage (the origin's private file system) as a folder,
 // or null where the browser gives the page none (an old browser, a private
-// window that refuses it).
+// window that refuses it) or cannot write a file there from the page itself
+// (a Safari whose files take writes only in a worker).
 async function openPageStorage() {
   try {
     if (!navigator.storage || typeof navigator.storage.getDirectory !== "function") return null;
+    if (!window.FileSystemFileHandle || typeof FileSystemFileHandle.prototype.createWritable !== "function") return null;
     const root = await navigator.storage.getDirectory();
     const folder = new HandleFolder(root);
     folder.name = "";

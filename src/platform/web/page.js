@@ -278,17 +278,24 @@ async function restoreKeptCopy(position, when) {
     + (result.status === 0 ? "\nRestored: position " + position + "'s PLAYER.DAT is the copy of " + when + "." : "");
 }
 
+// The page's own storage, looked up once.
+let storageLookup = null;
+function pageStorage() {
+  if (!storageLookup) storageLookup = openPageStorage();
+  return storageLookup;
+}
+
 const page = {
   audio: null,
   // Opens `handle` (a folder handle with write access) as the game folder.
   openHandle: async (handle) => {
-    const storage = await openPageStorage();
+    const storage = await pageStorage();
     return open({ name: handle.name, storage, folder: () => new HandleFolder(handle) });
   },
   // Opens the files of a folder upload as the game folder.
   openFiles: async (fileList) => {
     const { tree, name } = await UploadFolder.fromFiles(fileList);
-    const storage = await openPageStorage();
+    const storage = await pageStorage();
     return open({ name, storage, folder: () => new UploadFolder(tree, name, offerDownloads) });
   },
 };
@@ -322,5 +329,7 @@ $("again").addEventListener("click", () => {
 $("edit-mode").textContent = typeof window.showDirectoryPicker === "function"
   ? "This browser edits the game folder in place."
   : "This browser cannot write to a folder: it reads the game folder, and a save gives you the new files to download.";
-// The program is unpacked while the page finishes loading, before the player opens a folder.
+// The program is unpacked, and the page's storage looked up, while the page
+// finishes loading, before the player opens a folder.
 programModule();
+pageStorage();
