@@ -161,6 +161,17 @@ addEventListener("beforeunload", (event) => {
   event.returnValue = "";
 });
 
+// The bell's sound starts with the player's first key or touch, as browsers
+// allow (no bell rings before one): made then, not while the page loads.
+let shown = null;
+function startSound() {
+  if (!page.audio && window.AudioContext) page.audio = new AudioContext();
+  if (shown && !shown.audio) shown.audio = page.audio;
+  if (page.audio && page.audio.state === "suspended" && !page.audio.restAfterBell) page.audio.resume().catch(() => {});
+}
+addEventListener("keydown", startSound, { capture: true });
+addEventListener("pointerdown", startSound, { capture: true });
+
 // A touch screen shows the keys of each screen as buttons: a coarse pointer,
 // or the first touch.
 function useTouchKeys() {
@@ -191,10 +202,8 @@ async function open(source) {
     sound: $("sound"), prompt: $("prompt"), keyButtons: $("touch-keys"),
     onUnsaved: (held) => { unsavedEdit = held; },
   });
-  if (window.AudioContext) {
-    screen.audio = page.audio || (page.audio = new AudioContext());
-    if (screen.audio.state === "suspended") screen.audio.resume().catch(() => {});
-  }
+  screen.audio = page.audio;
+  shown = screen;
   $("screen").focus();
   let result;
   try {
