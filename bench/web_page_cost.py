@@ -3,8 +3,10 @@
 same way: the page's size, navigation to the about screen (the game folder
 opened as soon as the page has loaded), key to frame (a key event to the
 screen's rows changed, and to the next frame the browser paints), a save in
-the origin's private file system, and the main thread's busy time while the
-program waits for a key. Medians.
+the origin's private file system, and the main thread's busy time over 10 s
+while the program waits for a key at each kind of prompt. Medians, each with
+its goal: the page within 350 KB, idle within 2x the blank page at every
+prompt, load to the about screen within 2x, key to painted frame within 1.5x.
 
     bench/web_page_cost.py build-web/tamberlyx.html build-web/make_sample_game.js [RUNS]
 """
@@ -63,8 +65,15 @@ def load_time(driver):
     return driver.execute_script("return performance.getEntriesByType('navigation')[0].loadEventEnd;")
 
 
-def busy_seconds(driver, seconds):
-    """The main thread's task time while nothing happens for `seconds`."""
+IDLE_SECONDS = 10
+# A prompt's own frame and bells are over by then; the cursor's blink is not.
+SETTLE_SECONDS = 1
+
+
+def busy_seconds(driver, seconds=IDLE_SECONDS):
+    """The main thread's task time while nothing happens for `seconds`, from
+    SETTLE_SECONDS after the prompt showed."""
+    time.sleep(SETTLE_SECONDS)
     def task_duration():
         metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
         return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
@@ -116,9 +125,22 @@ def main(page, sample, runs=15):
             abouts.append(driver.execute_script("return probe.about;"))
         driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
 
+        idle_page = {"the about screen": busy_seconds(driver)}
         pane.keys("Space")
         pane.wait_row(9, "Choose position to edit [1..4] or [Q] to quit:")
-        idle_page = busy_seconds(driver, 3)
+        idle_page["the position menu"] = busy_seconds(driver)
+        for key, row, text, name in [("1", 21, "Please type [Y]es or [N]o:", "the Y/N question"),
+                                     ("y", 20, "Please choose an attribute [A..W] or [ESC] to quit:", "the attribute choice"),
+                                     ("a", 22, "Enter a new value for Strength [ 22 ]:", "the number field (cursor shown)")]:
+            pane.keys(key)
+            pane.wait_row(row, text)
+            idle_page[name] = busy_seconds(driver)
+        pane.keys("Escape")
+        pane.wait_row(24, "Entry aborted... Press a Key to Continue...")
+        pane.keys("x")
+        pane.wait_row(20, "Please choose an attribute [A..W] or [ESC] to quit:")
+        pane.keys("Escape")
+        pane.wait_row(9, MENU_PROMPT)
         driver.execute_script("probe.keys = [];")
         keys = []
         for _ in range(runs):
@@ -135,7 +157,7 @@ def main(page, sample, runs=15):
             saves.append(driver.execute_script("return probe.menu;"))
 
         driver.get(base + "blank.html")
-        idle_blank = busy_seconds(driver, 3)
+        idle_blank = busy_seconds(driver)
         driver.execute_script("probe.keys = [];")
         blank_pane = WebPane(driver, lambda: None)
         for n in range(2 * runs):
@@ -148,17 +170,27 @@ def main(page, sample, runs=15):
         for folder in (site, game, downloads, profile):
             shutil.rmtree(folder, ignore_errors=True)
 
-    print("tamberlyx.html: %d bytes" % os.path.getsize(page))
-    print("load event (ms, median of %d): page %.1f, blank page %.1f" % (runs, median(page_loads), median(blank_loads)))
-    print("navigation to the about screen (ms): %.1f (%.2fx the blank page's load)"
-          % (median(abouts), median(abouts) / median(blank_loads)))
-    print("key to rows changed (ms, median of %d): page %.2f, blank page %.2f"
-          % (len(page_keys), median([k[0] for k in page_keys]), median([k[0] for k in blank_keys])))
-    print("key to the next painted frame (ms): page %.2f, blank page %.2f"
-          % (median([k[1] for k in page_keys]), median([k[1] for k in blank_keys])))
+    size = os.path.getsize(page)
+    about, blank_load = median(abouts), median(blank_loads)
+    page_frame = median([k[1] for k in page_keys])
+    blank_frame = median([k[1] for k in blank_keys])
+    rows = [("the page's size (bytes)", size, 350 * 1024, None, "within 350 KB")]
+    rows.append(("load to the about screen (ms)", about, blank_load, 2.0, "within 2x the blank page's load"))
+    rows.append(("key to rows changed (ms)", median([k[0] for k in page_keys]), median([k[0] for k in blank_keys]),
+                 None, ""))
+    rows.append(("key to the next painted frame (ms)", page_frame, blank_frame, 1.5, "within 1.5x"))
+    for name, busy in idle_page.items():
+        rows.append(("idle at %s (ms of main thread per %d s)" % (name, IDLE_SECONDS), busy * 1000,
+                     idle_blank * 1000, 2.0, "within 2x"))
+    print("%-62s %10s %10s %7s  %s" % ("median of %d runs" % runs, "page", "blank", "ratio", "goal"))
+    for name, value, floor, goal, words in rows:
+        ratio = value / floor if floor else float("nan")
+        met = (value <= floor) if goal is None and words else (ratio <= goal if goal else True)
+        print("%-62s %10.2f %10.2f %6.2fx  %s%s" % (name, value, floor, ratio, words, "" if not words else
+                                                      (" (met)" if met else " (NOT met)")))
     print("a save, key to the menu drawn (ms, median of %d): %.1f" % (len(saves), median(saves)))
-    print("main thread busy while waiting 3 s for a key (ms): page %.2f, blank page %.2f"
-          % (idle_page * 1000, idle_blank * 1000))
+    print("the page's own load event (ms): %.1f" % median(page_loads))
+    print("idle: measured from %d s after each prompt showed, with the cursor's blink of 5 s still on" % SETTLE_SECONDS)
 
 
 if __name__ == "__main__":

@@ -17,13 +17,14 @@ target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
 # file calls give the browser its thread back (Asyncify) until they are
 # answered. Linked for size (the page is fetched whole) but compiled for
 # speed: compiled for size, more functions stay calls that Asyncify
-# instruments, and the page grows.
+# instruments, and the page grows. Its WebAssembly goes into the page
+# compressed, and the page unpacks it with the browser's own decompression.
 # The saved call stack of a wait has room to spare (the default is 4 KB).
 add_executable(tamberlyx src/main/main.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
 set_target_properties(tamberlyx PROPERTIES SUFFIX ".js")
 target_link_options(tamberlyx PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sSINGLE_FILE -sMODULARIZE -sEXPORT_NAME=createTamberlyx -sINVOKE_RUN=0
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createTamberlyx -sINVOKE_RUN=0
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sFILESYSTEM=1
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tamberlyx_read_key
   -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,lengthBytesUTF8
@@ -37,15 +38,17 @@ cmake_language(DEFER CALL set_target_properties make_sample_game PROPERTIES SUFF
 find_program(PYTHON3 python3 REQUIRED)
 set(TAMBERLYX_WEB_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/web)
 set(TAMBERLYX_PAGE ${CMAKE_BINARY_DIR}/tamberlyx.html)
-# The page's scripts: the game folder, the screen and its keys, the page.
+# The page's scripts: the game folder, the zip of a save, the screen and its keys, the page.
 set(TAMBERLYX_PAGE_SCRIPTS
   ${TAMBERLYX_WEB_SOURCES}/folders.js
+  ${TAMBERLYX_WEB_SOURCES}/zip.js
   ${TAMBERLYX_WEB_SOURCES}/screen.js
   ${TAMBERLYX_WEB_SOURCES}/page.js
 )
 add_custom_command(OUTPUT ${TAMBERLYX_PAGE}
   COMMAND ${PYTHON3} ${TAMBERLYX_WEB_SOURCES}/assemble_page.py ${TAMBERLYX_WEB_SOURCES}/page.html
-          ${TAMBERLYX_WEB_SOURCES}/page.css $<TARGET_FILE:tamberlyx> ${PROJECT_VERSION} ${TAMBERLYX_ISSUES_URL}
+          ${TAMBERLYX_WEB_SOURCES}/page.css $<TARGET_FILE:tamberlyx> ${CMAKE_BINARY_DIR}/tamberlyx.wasm
+          ${PROJECT_VERSION} ${TAMBERLYX_ISSUES_URL}
           ${TAMBERLYX_PAGE} ${TAMBERLYX_PAGE_SCRIPTS}
   DEPENDS tamberlyx ${TAMBERLYX_WEB_SOURCES}/assemble_page.py ${TAMBERLYX_WEB_SOURCES}/page.html
           ${TAMBERLYX_WEB_SOURCES}/page.css ${TAMBERLYX_PAGE_SCRIPTS}
@@ -95,7 +98,8 @@ tamberlyx_seconds(TAMBERLYX_WEB_UNIT_SECONDS 120)
 tamberlyx_seconds(TAMBERLYX_WEB_E2E_SECONDS 300)
 set_tests_properties(web.unit PROPERTIES TIMEOUT ${TAMBERLYX_WEB_UNIT_SECONDS})
 
-# The page in headless Chromium, served on 127.0.0.1.
+# The page in headless Chromium (selenium) and Firefox ESR (puppeteer-core over
+# WebDriver BiDi, from tools/node), served on 127.0.0.1.
 file(GLOB TAMBERLYX_WEB_E2E CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/web_*.py)
 list(FILTER TAMBERLYX_WEB_E2E EXCLUDE REGEX "web_harness\\.py$")
 foreach(test_file ${TAMBERLYX_WEB_E2E})
@@ -104,5 +108,5 @@ foreach(test_file ${TAMBERLYX_WEB_E2E})
     COMMAND ${BROWSER_PYTHON3} -m unittest -v ${test_name}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e)
   set_tests_properties(web.e2e.${test_name} PROPERTIES TIMEOUT ${TAMBERLYX_WEB_E2E_SECONDS}
-    ENVIRONMENT "TAMBERLYX_PAGE=${TAMBERLYX_PAGE};TAMBERLYX_SAMPLE=$<TARGET_FILE:make_sample_game>;TAMBERLYX_NODE=${NODE};TAMBERLYX_TIME_SCALE=${TAMBERLYX_TIME_SCALE}")
+    ENVIRONMENT "TAMBERLYX_PAGE=${TAMBERLYX_PAGE};TAMBERLYX_SAMPLE=$<TARGET_FILE:make_sample_game>;TAMBERLYX_NODE=${NODE};TAMBERLYX_TIME_SCALE=${TAMBERLYX_TIME_SCALE};TAMBERLYX_NODE_MODULES=${CMAKE_SOURCE_DIR}/tools/node/node_modules")
 endforeach()

@@ -4,6 +4,8 @@
 # packages with apt-get when run as root, else names them with the command that
 # does. A package of another machine (NAME:arm64) first has dpkg take that
 # machine's packages.
+# The browser tests' node packages (tools/node, pinned by its package-lock.json)
+# are installed the same way, with npm ci into tools/node/node_modules.
 #   tools/check-deps.sh build test     check, install as root
 #   tools/check-deps.sh --list all     print the package names only
 set -u
@@ -61,6 +63,8 @@ web      python3                     cmd:python3
 browser  chromium                    cmd:chromium
 browser  chromium-driver             cmd:chromedriver
 browser  python3-selenium            file:/usr/lib/python3/dist-packages/selenium/__init__.py
+browser  firefox-esr                 cmd:firefox-esr
+browser  npm                         cmd:npm
 '
 purposes='build test lint bench fuzz package portable portable-test windows web browser'
 
@@ -109,7 +113,32 @@ if [ $list_only -eq 1 ]; then
   printf '%s\n' "${packages[@]}"
   exit 0
 fi
-[ ${#missing[@]} -eq 0 ] && exit 0
+
+# The node packages the browser tests drive Firefox with, as the lock file pins them.
+node_folder="$(cd "$(dirname "$0")" && pwd)/node"
+node_packages_missing() {
+  case "$wanted" in *" browser "*) ;; *) return 1 ;; esac
+  # npm ci writes this last; an older one was laid by another lock file.
+  local installed="$node_folder/node_modules/.package-lock.json"
+  [ ! "$installed" -nt "$node_folder/package-lock.json" ]
+}
+install_node_packages() {
+  node_packages_missing || return 0
+  if [ "$EUID" -eq 0 ] && command -v npm >/dev/null 2>&1; then
+    echo "Installing the browser tests' node packages into $node_folder/node_modules"
+    npm ci --prefix "$node_folder" --no-audit --no-fund --loglevel=error >/dev/null && return 0
+    echo "npm could not install the packages of $node_folder" >&2
+    return 1
+  fi
+  echo "Missing for browser: the node packages of $node_folder" >&2
+  echo "Install them with: npm ci --prefix $node_folder" >&2
+  return 1
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  install_node_packages
+  exit
+fi
 label="${wanted# }"
 label="${label% }"
 label="${label// /, }"
@@ -126,7 +155,8 @@ if [ "$EUID" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
     dpkg --print-foreign-architectures | grep -qx "$machine" || dpkg --add-architecture "$machine"
   done
   if apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
-    exit 0
+    install_node_packages
+    exit
   fi
   echo "apt-get could not install: ${missing[*]}" >&2
   exit 1

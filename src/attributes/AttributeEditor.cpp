@@ -28,6 +28,7 @@ void EditAttributes(EditorState& state, Console& console) {
     if (value) {
       state.AttributeValues[*index] = static_cast<std::int16_t>(*value);
       state.ChangeFlag = 1;
+      console.HoldUnsavedEdit(true);
     }
   }
 }

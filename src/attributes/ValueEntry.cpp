@@ -29,7 +29,7 @@ void DrawAttributeScreen(const EditorState& state, Console& console, std::initia
 
 std::optional<int> ChooseAttribute(Console& console) {
   for (;;) {
-    const KeyString key = UpperCase(console.WaitKey());
+    const KeyString key = UpperCase(console.WaitKey(AskedKeys::kAttribute));
     if (key == OneByte(kEscape)) return std::nullopt;
     if (key >= "A" && key <= "W") {
       console.PrintLine(key);

@@ -34,15 +34,16 @@ KeyString Console::PollKey() {
   return key;
 }
 
-void Console::AwaitKey() {
+void Console::AwaitKey(AskedKeys asked) {
   if (!waiting_.empty()) return;
+  host_.OfferKeys(asked);
   PresentFrame();
   if (auto key = host_.ReadKey(true)) waiting_.push_back(std::move(*key));
 }
 
-KeyString Console::WaitKey() {
+KeyString Console::WaitKey(AskedKeys asked) {
   for (;;) {
-    AwaitKey();
+    AwaitKey(asked);
     KeyString key = PollKey();
     if (!key.empty()) return key;
   }

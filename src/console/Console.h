@@ -36,11 +36,16 @@ class Console {
   // Returns the oldest unread key, or the empty string when none is waiting.
   KeyString PollKey();
 
-  // Shows the frame, then blocks until a key is waiting, without reading it.
-  void AwaitKey();
+  // Shows the frame, then blocks until a key is waiting, without reading it;
+  // `asked` says which keys the prompt takes.
+  void AwaitKey(AskedKeys asked = AskedKeys::kAnyKey);
 
-  // Shows the frame, waits for one key press and returns it.
-  KeyString WaitKey();
+  // Shows the frame, waits for one key press and returns it; `asked` says
+  // which keys the prompt takes.
+  KeyString WaitKey(AskedKeys asked = AskedKeys::kAnyKey);
+
+  // Tells the host whether an edit is held that no save has written yet.
+  void HoldUnsavedEdit(bool held) { host_.HoldUnsavedEdit(held); }
 
   int CursorRow() const { return screen_.CursorRow(); }
   int CursorColumn() const { return screen_.CursorColumn(); }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "console/AskedKeys.h"
 #include "console/ByteString.h"
 #include "console/Screen.h"
 
@@ -24,6 +25,15 @@ class ConsoleHost {
   // Shows `title`, a text with nothing in it that acts, as the title of the
   // window the program runs in, where the place it runs in has one.
   virtual void ShowTitle(const std::string& /*title*/) {}
+
+  // Tells which keys the prompt about to wait takes, before its frame is
+  // shown; a host with keys of its own to tap shows those, the others ignore it.
+  virtual void OfferKeys(AskedKeys /*asked*/) {}
+
+  // Tells whether an edit is held that no save has written yet, so that a
+  // host the user can leave without a word (a page) asks first; the others
+  // ignore it.
+  virtual void HoldUnsavedEdit(bool /*held*/) {}
 
   // Gives the place it runs in back as the host found it (modes, cursor,
   // the user's screen), then leaves the rows `last` showed readable there.

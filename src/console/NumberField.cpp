@@ -25,7 +25,7 @@ int ReadNumber(Console& console) {
     console.PrintText("   ");
     console.MoveCursor(row, column, true);
     console.PrintText(entry);
-    const KeyString key = console.WaitKey();
+    const KeyString key = console.WaitKey(AskedKeys::kNumber);
     if (IsDigit(key) && entry.size() < kFieldWidth) {
       entry += key;
     } else if (key == OneByte(kBackspace) && !entry.empty()) {

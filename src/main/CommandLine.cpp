@@ -6,6 +6,7 @@
 #include "console/QuotedText.h"
 #include "main/CommandTable.h"
 #include "main/Commands.h"
+#include "state/ProgramTexts.h"
 #include "storage/GameFolder.h"
 
 namespace tamberlyx {
@@ -77,6 +78,7 @@ std::string RefusalText(const GameFolderCheck& check) {
     case FolderVerdict::kUnlisted: return "cannot list the folder " + folder + ": " + Reason(check.error);
     case FolderVerdict::kSaveFolder:
       return folder + " is a save folder; the game's folder is the one above it: " + game;
+    case FolderVerdict::kSaveFolderAlone: return folder + " is a save folder: " + kChooseFolderAbove;
     case FolderVerdict::kGameFolderBelow:
       return folder + " is not the game's folder, but the folder " + game + " in it is";
     case FolderVerdict::kGameFolder:
@@ -149,8 +151,9 @@ StartDecision StartWithoutFolder(const PlatformTexts& texts, FileSystem& files, 
                                  const GamePlaces& places, GameFolderAsker ask) {
   const GameFolderCheck check = CheckGameFolder(files);
   if (check.verdict == FolderVerdict::kGameFolder) return {true, 0, {}};
-  const bool points_to_game =
-      check.verdict == FolderVerdict::kSaveFolder || check.verdict == FolderVerdict::kGameFolderBelow;
+  const bool points_to_game = check.verdict == FolderVerdict::kSaveFolder ||
+                              check.verdict == FolderVerdict::kSaveFolderAlone ||
+                              check.verdict == FolderVerdict::kGameFolderBelow;
   std::optional<GameSearch> search;
   if (!points_to_game && places) {
     search = SearchForGame(files, places());

@@ -46,7 +46,7 @@ void ShowAboutScreen(Console& console) {
 // Between polls it sleeps until a key is waiting, so the loop never spins.
 KeyString AskYesOrNo(Console& console) {
   for (;;) {
-    console.AwaitKey();
+    console.AwaitKey(AskedKeys::kYesNo);
     KeyString key = UpperCase(console.PollKey());
     if (key == "Y" || key == "N") return key;
   }
@@ -90,7 +90,7 @@ void AskToSave(EditorState& state, Console& console, FileSystem& files) {
   console.ClearScreen();
   console.PrintText("Do you wish to save your new attribute settings [Y/N]? ");
   for (;;) {
-    const KeyString answer = UpperCase(console.WaitKey());
+    const KeyString answer = UpperCase(console.WaitKey(AskedKeys::kYesNo));
     if (answer == "N") return;
     if (answer == "Y") break;
   }
@@ -120,6 +120,8 @@ int RunEditor(Console& console, FileSystem& files) {
     if (!ConfirmDecodedValues(state, console)) return 0;
     EditAttributes(state, console);
     if (state.ChangeFlag == 1) AskToSave(state, console, files);
+    // Saved, refused or failed: the edit is gone from the screens with the next position.
+    console.HoldUnsavedEdit(false);
   }
   SayFarewell(console);
   return 0;

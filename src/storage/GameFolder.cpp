@@ -64,10 +64,17 @@ GameFolderCheck CheckGameFolder(FileSystem& files) {
   }
   const bool save_folder =
       IsSaveFolderName(LastPart(check.folder)) || FindEntry(entries, "player.dat", EntryKind::kFile);
-  if (save_folder && check.folder != "." && HoldsSaveFolders(files, "..")) {
-    check.verdict = FolderVerdict::kSaveFolder;
-    check.game_folder = ParentName(check.folder);
-    return check;
+  if (save_folder && check.folder != ".") {
+    const std::optional<std::vector<FolderEntry>> above = files.ListFolder("..");
+    if (!above) {
+      check.verdict = FolderVerdict::kSaveFolderAlone;
+      return check;
+    }
+    if (HoldsSaveFolders(*above)) {
+      check.verdict = FolderVerdict::kSaveFolder;
+      check.game_folder = ParentName(check.folder);
+      return check;
+    }
   }
   // The first in byte order, without sorting: a folder that comes after the best so far is not listed.
   const FolderEntry* below = nullptr;

@@ -12,6 +12,7 @@ enum class FolderVerdict {
   kGameFolder,       // it holds at least one of save1 ... save4
   kUnlisted,         // it cannot be listed
   kSaveFolder,       // it is a save folder, and the folder above it is the game's
+  kSaveFolderAlone,  // it is a save folder, and the folder above it cannot be seen (a page's picked folder)
   kGameFolderBelow,  // one of its folders is the game's
   kNotGameFolder,    // none of these
 };
@@ -30,7 +31,8 @@ bool HoldsSaveFolders(const std::vector<FolderEntry>& entries);
 // Judges the current folder: the game's folder when it holds one of the save
 // folders save1 ... save4 (in any letter case); else a save folder (named
 // save1 ... save4, or holding player.dat) when the folder above is the
-// game's; else the first of its folders, in byte order, that is the game's.
+// game's or cannot be listed; else the first of its folders, in byte order,
+// that is the game's.
 GameFolderCheck CheckGameFolder(FileSystem& files);
 
 }  // namespace tamberlyx

@@ -27,7 +27,7 @@ void DrawMenu(const EditorState& state, Console& console) {
 // Waits for q, Q, Esc (0 then) or a digit 1 to 4; other keys do nothing.
 int WaitForChoice(Console& console) {
   for (;;) {
-    const KeyString key = LowerCase(console.WaitKey());
+    const KeyString key = LowerCase(console.WaitKey(AskedKeys::kPosition));
     if (key == "q" || key == OneByte(kEscape)) return 0;
     if (key >= "1" && key <= "4") return key[0] - '0';
   }

@@ -2,7 +2,10 @@
 in Firefox and Safari): the folder comes as an upload, and a save offers the
 new PLAYER.DAT and PLAYER.OLD as downloads; and no request leaves the page."""
 import os
+import shutil
+import tempfile
 import unittest
+import zipfile
 
 from selenium.webdriver.common.by import By
 
@@ -11,6 +14,11 @@ from web_harness import PAGE, WebPane, WebTestCase
 
 
 class WebDownloadsTest(WebTestCase):
+    def file_links(self):
+        """The links of the files one by one, without the zips."""
+        return [link for link in self.driver.find_elements(By.CSS_SELECTOR, "#download-files a")
+                if not link.text.endswith(".zip")]
+
     def upload_game_folder(self, url=None):
         self.load(hide_picker=True, url=url)
         self.assertEqual(self.driver.execute_script("return typeof window.showDirectoryPicker;"), "undefined")
@@ -32,10 +40,11 @@ class WebDownloadsTest(WebTestCase):
         offer = self.driver.find_element(By.ID, "downloads")
         self.assertTrue(offer.is_displayed())
         self.assertIn("cannot write to your game folder", offer.text)
-        self.assertIn("Into the folder SAVE1:", offer.text)
+        self.assertIn("The folder SAVE1:", offer.text)
         links = self.driver.find_elements(By.CSS_SELECTOR, "#download-files a")
-        self.assertEqual([link.text for link in links], ["Download PLAYER.DAT", "Download PLAYER.OLD"])
-        for link in links:
+        self.assertEqual([link.text for link in links],
+                         ["Download SAVE1.zip", "Download PLAYER.DAT of SAVE1", "Download PLAYER.OLD of SAVE1"])
+        for link in self.file_links():
             link.click()
         self.wait_for_downloads(["PLAYER.DAT", "PLAYER.OLD"])
         with open(os.path.join(self.downloads, "PLAYER.DAT"), "rb") as f:
@@ -56,7 +65,7 @@ class WebDownloadsTest(WebTestCase):
         reach_save_question(pane, value="40")
         pane.keys("y")
         pane.wait_row(9, MENU_PROMPT)
-        for link in self.driver.find_elements(By.CSS_SELECTOR, "#download-files a"):
+        for link in self.file_links():
             link.click()
         self.wait_for_downloads(["PLAYER.DAT", "PLAYER.OLD"])
         with open(os.path.join(self.downloads, "PLAYER.DAT"), "rb") as f:
@@ -71,8 +80,45 @@ class WebDownloadsTest(WebTestCase):
             pane.keys("y")
             pane.wait_row(9, MENU_PROMPT)
         titles = [title.text for title in self.driver.find_elements(By.CSS_SELECTOR, "#download-files h3")]
-        self.assertEqual(titles, ["Into the folder SAVE1:", "Into the folder SAVE2:"])
-        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#download-files a")), 4)
+        self.assertEqual(titles, ["The folder SAVE1:", "The folder SAVE2:"])
+        self.assertEqual([link.text for link in self.file_links()],
+                         ["Download PLAYER.DAT of SAVE1", "Download PLAYER.OLD of SAVE1",
+                          "Download PLAYER.DAT of SAVE2", "Download PLAYER.OLD of SAVE2"])
+
+    def test_each_folders_zip_unpacks_over_the_game_folder_in_its_own_spelling(self):
+        # The second save folder as a player's copy may spell it.
+        os.rename(os.path.join(self.game, "SAVE2"), os.path.join(self.game, "Save2"))
+        before = {name: self.game_file(name, "PLAYER.DAT") for name in ("SAVE1", "Save2")}
+        pane = self.upload_game_folder()
+        for position, value in (("1", "30"), ("2", "41")):
+            reach_save_question(pane, position=position, value=value)
+            pane.keys("y")
+            pane.wait_row(9, MENU_PROMPT)
+        for name in ("SAVE1.zip", "Save2.zip"):
+            self.driver.find_element(By.LINK_TEXT, "Download " + name).click()
+        self.wait_for_downloads(["SAVE1.zip", "Save2.zip"])
+        unpacked = tempfile.mkdtemp(prefix="tamberlyx-unpacked-")
+        self.addCleanup(shutil.rmtree, unpacked, True)
+        shutil.copytree(self.game, unpacked, dirs_exist_ok=True)
+        for folder, value, name in (("SAVE1", 30, "SAVE1.zip"), ("Save2", 41, "Save2.zip")):
+            with self.subTest(name), zipfile.ZipFile(os.path.join(self.downloads, name)) as archive:
+                self.assertIsNone(archive.testzip())
+                self.assertEqual(archive.namelist(), [folder + "/PLAYER.DAT", folder + "/PLAYER.OLD"])
+                self.assertEqual({i.compress_type for i in archive.infolist()}, {zipfile.ZIP_STORED})
+                archive.extractall(unpacked)
+                with open(os.path.join(unpacked, folder, "PLAYER.DAT"), "rb") as f:
+                    written = f.read()
+                with open(os.path.join(unpacked, folder, "PLAYER.OLD"), "rb") as f:
+                    self.assertEqual(f.read(), before[folder])
+                if folder == "SAVE1":
+                    self.assertEqual(decode(written, 0, 90), value)
+                self.assertEqual([i for i in range(len(written)) if written[i] != before[folder][i]], [31])
+                self.assertEqual(sorted(os.listdir(os.path.join(unpacked, folder))), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
+        # Nothing else of the game folder changed, and nothing came beside it.
+        self.assertEqual(sorted(os.listdir(unpacked)), sorted(os.listdir(self.game)))
+        for folder in ("SAVE3", "SAVE4"):
+            if os.path.isdir(os.path.join(self.game, folder)):
+                self.assertEqual(sorted(os.listdir(os.path.join(unpacked, folder))), self.names_in(folder))
 
     def test_the_page_opened_from_the_disk_runs(self):
         pane = self.upload_game_folder(url="file://" + os.path.abspath(PAGE))
@@ -87,7 +133,8 @@ class WebDownloadsTest(WebTestCase):
         pane.wait_row(9, MENU_PROMPT)
         for link in self.driver.find_elements(By.CSS_SELECTOR, "#download-files a"):
             link.click()
-        self.wait_for_downloads(["PLAYER.DAT", "PLAYER.OLD"])
+        self.wait_for_downloads(["PLAYER.DAT", "PLAYER.OLD", "SAVE1.zip"])
+        self.driver.find_element(By.ID, "screen").click()
         blocked = self.driver.execute_async_script(
             "const done = arguments[0];"
             "fetch('http://127.0.0.1:%d/asked').then(() => done('fetched'), () => done('blocked'));"

@@ -81,6 +81,8 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         reach_save_question(pane)
         pane.chord(Keys.CONTROL, "c")
         self.assertEqual(pane.exit_status(), 130)
+        self.assertEqual(pane.end_words(), "Ended with Ctrl+C; nothing was saved.")
+        self.assertEqual(pane.end_message(), "")
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
         self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT"])
 
@@ -168,14 +170,27 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), bytes(second))
         self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
 
-    def test_a_folder_without_save_folders_is_refused_in_the_command_lines_words(self):
+    def test_a_save_folder_picked_is_refused_with_the_command_lines_hint(self):
         self.load()
         self.lay_game_folder()
         pane = self.open_game_folder(name="game/SAVE1", expect_screen=False)
         self.assertEqual(pane.exit_status(), 1)
-        self.assertEqual(pane.end_message(),
-                         "tamberlyx: '/SAVE1' is not the game's folder: it holds none of save1 ... save4")
+        self.assertEqual(pane.end_message(), "tamberlyx: '/SAVE1' is a save folder: choose the folder above it,"
+                         " the one that holds SAVE1 to SAVE4")
+        self.assertNotIn("status", pane.end_words())
         self.assertFalse(self.driver.find_element(By.ID, "screen").is_displayed())
+
+    def test_a_folder_without_save_folders_is_refused_in_the_command_lines_words(self):
+        os.mkdir(os.path.join(self.game, "MAPS"))
+        with open(os.path.join(self.game, "MAPS", "LEV.ARK"), "wb") as out:
+            out.write(b"map")
+        self.load()
+        self.lay_game_folder()
+        pane = self.open_game_folder(name="game/MAPS", expect_screen=False)
+        self.assertEqual(pane.exit_status(), 1)
+        self.assertEqual(pane.end_message(),
+                         "tamberlyx: '/MAPS' is not the game's folder: it holds none of save1 ... save4")
+        self.assertEqual(pane.end_words(), "The program has ended; the lines above say why.")
 
     def test_a_folder_that_holds_the_game_folder_is_refused_with_its_name(self):
         inner = os.path.join(self.game, "UnderWorld")

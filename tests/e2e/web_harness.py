@@ -122,12 +122,16 @@ class WebPane(Pane):
     def exit_status(self):
         self.wait_for(self.ended, "the program to end")
         if self.status is None:
-            self.status = int(self.driver.find_element(By.ID, "end-status").text)
+            self.status = int(self.driver.find_element(By.ID, "end").get_attribute("data-status"))
             self.on_end()
         return self.status
 
     def end_message(self):
         return self.driver.find_element(By.ID, "end-message").text
+
+    def end_words(self):
+        """What the page says of the end, in place of the exit status."""
+        return self.driver.find_element(By.ID, "end-words").text
 
 
 class WebTestCase(unittest.TestCase):

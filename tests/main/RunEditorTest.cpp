@@ -183,5 +183,43 @@ TEST_F(RunEditorTest, EscapeInTheCalibrationEndsTheProgramAtOnce) {
   EXPECT_EQ(Listing("SAVE2"), before);
 }
 
+// Each prompt of the typical run offers the keys it takes, and the edit is
+// held as unsaved from the value accepted until the save question is answered.
+TEST_F(RunEditorTest, EachPromptOffersItsKeysAndTheEditIsHeldUntilSaved) {
+  s_.host.TypeAll({" ", "1", "y", "a", "3", "0", kEnter, kEsc, "y", "q"});
+  EXPECT_EQ(Run(), 0);
+  struct Offer {
+    int row;
+    const char* text;  // how the row begins
+    AskedKeys asked;
+  };
+  const Offer offers[] = {
+      {24, "Press a Key to Continue...", AskedKeys::kAnyKey},
+      {9, kMenuPrompt, AskedKeys::kPosition},
+      {21, "Please type [Y]es or [N]o:", AskedKeys::kYesNo},
+      {20, "Please choose an attribute [A..W] or [ESC] to quit:", AskedKeys::kAttribute},
+      {22, "Enter a new value for Strength [", AskedKeys::kNumber},
+      {1, kSaveQuestion, AskedKeys::kYesNo},
+  };
+  std::size_t from = 0;
+  for (const Offer& offer : offers) {
+    SCOPED_TRACE(offer.text);
+    std::size_t frame = from;
+    while (frame < frames().size() && !frames()[frame].Line(offer.row).starts_with(offer.text)) ++frame;
+    ASSERT_LT(frame, frames().size());
+    EXPECT_EQ(frames()[frame].asked, offer.asked);
+    from = frame;
+  }
+  EXPECT_EQ(s_.host.unsaved_edit, (std::vector<bool>{true, false}));
+}
+
+TEST(AskedKeysTest, EachPromptTakesTheKeysItsScreenAsks) {
+  EXPECT_EQ(KeysAsked(AskedKeys::kAnyKey), "");
+  EXPECT_EQ(KeysAsked(AskedKeys::kPosition), "1234q");
+  EXPECT_EQ(KeysAsked(AskedKeys::kYesNo), "yn");
+  EXPECT_EQ(KeysAsked(AskedKeys::kAttribute), "abcdefghijklmnopqrstuvw\x1b");
+  EXPECT_EQ(KeysAsked(AskedKeys::kNumber), "1234567890\b\r\x1b");
+}
+
 }  // namespace
 }  // namespace tamberlyx

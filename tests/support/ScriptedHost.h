@@ -24,6 +24,7 @@ struct Frame {
   int column = 1;
   bool cursor_visible = false;
   int beeps = 0;
+  AskedKeys asked = AskedKeys::kAnyKey;  // the keys the prompt offered with this frame
 
   const std::string& Line(int number) const { return rows[number - 1]; }
 };
@@ -50,8 +51,12 @@ class ScriptedHost : public ConsoleHost {
     frame.column = screen.DrawColumn();
     frame.cursor_visible = screen.CursorVisible();
     frame.beeps = beeps;
+    frame.asked = asked_;
     frames.push_back(std::move(frame));
   }
+
+  void OfferKeys(AskedKeys asked) override { asked_ = asked; }
+  void HoldUnsavedEdit(bool held) override { unsaved_edit.push_back(held); }
 
   std::optional<KeyString> ReadKey(bool wait) override {
     if (keys_.empty()) {
@@ -67,9 +72,11 @@ class ScriptedHost : public ConsoleHost {
 
   std::vector<Frame> frames;
   std::vector<std::string> titles;  // every title shown, in order
+  std::vector<bool> unsaved_edit;   // each HoldUnsavedEdit, in order
 
  private:
   std::deque<KeyString> keys_;
+  AskedKeys asked_ = AskedKeys::kAnyKey;
 };
 
 // The host core over a window whose size the test sets, and a script of

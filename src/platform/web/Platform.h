@@ -56,7 +56,11 @@ inline constexpr GlyphCharset kCommandGlyphs = GlyphCharset::kUtf8;
 // Readies the run for its saves; a page has no file size limit signal.
 inline void PrepareForSaves() {}
 
-// The exit status of a run that Ctrl+C ended, as a POSIX shell reports it.
-inline int EndByStopSignal(int stop_signal) { return 128 + stop_signal; }
+// Tells the page that Ctrl+C ended the run, for it to say so in words;
+// the exit status as a POSIX shell reports it.
+inline int EndByStopSignal(int stop_signal) {
+  SayEndedByStop(kEndedByCtrlC);
+  return 128 + stop_signal;
+}
 
 }  // namespace tamberlyx::platform

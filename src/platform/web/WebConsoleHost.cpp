@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <csignal>
+#include <string_view>
 
 #include "console/Cp437.h"
 #include "platform/web/WebKeys.h"
@@ -27,6 +28,11 @@ EM_JS(void, web_ring_bell, (int count), { Module.page.screen.ringBell(count); })
 EM_JS(int, web_take_key, (), { return Module.page.screen.takeKey(); });
 EM_ASYNC_JS(int, web_wait_key, (), { return await Module.page.screen.waitKey(); });
 EM_JS(void, web_screen_close, (), { Module.page.screen.close(); });
+EM_JS(void, web_offer_keys, (const char* keys, int size), {
+  Module.page.screen.offerKeys(Array.from(HEAPU8.subarray(keys, keys + size)));
+});
+EM_JS(void, web_hold_unsaved_edit, (int held), { Module.page.screen.holdUnsavedEdit(held !== 0); });
+EM_JS(void, web_say_end, (const char* words), { Module.page.endWords = UTF8ToString(words); });
 // clang-format on
 
 // The key the page's queue holds as a number: a byte, 256 + a scan code for
@@ -58,6 +64,15 @@ void WebConsoleHost::DrawCells(const Screen& screen, int row, ColumnSpan /*span*
 void WebConsoleHost::FinishFrame(const Screen& screen) {
   web_place_cursor(screen.DrawRow(), screen.DrawColumn(), screen.CursorVisible() ? 1 : 0);
 }
+
+void WebConsoleHost::OfferKeys(AskedKeys asked) {
+  const std::string_view keys = KeysAsked(asked);
+  web_offer_keys(keys.data(), static_cast<int>(keys.size()));
+}
+
+void WebConsoleHost::HoldUnsavedEdit(bool held) { web_hold_unsaved_edit(held ? 1 : 0); }
+
+void SayEndedByStop(const char* words) { web_say_end(words); }
 
 void WebConsoleHost::RingBells(int beeps) {
   if (beeps > 0) web_ring_bell(beeps);

@@ -15,6 +15,11 @@ namespace tamberlyx {
 // showing the last screen, without the cursor.
 class WebConsoleHost final : public HostCore {
  public:
+  // Shows the keys `asked` as buttons where the page has a touch screen.
+  void OfferKeys(AskedKeys asked) override;
+  // Makes leaving the page ask first while `held`.
+  void HoldUnsavedEdit(bool held) override;
+
   // Takes over the page's screen; returns nullptr with `error` set when the
   // page has none.
   static std::unique_ptr<WebConsoleHost> Open(std::string& error);
@@ -31,5 +36,8 @@ class WebConsoleHost final : public HostCore {
   void GiveBack() override;
   void ShowAfterExit(const Screen& last) override;
 };
+
+// Tells the page the words its end says in place of the exit status.
+void SayEndedByStop(const char* words);
 
 }  // namespace tamberlyx

@@ -18,11 +18,11 @@ constexpr int kOwnerReadWrite = 0644;
 // The page's side is `Module.page.folder` (folders.js); its results are our
 // own numbers, -errno included, once web_bind_errno has told it ours.
 EM_JS(void, web_bind_errno, (int enoent, int eexist, int eisdir, int enotdir, int einval, int eacces, int eio,
-                             int enospc, int enotempty, int ebadf, int enosys, int enolck, int eagain),
+                             int enospc, int enotempty, int ebadf, int enosys, int enolck, int eagain, int exdev),
       {
         Module.page.folder.errno = {ENOENT: enoent, EEXIST: eexist, EISDIR: eisdir, ENOTDIR: enotdir, EINVAL: einval,
                                     EACCES: eacces, EIO: eio, ENOSPC: enospc, ENOTEMPTY: enotempty, EBADF: ebadf,
-                                    ENOSYS: enosys, ENOLCK: enolck, EAGAIN: eagain};
+                                    ENOSYS: enosys, ENOLCK: enolck, EAGAIN: eagain, EXDEV: exdev};
       });
 
 // Puts the listing of `folder` as "kind name" lines (kind 0 a folder, 1 a
@@ -83,6 +83,18 @@ EM_ASYNC_JS(int, web_lock_folder, (const char* folder), {
 EM_ASYNC_JS(int, web_sync_folder, (const char* folder), {
   return await Module.page.folder.syncFolder(UTF8ToString(folder));
 });
+EM_ASYNC_JS(int, web_create_folder, (const char* path), {
+  return await Module.page.folder.createFolder(UTF8ToString(path));
+});
+// The folder of the page's own storage that keeps the history, "" where the
+// browser gives the page none, in a buffer the caller frees.
+EM_JS(char*, web_state_folder, (), {
+  const name = Module.page.folder.stateFolder();
+  const size = lengthBytesUTF8(name) + 1;
+  const buffer = _malloc(size);
+  stringToUTF8(name, buffer, size);
+  return buffer;
+});
 // clang-format on
 
 // A read or write of at most this much at a time keeps the count an int.
@@ -109,7 +121,7 @@ std::vector<FolderEntry> ParseListing(const std::string& text) {
 
 WebFileSystem::WebFileSystem() {
   web_bind_errno(ENOENT, EEXIST, EISDIR, ENOTDIR, EINVAL, EACCES, EIO, ENOSPC, ENOTEMPTY, EBADF, ENOSYS, ENOLCK,
-                 EAGAIN);
+                 EAGAIN, EXDEV);
 }
 
 int WebFileSystem::EnterFolder(const std::string& folder) { return web_enter_folder(folder.c_str()); }
@@ -184,9 +196,14 @@ int WebFileSystem::Exchange(const std::string& /*a*/, const std::string& /*b*/) 
 
 int WebFileSystem::LockFolder(const std::string& folder) { return web_lock_folder(folder.c_str()); }
 
-int WebFileSystem::CreateFolder(const std::string& /*path*/) { return -ENOSYS; }
+int WebFileSystem::CreateFolder(const std::string& path) { return web_create_folder(path.c_str()); }
 
-std::string WebFileSystem::StateFolder() { return ""; }
+std::string WebFileSystem::StateFolder() {
+  char* name = web_state_folder();
+  std::string folder = name;
+  std::free(name);
+  return folder;
+}
 
 int WebFileSystem::GiveToStateOwner(const std::string& /*path*/) { return 0; }
 

@@ -7,8 +7,9 @@ namespace tamberlyx {
 // The game folder the player opened in the page, as a FileSystem: a folder
 // of the player's disk where the browser can write to one (edited in place),
 // else the files of a folder upload, kept in the page, whose saves the page
-// offers as downloads. Paths are relative to that folder. Every call waits
-// for the browser's answer while the browser keeps running.
+// offers as downloads; and the page's own storage, whose paths begin with
+// "page-storage:". Other paths are relative to the game folder. Every call
+// waits for the browser's answer while the browser keeps running.
 class WebFileSystem : public FileSystem {
  public:
   // Binds the errno numbers of this build to the page's folder.
@@ -56,10 +57,12 @@ class WebFileSystem : public FileSystem {
   // page of this origin and dropped when the page goes; -ENOLCK where the
   // browser has none, so the save takes a lock file.
   int LockFolder(const std::string& folder) override;
-  // The page reaches no folder but the one opened, and keeps nothing in it
-  // of its own: no folder is created (-ENOSYS) and there is no state folder
-  // (""), so a save keeps no history.
+  // Creates a folder in the page's own storage (a folder upload makes none:
+  // -ENOSYS).
   int CreateFolder(const std::string& path) override;
+  // The history's folder in the page's own storage (the origin's private
+  // file system), "page-storage:/Tamberlyx history"; "" where the browser
+  // gives the page none, so a save keeps no history.
   std::string StateFolder() override;
   // The page keeps no state folder: 0.
   int GiveToStateOwner(const std::string& path) override;

@@ -131,6 +131,9 @@ BrowserKey ReadBrowserKey(const BrowserKeyEvent& event) {
   if (ctrl && (event.key == "c" || event.key == "C" || (!latin && event.code == "KeyC"))) {
     return {BrowserKey::Action::kStop, {}};
   }
+  // Tab and Shift+Tab move the page's focus: no screen takes them, and the
+  // page's controls are reached by them.
+  if (event.key == "Tab" && !ctrl && !alt) return {};
   const Modifiers modifiers{event.shift, ctrl, alt};
   const std::optional<NamedKey> named = NameKey(event, modifiers);
   // Ctrl with a letter is the browser's (a new tab, the history, ...): as a

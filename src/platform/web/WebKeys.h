@@ -32,7 +32,8 @@ struct BrowserKey {
 };
 
 // The KeyString one keydown gives and who keeps the key: characters as their
-// code page 437 byte, Enter, Backspace, Esc and Tab as their codes, grey and
+// code page 437 byte, Enter, Backspace and Esc as their codes (Tab and
+// Shift+Tab are the browser's, to move the page's focus), grey and
 // function keys as 0 and the BIOS scan code (with Shift, Ctrl or Alt as the
 // BIOS reports them), Alt combinations by the key's place on a US keyboard;
 // the browser keeps its shortcuts: Ctrl with a character, Ctrl+Alt and the

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Builds the one self-contained page: the template with the style, the
-program (its WebAssembly inlined) and the page's scripts put in, under a
-Content-Security-Policy that allows those and nothing from any network.
+program (its WebAssembly inlined, gzip-compressed, for the page to unpack
+with the browser's own DecompressionStream) and the page's scripts put in,
+under a Content-Security-Policy that allows those and nothing from any network.
 
-    assemble_page.py TEMPLATE STYLE PROGRAM VERSION ISSUES OUTPUT SCRIPT..."""
+    assemble_page.py TEMPLATE STYLE PROGRAM WASM VERSION ISSUES OUTPUT SCRIPT..."""
 import base64
+import gzip
 import hashlib
 import sys
 
@@ -13,14 +15,18 @@ def digest(text):
     return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
 
 
-def main(template, style, program, version, issues, output, *scripts):
+def main(template, style, program, wasm, version, issues, output, *scripts):
     read = lambda path: open(path, encoding="utf-8").read()
     style_text = read(style)
     script_text = "\n".join(read(script) for script in scripts)
     # The program sees no fetch and no XMLHttpRequest at all: it reads its
     # WebAssembly from the page itself, and nothing it does can ask a server.
+    with open(wasm, "rb") as f:
+        # mtime 0: the same build gives the same page.
+        packed = base64.b64encode(gzip.compress(f.read(), compresslevel=9, mtime=0)).decode()
     program_text = ("const createTamberlyx = (() => {\nconst fetch = undefined, XMLHttpRequest = undefined;\n"
-                    + read(program) + "\nreturn createTamberlyx;\n})();\n")
+                    + read(program) + "\nreturn createTamberlyx;\n})();\n"
+                    + "const TAMBERLYX_WASM_GZIP = \"" + packed + "\";\n")
     for text in (program_text, script_text):
         if "</script" in text.lower():
             sys.exit("assemble_page: a script holds </script")

@@ -1,11 +1,22 @@
 "use strict";
 // The game folder as the program's file system reaches it: a folder of the
 // player's disk (or the origin's private one) through the browser's handles,
-// or the files of a folder upload kept in the page. Results are the
-// program's own numbers, -errno included, once it has told the folder them.
+// or the files of a folder upload kept in the page; and beside it the page's
+// own storage (the origin's private file system), where the history of saves
+// is kept. Results are the program's own numbers, -errno included, once it
+// has told the folders them.
 
 // How long one call waits for a save folder's lock that another page holds.
 const LOCK_WAIT_MS = 1000;
+
+// The paths of the page's own storage begin with this; all others are the game folder's.
+const PAGE_STORAGE = "page-storage:";
+// The folder of the page's own storage that holds the history of saves.
+const HISTORY_FOLDER = "Tamberlyx history";
+
+// Handles are numbered across every folder of a run, so that one number
+// names one open file whichever folder opened it.
+let nextHandle = 3;
 
 function splitPath(path) {
   return path.split("/").filter((part) => part !== "" && part !== ".");
@@ -28,17 +39,18 @@ function errnoOf(error, errno) {
 class OpenFiles {
   constructor() {
     this.open = new Map();
-    this.next = 3;
     this.current = [];
   }
 
   // The parts of `path` from the opened folder, the current folder's first;
-  // ".." goes up, never above the opened folder.
+  // null for a path that leads above the opened folder, which the browser
+  // does not show the page.
   resolve(path) {
     const parts = path.startsWith("/") ? [] : this.current.slice();
     for (const part of splitPath(path)) {
-      if (part === "..") parts.pop();
-      else parts.push(part);
+      if (part !== "..") parts.push(part);
+      else if (parts.length === 0) return null;
+      else parts.pop();
     }
     return parts;
   }
@@ -51,6 +63,7 @@ class OpenFiles {
   // Makes `path` the current folder when it is a folder; 0 or -errno.
   async enterFolder(path) {
     const parts = this.resolve(path);
+    if (parts === null) return -this.errno.EACCES;
     const found = await this.isFolder(parts);
     if (found !== 0) return found;
     this.current = parts;
@@ -58,7 +71,7 @@ class OpenFiles {
   }
 
   keep(file) {
-    const handle = this.next++;
+    const handle = nextHandle++;
     this.open.set(handle, file);
     return handle;
   }
@@ -110,6 +123,7 @@ class HandleFolder extends OpenFiles {
   }
 
   async folder(parts) {
+    if (parts === null) throw new DOMException("above the opened folder", "NotAllowedError");
     let folder = this.root;
     for (const part of parts) folder = await folder.getDirectoryHandle(part);
     return folder;
@@ -117,6 +131,7 @@ class HandleFolder extends OpenFiles {
 
   async parentOf(path) {
     const parts = this.resolve(path);
+    if (parts === null) throw new DOMException("above the opened folder", "NotAllowedError");
     const name = parts.pop();
     if (name === undefined) throw new TypeError("no name");
     return [await this.folder(parts), name];
@@ -285,6 +300,18 @@ class HandleFolder extends OpenFiles {
   async syncFolder() {
     return 0;
   }
+
+  // The browser has no exclusive create: the name is checked right before.
+  async createFolder(path) {
+    try {
+      const [folder, name] = await this.parentOf(path);
+      if (await this.exists(folder, name)) return -this.errno.EEXIST;
+      await folder.getDirectoryHandle(name, { create: true });
+      return 0;
+    } catch (error) {
+      return -errnoOf(error, this.errno);
+    }
+  }
 }
 
 // The files of a folder upload, kept in the page. A save changes them here
@@ -319,6 +346,7 @@ class UploadFolder extends OpenFiles {
   }
 
   entry(parts) {
+    if (parts === null) return { error: "EACCES" };
     let entry = this.tree;
     for (const part of parts) {
       if (!(entry instanceof Map)) return { error: "ENOTDIR" };
@@ -330,6 +358,7 @@ class UploadFolder extends OpenFiles {
 
   parentOf(path) {
     const parts = this.resolve(path);
+    if (parts === null) return { error: "EACCES" };
     const name = parts.pop();
     const found = this.entry(parts);
     if (found.error) return { error: found.error };
@@ -418,9 +447,14 @@ class UploadFolder extends OpenFiles {
     return 0;
   }
 
+  // The page keeps the upload's files, and makes no folder among them.
+  async createFolder() {
+    return -this.errno.ENOSYS;
+  }
+
   // The end of a save: its files, as they are now, go to the player.
   async syncFolder(path) {
-    const folder = this.resolve(path).join("/");
+    const folder = (this.resolve(path) || []).join("/");
     const files = [];
     for (const [changed, name] of this.changed) {
       const found = this.entry(splitPath(changed));
@@ -432,5 +466,92 @@ class UploadFolder extends OpenFiles {
     files.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
     if (files.length > 0) this.offer(folder, files);
     return 0;
+  }
+}
+
+// What a run of the program reaches: the game folder, and the page's own
+// storage (null where the browser gives the page none) under the paths that
+// begin with PAGE_STORAGE.
+class PageFolders {
+  constructor(game, storage) {
+    this.game = game;
+    this.storage = storage;
+    this.name = game.name;
+  }
+
+  // The numbers the program gave, for both.
+  set errno(numbers) {
+    this.game.errno = numbers;
+    if (this.storage) this.storage.errno = numbers;
+  }
+
+  get errno() {
+    return this.game.errno;
+  }
+
+  // The folder state paths name, "" where the page keeps none.
+  stateFolder() {
+    return this.storage ? PAGE_STORAGE + "/" + HISTORY_FOLDER : "";
+  }
+
+  // The folder that `path` is in, and the path within it.
+  route(path) {
+    if (!path.startsWith(PAGE_STORAGE)) return [this.game, path];
+    if (!this.storage) return [null, path];
+    return [this.storage, "/" + splitPath(path.slice(PAGE_STORAGE.length)).join("/")];
+  }
+
+  // The folder whose open file `handle` is.
+  owner(handle) {
+    return this.storage && this.storage.open.has(handle) ? this.storage : this.game;
+  }
+
+  get open() {
+    return { get: (handle) => this.owner(handle).open.get(handle) };
+  }
+
+  async byPath(method, path, ...rest) {
+    const [folder, inside] = this.route(path);
+    if (!folder) return -this.errno.ENOENT;
+    return folder[method](inside, ...rest);
+  }
+
+  currentFolder() { return this.game.currentFolder(); }
+  enterFolder(path) { return this.game.enterFolder(path); }
+  lockFolder(path) { return this.game.lockFolder(path); }
+  list(path) { return this.byPath("list", path); }
+  openForReading(path) { return this.byPath("openForReading", path); }
+  kindOf(path) { return this.byPath("kindOf", path); }
+  createNew(path) { return this.byPath("createNew", path); }
+  createFolder(path) { return this.byPath("createFolder", path); }
+  remove(path) { return this.byPath("remove", path); }
+  syncFolder(path) { return this.byPath("syncFolder", path); }
+  read(handle, size) { return this.owner(handle).read(handle, size); }
+  write(handle, bytes) { return this.owner(handle).write(handle, bytes); }
+  close(handle) { return this.owner(handle).close(handle); }
+
+  // A rename stays within one of the two.
+  async rename(from, to) {
+    const [source, fromInside] = this.route(from);
+    const [target, toInside] = this.route(to);
+    if (!source || source !== target) return -this.errno.EXDEV;
+    return source.rename(fromInside, toInside);
+  }
+}
+
+// The page's own storage (the origin's private file system) as a folder,
+// or null where the browser gives the page none (an old browser, a private
+// window that refuses it) or cannot write a file there from the page itself
+// (a Safari whose files take writes only in a worker).
+async function openPageStorage() {
+  try {
+    if (!navigator.storage || typeof navigator.storage.getDirectory !== "function") return null;
+    if (!window.FileSystemFileHandle || typeof FileSystemFileHandle.prototype.createWritable !== "function") return null;
+    const root = await navigator.storage.getDirectory();
+    const folder = new HandleFolder(root);
+    folder.name = "";
+    return folder;
+  } catch (error) {
+    return null;
   }
 }

@@ -1,22 +1,48 @@
 "use strict";
 // The page around the program: the start, a run of the program over the game
-// folder, the downloads of a save where the folder cannot be written, and the
+// folder, the downloads of a save where the folder cannot be written, the
+// history of saves kept in the page's own storage, leaving the page, and the
 // end of a run.
 
 const $ = (id) => document.getElementById(id);
 
-// One run of the program over `folder`; resolves to its exit status, with
-// what it printed outside the screen.
-async function runProgram(folder, screen) {
+// The program's WebAssembly, unpacked and compiled once for every run.
+let compiled = null;
+function programModule() {
+  if (!compiled) {
+    const packed = typeof Uint8Array.fromBase64 === "function" ? Uint8Array.fromBase64(TAMBERLYX_WASM_GZIP)
+      : Uint8Array.from(atob(TAMBERLYX_WASM_GZIP), (c) => c.charCodeAt(0));
+    const unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
+    compiled = new Response(unpacked).arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
+  }
+  return compiled;
+}
+
+// Where a key typed while one of the page's controls has the focus goes:
+// the control takes the keys it acts on, the program every other.
+const CONTROLS = new Set(["A", "BUTTON", "INPUT", "SELECT", "TEXTAREA", "SUMMARY"]);
+function controlTakes(event) {
+  return CONTROLS.has(event.target.tagName) && (event.key === "Enter" || event.key === " ");
+}
+
+// One run of the program with `args` over `folder`, on `screen` (none for a
+// command); resolves to its exit status, what it printed outside the
+// screen, and the words its end says.
+async function runProgram(folder, screen, args = []) {
   const printed = [];
-  const page = { screen, folder };
+  const page = { screen, folder, endWords: "" };
+  const module = await programModule();
   const program = await createTamberlyx({
     page,
     print: (text) => printed.push(text),
     printErr: (text) => printed.push(text),
+    instantiateWasm: (imports, receive) => {
+      WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+      return {};
+    },
   });
   const onKey = (event) => {
-    if (event.isComposing) return;
+    if (event.isComposing || controlTakes(event)) return;
     if (event.ctrlKey && (event.key === "c" || event.key === "C") && String(window.getSelection()) !== "") return;
     let flags = event.getModifierState && event.getModifierState("AltGraph") ? 16 : 0;
     for (const [name, bit] of KEY_FLAGS) if (event[name]) flags |= bit;
@@ -40,41 +66,73 @@ async function runProgram(folder, screen) {
       if (character >= "0" && character <= "9") screen.push(character.charCodeAt(0));
     }
   };
-  document.addEventListener("keydown", onKey);
-  document.addEventListener("paste", onPaste);
+  if (screen) {
+    document.addEventListener("keydown", onKey);
+    document.addEventListener("paste", onPaste);
+  }
+  const words = ["tamberlyx", ...args];
+  const argv = program._malloc(4 * (words.length + 1));
+  words.forEach((word, i) => {
+    const size = program.lengthBytesUTF8(word) + 1;
+    const text = program._malloc(size);
+    program.stringToUTF8(word, text, size);
+    program.HEAPU32[(argv >> 2) + i] = text;
+  });
+  program.HEAPU32[(argv >> 2) + words.length] = 0;
   try {
-    const argv = program._malloc(8);
-    const name = program._malloc(16);
-    program.stringToUTF8("tamberlyx", name, 16);
-    program.HEAPU32[argv >> 2] = name;
-    program.HEAPU32[(argv >> 2) + 1] = 0;
-    const status = await program.ccall("main", "number", ["number", "number"], [1, argv], { async: true });
-    return { status, printed };
+    const status = await program.ccall("main", "number", ["number", "number"], [words.length, argv], { async: true });
+    return { status, printed, endWords: page.endWords };
   } finally {
-    document.removeEventListener("keydown", onKey);
-    document.removeEventListener("paste", onPaste);
+    if (screen) {
+      document.removeEventListener("keydown", onKey);
+      document.removeEventListener("paste", onPaste);
+    }
   }
 }
 
-// The files each save folder's latest save wrote to an uploaded folder.
+// The game folder opened last: a new folder object of it for each run, and
+// the page's own storage beside it.
+let opened = null;
+
+function newFolders() {
+  return new PageFolders(opened.folder(), opened.storage);
+}
+
+// The files each save folder's latest save wrote to an uploaded folder, and
+// whether the player has taken them yet.
 const offered = new Map();
 
+function linkTo(blob, name, words) {
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  link.textContent = words;
+  return link;
+}
+
 // Offers the files a save wrote to an uploaded folder, beside those of other
-// save folders, with plain words on where each goes.
+// save folders: the folder's zip, which unpacks over the game folder, and
+// each file with the folder named in its words.
 function offerDownloads(folder, files) {
   for (const link of $("download-files").querySelectorAll("a")) URL.revokeObjectURL(link.href);
-  offered.set(folder, files);
+  offered.set(folder, { files, taken: new Set() });
   const sections = [];
-  for (const [name, saved] of [...offered].sort()) {
+  for (const [name, save] of [...offered].sort()) {
     const title = document.createElement("h3");
-    title.textContent = "Into the folder " + (name || "of the game") + ":";
+    title.textContent = "The folder " + (name || "of the game") + ":";
     const list = document.createElement("ul");
-    for (const file of saved) {
+    const zipName = (name || "game").split("/").pop() + ".zip";
+    const whole = zipFiles(save.files.map((file) => ({ name: (name ? name + "/" : "") + file.name, bytes: file.bytes })));
+    const zipItem = document.createElement("li");
+    const zipLink = linkTo(whole, zipName, "Download " + zipName);
+    zipLink.addEventListener("click", () => save.files.forEach((file) => save.taken.add(file.name)));
+    zipItem.append(zipLink, document.createTextNode(" (both files in the folder " + name + ": unpack it in the game folder)"));
+    list.append(zipItem);
+    for (const file of save.files) {
       const item = document.createElement("li");
-      const link = document.createElement("a");
-      link.href = URL.createObjectURL(new Blob([file.bytes], { type: "application/octet-stream" }));
-      link.download = file.name;
-      link.textContent = "Download " + file.name;
+      const link = linkTo(new Blob([file.bytes], { type: "application/octet-stream" }), file.name,
+        "Download " + file.name + " of " + (name || "the game folder"));
+      link.addEventListener("click", () => save.taken.add(file.name));
       const upper = file.name.toUpperCase();
       const what = upper.endsWith(".OLD") ? " (the former character, kept as the backup)"
         : upper.endsWith(".DAT") ? " (the edited character: it replaces the one there)" : "";
@@ -87,44 +145,167 @@ function offerDownloads(folder, files) {
   $("downloads").hidden = false;
 }
 
+// Leaving the page loses an edit not yet saved, and the files of a save
+// not yet downloaded.
+let unsavedEdit = false;
+function leavingLoses() {
+  if (unsavedEdit) return true;
+  for (const save of offered.values()) {
+    if (save.files.some((file) => !save.taken.has(file.name))) return true;
+  }
+  return false;
+}
+addEventListener("beforeunload", (event) => {
+  if (!leavingLoses()) return;
+  event.preventDefault();
+  event.returnValue = "";
+});
+
+// The bell's sound starts with the player's first key or touch, as browsers
+// allow (no bell rings before one): made then, not while the page loads.
+let shown = null;
+function startSound() {
+  if (!page.audio && window.AudioContext) page.audio = new AudioContext();
+  if (shown && !shown.audio) shown.audio = page.audio;
+  if (page.audio && page.audio.state === "suspended" && !page.audio.restAfterBell) page.audio.resume().catch(() => {});
+}
+addEventListener("keydown", startSound, { capture: true });
+addEventListener("pointerdown", startSound, { capture: true });
+
+// A touch screen shows the keys of each screen as buttons: a coarse pointer,
+// or the first touch.
+function useTouchKeys() {
+  document.body.classList.add("touch");
+  $("touch-keys").hidden = false;
+}
+if (window.matchMedia && matchMedia("(any-pointer: coarse)").matches) useTouchKeys();
+addEventListener("touchstart", useTouchKeys, { once: true, passive: true });
+
 function show(id) {
   for (const section of ["start", "running", "end"]) $(section).hidden = section !== id;
 }
 
-async function open(folder, folderName) {
+// What the end of a run says in place of its exit status.
+function endWords(result) {
+  if (result.endWords) return result.endWords;
+  return result.status === 0 ? "The program has ended." : "The program has ended; the lines above say why.";
+}
+
+async function open(source) {
+  opened = source;
   show("running");
   offered.clear();
   $("download-files").replaceChildren();
   $("downloads").hidden = true;
-  const screen = new PageScreen($("screen"), $("cursor"), $("sound"));
-  if (window.AudioContext) {
-    screen.audio = page.audio || (page.audio = new AudioContext());
-    if (screen.audio.state === "suspended") screen.audio.resume().catch(() => {});
-  }
+  showHistory();
+  const screen = new PageScreen($("screen"), $("cursor"), {
+    sound: $("sound"), prompt: $("prompt"), keyButtons: $("touch-keys"),
+    onUnsaved: (held) => { unsavedEdit = held; },
+  });
+  screen.audio = page.audio;
+  shown = screen;
   $("screen").focus();
   let result;
   try {
-    result = await runProgram(folder, screen);
+    result = await runProgram(newFolders(), screen);
   } catch (error) {
-    result = { status: 1, printed: ["tamberlyx: " + error] };
+    result = { status: 1, printed: ["tamberlyx: " + error], endWords: "" };
   }
   $("end-message").textContent = result.printed.length > 0 && result.status !== 0
-    ? result.printed.join("\n") : "";
-  $("end-status").textContent = String(result.status);
+    ? result.printed.filter((line) => line !== result.endWords).join("\n") : "";
+  $("end-words").textContent = endWords(result);
+  $("end").dataset.status = String(result.status);
   show("end");
   // The last screen stays readable; a run refused before it drew keeps none.
   $("running").hidden = !screen.drawn;
   $("again").focus();
 }
 
+// The history of saves: what the page keeps, and the list of kept copies.
+function showHistory() {
+  $("history").hidden = false;
+  $("history-copies").replaceChildren();
+  $("history-said").textContent = "";
+  const keeps = opened.storage !== null;
+  $("history-note").textContent = keeps
+    ? "Each save keeps the PLAYER.DAT it replaces in this browser's own storage for this page (the newest 100 of each position of the game folder "
+      + opened.name + "), until the browser's data for this page is cleared."
+    : "This browser gives the page no storage of its own: it keeps no copies of the files a save replaces.";
+  $("history-list").hidden = !keeps;
+}
+
+// A run of a command over the opened game folder: its status and lines.
+async function runCommand(args) {
+  try {
+    return await runProgram(newFolders(), null, args);
+  } catch (error) {
+    return { status: 1, printed: ["tamberlyx: " + error] };
+  }
+}
+
+const STAMP_LINE = /^ {2}(\d{8}T\d{6}\.\d{3}Z) {2}(.*)$/;
+
+// Lists the kept copies of every position, each with a button that restores it.
+async function listKeptCopies() {
+  const result = await runCommand(["history"]);
+  const items = [];
+  let position = 0;
+  let list = null;
+  for (const line of result.printed) {
+    const heading = /^Position ([1-4])/.exec(line);
+    const copy = STAMP_LINE.exec(line);
+    if (heading) {
+      position = Number(heading[1]);
+      const title = document.createElement("h3");
+      title.textContent = line;
+      list = document.createElement("ul");
+      items.push(title, list);
+    } else if (copy && list) {
+      const item = document.createElement("li");
+      const button = document.createElement("button");
+      button.type = "button";
+      button.textContent = "Restore";
+      button.setAttribute("aria-label", "Restore the copy of " + copy[1] + " as position " + position + "'s PLAYER.DAT");
+      const at = position;
+      button.addEventListener("click", () => restoreKeptCopy(at, copy[1]));
+      item.append(copy[1] + "  " + copy[2] + " ", button);
+      list.append(item);
+    } else if (list && line.trim() !== "") {
+      const item = document.createElement("li");
+      item.textContent = line.trim();
+      list.append(item);
+    }
+  }
+  $("history-copies").replaceChildren(...items);
+  $("history-said").textContent = result.status === 0 ? "" : result.printed.join("\n");
+}
+
+async function restoreKeptCopy(position, when) {
+  const result = await runCommand(["restore", String(position), when]);
+  await listKeptCopies();
+  $("history-said").textContent = result.printed.join("\n")
+    + (result.status === 0 ? "\nRestored: position " + position + "'s PLAYER.DAT is the copy of " + when + "." : "");
+}
+
+// The page's own storage, looked up once.
+let storageLookup = null;
+function pageStorage() {
+  if (!storageLookup) storageLookup = openPageStorage();
+  return storageLookup;
+}
+
 const page = {
   audio: null,
   // Opens `handle` (a folder handle with write access) as the game folder.
-  openHandle: (handle) => open(new HandleFolder(handle), handle.name),
+  openHandle: async (handle) => {
+    const storage = await pageStorage();
+    return open({ name: handle.name, storage, folder: () => new HandleFolder(handle) });
+  },
   // Opens the files of a folder upload as the game folder.
   openFiles: async (fileList) => {
     const { tree, name } = await UploadFolder.fromFiles(fileList);
-    return open(new UploadFolder(tree, name, offerDownloads), name);
+    const storage = await pageStorage();
+    return open({ name, storage, folder: () => new UploadFolder(tree, name, offerDownloads) });
   },
 };
 window.tamberlyx = page;
@@ -147,6 +328,7 @@ $("open").addEventListener("click", async () => {
 $("upload").addEventListener("change", () => {
   if ($("upload").files.length > 0) page.openFiles($("upload").files);
 });
+$("history-list").addEventListener("click", listKeptCopies);
 // The files a save offered stay offered until another folder is opened.
 $("again").addEventListener("click", () => {
   $("running").hidden = true;
@@ -156,3 +338,7 @@ $("again").addEventListener("click", () => {
 $("edit-mode").textContent = typeof window.showDirectoryPicker === "function"
   ? "This browser edits the game folder in place."
   : "This browser cannot write to a folder: it reads the game folder, and a save gives you the new files to download.";
+// The program is unpacked, and the page's storage looked up, while the page
+// finishes loading, before the player opens a folder.
+programModule();
+pageStorage();

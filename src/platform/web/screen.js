@@ -1,23 +1,35 @@
 "use strict";
-// The program's screen in the page and the keys it reads.
+// The program's screen in the page, the keys it reads, and the keys a touch
+// screen taps.
 
 const ROWS = 25;
 const NO_KEY = -1;
 const STOP_KEY = -2;
 const SHARED_KEY = 65536;
 
-// The 80x25 screen: rows of text, the cursor as an underline, the bell, and
-// the keys waiting for the program.
+// What the page's key buttons say for the keys that type no letter or digit.
+const KEY_LABELS = new Map([[27, "Esc"], [8, "Backspace"], [13, "Enter"]]);
+const ANY_KEY = 32;
+
+// The 80x25 screen: rows of text, the cursor as an underline, the bell, the
+// keys waiting for the program, the prompt line for a screen reader and the
+// buttons of the keys the program asks for.
 class PageScreen {
-  constructor(element, cursor, sound) {
+  constructor(element, cursor, parts) {
     this.element = element;
     this.cursor = cursor;
-    this.sound = sound;
+    this.sound = parts.sound;
+    this.prompt = parts.prompt;
+    this.keyButtons = parts.keyButtons;
+    this.onUnsaved = parts.onUnsaved || (() => {});
     this.rows = [];
     this.keys = [];
     this.waiter = null;
     this.cursorShown = false;
     this.drawn = false;
+    this.frameDrew = false;
+    this.promptRow = 0;
+    this.offered = null;
     this.audio = null;
     this.element.replaceChildren();
     for (let row = 0; row < ROWS; ++row) {
@@ -28,37 +40,97 @@ class PageScreen {
       this.element.append(line);
     }
     this.element.append(this.cursor);
+    this.prompt.textContent = "";
   }
 
   drawRow(row, text) {
     this.rows[row - 1].textContent = text;
     this.drawn = true;
+    this.frameDrew = true;
   }
 
+  // Ends a frame: the cursor, and the prompt line where it changed.
   placeCursor(row, column, visible) {
     this.cursor.style.setProperty("--row", row - 1);
     this.cursor.style.setProperty("--column", column - 1);
+    if (visible) this.cursor.classList.toggle("moved");
     this.cursor.hidden = !visible;
     this.cursorShown = visible;
+    this.tellPrompt(row, visible);
+    this.frameDrew = false;
+  }
+
+  // The prompt line is the row the cursor waits on, or the last one above it
+  // with text ("Press a Key to Continue..." ends its line): told again when
+  // a frame drew a new prompt, not for each digit typed in the number field.
+  tellPrompt(row, visible) {
+    if (!this.frameDrew || (visible && row === this.promptRow)) return;
+    this.promptRow = row;
+    let text = "";
+    for (let above = row; above >= 1 && text === ""; --above) text = this.rows[above - 1].textContent.trim();
+    // The same words once more are still news: the screen was drawn again.
+    this.prompt.textContent = text === this.prompt.textContent ? text + "\u00a0" : text;
+  }
+
+  // The keys the program's prompt takes (their bytes; none for any key), as
+  // buttons where the page has them.
+  offerKeys(bytes) {
+    const offer = bytes.join(",");
+    if (offer === this.offered) return;
+    this.offered = offer;
+    const buttons = (bytes.length > 0 ? bytes : [ANY_KEY]).map((byte) => {
+      const button = document.createElement("button");
+      button.type = "button";
+      const label = byte === ANY_KEY ? "Any key" : KEY_LABELS.get(byte) || String.fromCharCode(byte).toUpperCase();
+      button.textContent = label;
+      if (label.length > 1) button.className = "wide";
+      button.addEventListener("click", () => this.push(byte));
+      return button;
+    });
+    this.keyButtons.replaceChildren(...buttons);
+  }
+
+  holdUnsavedEdit(held) {
+    this.onUnsaved(held);
   }
 
   // A short tone for each bell; a flash of the screen when sound is off or
   // the browser gives no sound.
+  // Between bells the sound is suspended: a running one keeps the browser
+  // busy while the program only waits.
   ringBell(count) {
     if (this.sound.checked && this.audio && this.audio.state === "running") {
-      for (let i = 0; i < count; ++i) {
-        const start = this.audio.currentTime + i * 0.15;
-        const tone = this.audio.createOscillator();
-        const level = this.audio.createGain();
-        tone.type = "square";
-        tone.frequency.value = 880;
-        level.gain.value = 0.05;
-        tone.connect(level).connect(this.audio.destination);
-        tone.start(start);
-        tone.stop(start + 0.1);
-      }
-      return;
+      this.playTones(count);
+    } else if (this.sound.checked && this.audio && this.audio.state === "suspended" && this.audio.restAfterBell) {
+      this.audio.resume().then(() => this.playTones(count), () => this.flash());
+    } else {
+      this.flash();
     }
+  }
+
+  playTones(count) {
+    let last = null;
+    for (let i = 0; i < count; ++i) {
+      const start = this.audio.currentTime + i * 0.15;
+      const tone = this.audio.createOscillator();
+      const level = this.audio.createGain();
+      tone.type = "square";
+      tone.frequency.value = 880;
+      level.gain.value = 0.05;
+      tone.connect(level).connect(this.audio.destination);
+      tone.start(start);
+      tone.stop(start + 0.1);
+      last = tone;
+    }
+    this.tonesLeft = (this.tonesLeft || 0) + 1;
+    last.onended = () => {
+      if (--this.tonesLeft !== 0) return;
+      this.audio.restAfterBell = true;
+      this.audio.suspend().catch(() => {});
+    };
+  }
+
+  flash() {
     this.element.classList.remove("flash");
     void this.element.offsetWidth;
     this.element.classList.add("flash");
@@ -84,6 +156,9 @@ class PageScreen {
 
   close() {
     this.cursor.hidden = true;
+    this.keyButtons.replaceChildren();
+    this.offered = null;
+    this.onUnsaved(false);
   }
 }
 

@@ -63,8 +63,9 @@ TEST(WebKeysTest, ControlKeysGiveTheirCodes) {
       {"keypad Enter", Key("Enter", "NumpadEnter"), Action::kProgram, Byte(13)},
       {"Backspace", Key("Backspace", "Backspace"), Action::kProgram, Byte(8)},
       {"Esc", Key("Escape", "Escape"), Action::kProgram, Byte(27)},
-      {"Tab", Key("Tab", "Tab"), Action::kProgram, Byte(9)},
-      {"Shift+Tab", Shift("Tab", "Tab"), Action::kProgram, Extended(15)},
+      {"Tab moves the page's focus", Key("Tab", "Tab"), Action::kBrowser, ""},
+      {"Shift+Tab moves it back", Shift("Tab", "Tab"), Action::kBrowser, ""},
+      {"Alt+Tab", Alt("Tab", "Tab"), Action::kShared, Extended(165)},
   });
 }
 

@@ -1,0 +1,211 @@
+"""The page on the devices it meets in Chromium: a desktop with a mouse, a
+phone and a tablet with touch (what shows, that the screen fits, the typical
+run by taps alone); the keyboard alone (the Tab order, the focus shown, the
+screen's name and its prompt for a screen reader); and leaving the page with
+work not yet saved."""
+import shutil
+import subprocess
+import unittest
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+from harness import ATTRIBUTE_PROMPT, MENU_PROMPT, SAVE_QUESTION, TIME_LIMIT, decode, reach_save_question
+from web_harness import NODE, SAMPLE, WebPane, WebTestCase
+
+# Width, height, touch.
+VIEWPORTS = [
+    ("a desktop with a mouse", 1366, 768, False),
+    ("a phone", 390, 844, True),
+    ("a tablet", 768, 1024, True),
+    ("the narrowest phone", 320, 640, True),
+]
+
+# The keys the program asks for at each screen of the typical run, as the
+# buttons show them, and the button tapped there.
+TYPICAL_TAPS = [
+    (24, "Press a Key to Continue...", ["Any key"], "Any key"),
+    (9, MENU_PROMPT, ["1", "2", "3", "4", "Q"], "1"),
+    (21, "Please type [Y]es or [N]o:", ["Y", "N"], "Y"),
+    (20, "Please choose an attribute [A..W] or [ESC] to quit:", [chr(c) for c in range(65, 88)] + ["Esc"], "A"),
+    (22, "Enter a new value for Strength [ 22 ]:",
+     ["1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "Backspace", "Enter", "Esc"], "3"),
+    (22, "Enter a new value for Strength [ 22 ]: 3", None, "0"),
+    (22, "Enter a new value for Strength [ 22 ]: 30", None, "Enter"),
+    (20, "Please choose an attribute [A..W] or [ESC] to quit:", None, "Esc"),
+    (1, "Do you wish to save your new attribute settings [Y/N]?", ["Y", "N"], "Y"),
+    (9, MENU_PROMPT, ["1", "2", "3", "4", "Q"], "Q"),
+]
+
+
+class WebDevicesTest(WebTestCase):
+    def emulate(self, width, height, touch):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 2 if touch else 1, "mobile": touch})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": touch, "maxTouchPoints": 5})
+
+    def key_buttons(self):
+        return [b.text for b in self.driver.find_elements(By.CSS_SELECTOR, "#touch-keys button") if b.is_displayed()]
+
+    def tap(self, label):
+        """Taps the key button `label` with a finger: touch events at its middle."""
+        button = next(b for b in self.driver.find_elements(By.CSS_SELECTOR, "#touch-keys button") if b.text == label)
+        x, y = self.driver.execute_script(
+            "arguments[0].scrollIntoView({block: 'center'}); const r = arguments[0].getBoundingClientRect();"
+            "return [r.left + r.width / 2, r.top + r.height / 2];", button)
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def fits(self):
+        """The page's width and its screen's right edge, against the viewport's width."""
+        return self.driver.execute_script(
+            "const s = document.getElementById('screen');"
+            "return {page: document.documentElement.scrollWidth, view: innerWidth,"
+            " right: s.getBoundingClientRect().right, inside: s.scrollWidth <= s.clientWidth};")
+
+    def test_each_viewport_shows_the_screen_whole_and_touch_screens_type_by_taps_alone(self):
+        for label, width, height, touch in VIEWPORTS:
+            with self.subTest(label):
+                self.emulate(width, height, touch)
+                former = self.game_file("SAVE1", "PLAYER.DAT")
+                pane = self.start()
+                fit = self.fits()
+                self.assertLessEqual(fit["page"], fit["view"], fit)
+                self.assertLessEqual(fit["right"], fit["view"], fit)
+                self.assertTrue(fit["inside"], fit)
+                self.assertEqual(pane.row(24), "Press a Key to Continue...")
+                if not touch:
+                    self.assertFalse(self.driver.find_element(By.ID, "touch-keys").is_displayed())
+                    self.assertEqual(self.key_buttons(), [])
+                    pane.keys("Space")
+                    pane.wait_row(9, MENU_PROMPT)
+                    pane.keys("q")
+                    self.assertEqual(pane.exit_status(), 0)
+                    continue
+                for row, text, keys, tapped in TYPICAL_TAPS:
+                    pane.wait_row(row, text)
+                    if keys is not None:
+                        self.assertEqual(self.key_buttons(), keys, text)
+                    size = self.driver.execute_script(
+                        "const r = document.querySelector('#touch-keys button').getBoundingClientRect();"
+                        "return [r.width, r.height];")
+                    self.assertGreaterEqual(min(size), 44, text)
+                    self.tap(tapped)
+                self.assertEqual(pane.exit_status(), 0)
+                self.assertEqual(self.key_buttons(), [])
+                written = self.game_file("SAVE1", "PLAYER.DAT")
+                self.assertEqual(decode(written, 0, 90), 30)
+                self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), former)
+                self.lay_sample_game()
+
+    def lay_sample_game(self):
+        """Makes self.game the sample game folder anew, for the next viewport."""
+        shutil.rmtree(self.game)
+        subprocess.run([NODE, SAMPLE, self.game], check=True, stdout=subprocess.DEVNULL, timeout=6 * TIME_LIMIT)
+
+    def active(self):
+        return self.driver.execute_script(
+            "const a = document.activeElement; return a.id || a.textContent.trim().slice(0, 40);")
+
+    def test_tab_leaves_the_screen_and_reaches_every_control_with_its_focus_shown(self):
+        pane = self.start_at_menu()
+        self.assertEqual(self.active(), "screen")
+        screen = self.driver.find_element(By.ID, "screen")
+        self.assertEqual(screen.get_attribute("aria-label"), "Tamberlyx screen, 80 columns and 25 rows")
+        self.assertEqual(self.driver.find_element(By.ID, "prompt").get_attribute("textContent").strip(), MENU_PROMPT)
+        before = pane.rows()
+        stops = []
+        for _ in range(2):
+            pane.keys("Tab")
+            stops.append(self.active())
+            self.assertNotEqual(self.focus_shown(), ["none", "none"], stops[-1])
+        self.assertEqual(stops, ["sound", "history-list"])
+        # Neither Tab nor the keys the focused controls take reach the program.
+        pane.keys("Space")
+        self.assertEqual(pane.rows(), before)
+        for expected in ["sound", "screen"]:
+            pane.chord(Keys.SHIFT, "Tab")
+            self.assertEqual(self.active(), expected)
+        self.assertNotEqual(self.focus_shown(), ["none", "none"], "screen")
+        pane.keys("4")
+        pane.wait_row(11, "Save Position 4 is not in use.")
+        self.assertEqual(self.driver.find_element(By.ID, "prompt").get_attribute("textContent").strip(),
+                         "Press a Key to Continue...")
+
+    def focus_shown(self):
+        """The focused element's outline and shadow, as drawn."""
+        return self.driver.execute_script(
+            "const s = getComputedStyle(document.activeElement); return [s.outlineStyle, s.boxShadow];")
+
+    def test_after_a_save_in_download_mode_the_links_are_reached_by_tab_and_taken_by_enter(self):
+        self.load(hide_picker=True)
+        self.driver.find_element(By.ID, "upload").send_keys(self.game)
+        pane = WebPane(self.driver, lambda: None)
+        pane.wait_row(24, "Press a Key to Continue...")
+        pane.keys("Space")
+        pane.wait_row(9, MENU_PROMPT)
+        reach_save_question(pane)
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        reached = []
+        for _ in range(8):
+            pane.keys("Tab")
+            reached.append(self.active())
+            if reached[-1] == "Download SAVE1.zip":
+                break
+        self.assertEqual(reached[-1], "Download SAVE1.zip", reached)
+        pane.keys("Enter")
+        self.wait_for_downloads(["SAVE1.zip"])
+        self.assertEqual(pane.row(9), MENU_PROMPT)
+
+    def leave_prompt(self):
+        """Whether leaving the page now would ask first: the page's answer to
+        the beforeunload event a reload sends (ChromeDriver itself accepts
+        every leave prompt, so the event is sent as the browser would; the
+        prompt itself is seen in Firefox)."""
+        return self.driver.execute_script(
+            "const leave = new Event('beforeunload', {cancelable: true}); dispatchEvent(leave);"
+            "return leave.defaultPrevented;")
+
+    def test_leaving_asks_first_only_with_an_edit_not_saved(self):
+        pane = self.start_at_menu()
+        self.assertFalse(self.leave_prompt())
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        pane.keys("y")
+        pane.wait_row(20, ATTRIBUTE_PROMPT)
+        self.assertFalse(self.leave_prompt())
+        pane.keys("a", "3", "0", "Enter")
+        pane.wait_text("A. Strength         30 ")
+        self.assertTrue(self.leave_prompt())
+        pane.keys("Escape")
+        pane.wait_row(1, SAVE_QUESTION)
+        self.assertTrue(self.leave_prompt())
+        pane.keys("n")
+        pane.wait_row(9, MENU_PROMPT)
+        self.assertFalse(self.leave_prompt())
+        reach_save_question(pane)
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        self.assertFalse(self.leave_prompt())
+
+    def test_leaving_asks_first_while_a_saves_downloads_are_not_taken(self):
+        self.load(hide_picker=True)
+        self.driver.find_element(By.ID, "upload").send_keys(self.game)
+        pane = WebPane(self.driver, lambda: None)
+        pane.wait_row(24, "Press a Key to Continue...")
+        pane.keys("Space")
+        pane.wait_row(9, MENU_PROMPT)
+        reach_save_question(pane)
+        pane.keys("y")
+        pane.wait_row(9, MENU_PROMPT)
+        self.assertTrue(self.leave_prompt())
+        self.driver.find_element(By.LINK_TEXT, "Download PLAYER.DAT of SAVE1").click()
+        self.assertTrue(self.leave_prompt())
+        self.driver.find_element(By.LINK_TEXT, "Download SAVE1.zip").click()
+        self.wait_for_downloads(["PLAYER.DAT", "SAVE1.zip"])
+        self.assertFalse(self.leave_prompt())
+
+
+if __name__ == "__main__":
+    unittest.main()
