@@ -10,9 +10,6 @@ inline constexpr const char* kNotReadableText = "PLAYER.DAT does not exist or is
 // Said once the user's screen is back, when Ctrl+C ended the program.
 inline constexpr const char* kEndedByCtrlC = "Ended with Ctrl+C; nothing was saved.";
 
-// The one line after the program's end once Ctrl+C ended it.
-inline constexpr const char* kEndedByCtrlC = "Ended with Ctrl+C; nothing was saved.";
-
 // The hint for a save folder given where the game's folder was asked for,
 // when the folder above it cannot be seen.
 inline constexpr const char* kChooseFolderAbove = "choose the folder above it, the one that holds SAVE1 to SAVE4";
