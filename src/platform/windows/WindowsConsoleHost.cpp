@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/Cp437.h"
+#include "platform/windows/KeyEventRecord.h"
 #include "platform/windows/Utf16.h"
 #include "platform/windows/WindowsConsoleStop.h"
 #include "platform/windows/WindowsKeys.h"
@@ -198,13 +199,7 @@ bool WindowsConsoleHost::TakeEvents() {
         continue;
       }
       if (records[i].EventType != KEY_EVENT) continue;
-      const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
-      const WindowsKeyEvent event{key.bKeyDown != FALSE,
-                                  key.wRepeatCount,
-                                  key.wVirtualKeyCode,
-                                  key.wVirtualScanCode,
-                                  static_cast<char16_t>(key.uChar.UnicodeChar),
-                                  key.dwControlKeyState};
+      const WindowsKeyEvent event = KeyEventOf(records[i].Event.KeyEvent);
       if (std::optional<KeyString> typed = keys_.Take(event)) {
         // A held key repeats: each repeat is a key press of its own, as on DOS.
         for (int repeat = 0; repeat < std::max(1, event.repeat_count); ++repeat) WaitingKeys().push_back(*typed);

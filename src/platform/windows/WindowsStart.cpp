@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "platform/windows/KeyEventRecord.h"
 #include "platform/windows/Utf16.h"
 #include "platform/windows/WindowsConsoleStop.h"
 #include "platform/windows/WindowsKeys.h"
@@ -47,14 +48,7 @@ void SayAKeyCloses(HANDLE console) {
 
 bool IsKeyPress(const INPUT_RECORD& record) {
   if (record.EventType != KEY_EVENT) return false;
-  const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-  const WindowsKeyEvent event{key.bKeyDown != FALSE,
-                              key.wRepeatCount,
-                              key.wVirtualKeyCode,
-                              key.wVirtualScanCode,
-                              static_cast<char16_t>(key.uChar.UnicodeChar),
-                              key.dwControlKeyState};
-  return KeyStringForKeyEvent(event).has_value();
+  return KeyStringForKeyEvent(KeyEventOf(record.Event.KeyEvent)).has_value();
 }
 
 // Says that a key closes the window and waits for one key press on the
