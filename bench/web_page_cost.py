@@ -7,6 +7,8 @@ the origin's private file system, and the main thread's busy time over 10 s
 while the program waits for a key at each kind of prompt. Medians, each with
 its goal: the page within 350 KB, idle within 2x the blank page at every
 prompt, load to the about screen within 2x, key to painted frame within 1.5x.
+The browser's one collection of the load's garbage, about 30 s after the
+load, is waited out at the about screen and reported on its own line.
 
     bench/web_page_cost.py build-web/tamberlyx.html build-web/make_sample_game.js [RUNS]
 """
@@ -70,16 +72,25 @@ IDLE_SECONDS = 10
 SETTLE_SECONDS = 1
 
 
-def busy_seconds(driver, seconds=IDLE_SECONDS):
+# The browser collects the garbage of the page's load once, about 30 s after
+# the load (V8's memory reducer: two full collections, 0.6 s apart), at
+# whichever prompt shows then. The prompts are measured after it, and it is
+# measured apart: it belongs to the load, not to the prompt it falls in.
+AFTER_LOAD_SECONDS = 40
+
+
+def task_duration(driver):
+    metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+    return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+
+
+def busy_seconds(driver, seconds=IDLE_SECONDS, settle=SETTLE_SECONDS):
     """The main thread's task time while nothing happens for `seconds`, from
-    SETTLE_SECONDS after the prompt showed."""
-    time.sleep(SETTLE_SECONDS)
-    def task_duration():
-        metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
-        return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
-    before = task_duration()
+    `settle` seconds after the prompt showed."""
+    time.sleep(settle)
+    before = task_duration(driver)
     time.sleep(seconds)
-    return task_duration() - before
+    return task_duration(driver) - before
 
 
 def key_times(driver, pane, keys, wait):
@@ -121,11 +132,14 @@ def main(page, sample, runs=15):
             driver.get(base + "tamberlyx.html?%d" % run)
             pane = WebPane(driver, lambda: None)
             pane.wait_row(24, "Press a Key to Continue...")
+            shown = time.monotonic()
             page_loads.append(load_time(driver))
             abouts.append(driver.execute_script("return probe.about;"))
         driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
 
         idle_page = {"the about screen": busy_seconds(driver)}
+        after_load = AFTER_LOAD_SECONDS - (time.monotonic() - shown)
+        collection = (busy_seconds(driver, after_load, settle=0), after_load)
         pane.keys("Space")
         pane.wait_row(9, "Choose position to edit [1..4] or [Q] to quit:")
         idle_page["the position menu"] = busy_seconds(driver)
@@ -188,9 +202,16 @@ def main(page, sample, runs=15):
         met = (value <= floor) if goal is None and words else (ratio <= goal if goal else True)
         print("%-62s %10.2f %10.2f %6.2fx  %s%s" % (name, value, floor, ratio, words, "" if not words else
                                                       (" (met)" if met else " (NOT met)")))
+    busy, seconds = collection
+    floor = idle_blank * seconds / IDLE_SECONDS
+    print("%-62s %10.2f %10.2f %6.2fx  %s" % ("the about screen from %d s to %d s after the load (ms)" %
+                                             (AFTER_LOAD_SECONDS - seconds, AFTER_LOAD_SECONDS),
+                                             busy * 1000, floor * 1000, busy / floor if floor else float("nan"),
+                                             "the browser's collection of the load's garbage, once"))
     print("a save, key to the menu drawn (ms, median of %d): %.1f" % (len(saves), median(saves)))
     print("the page's own load event (ms): %.1f" % median(page_loads))
-    print("idle: measured from %d s after each prompt showed, with the cursor's blink of 5 s still on" % SETTLE_SECONDS)
+    print("idle: measured from %d s after each prompt showed, with the cursor's blink of 5 s still on;"
+          " every prompt after the about screen from %d s after the load" % (SETTLE_SECONDS, AFTER_LOAD_SECONDS))
 
 
 if __name__ == "__main__":
