@@ -148,11 +148,18 @@ for package in "${missing[@]}"; do
   case "$package" in *:*) machines+=("${package#*:}") ;; esac
 done
 
+# True when dpkg already takes packages of machine $1 (false where dpkg cannot say).
+dpkg_takes() {
+  local foreign
+  foreign=$(dpkg --print-foreign-architectures 2>/dev/null) || return 1
+  grep -qx "$1" <<<"$foreign"
+}
+
 if [ "$EUID" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
   echo "Installing what $label needs: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   for machine in "${machines[@]}"; do
-    dpkg --print-foreign-architectures | grep -qx "$machine" || dpkg --add-architecture "$machine"
+    dpkg_takes "$machine" || dpkg --add-architecture "$machine"
   done
   if apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
     install_node_packages
@@ -163,7 +170,7 @@ if [ "$EUID" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
 fi
 echo "Missing for $label: ${missing[*]}" >&2
 for machine in "${machines[@]}"; do
-  dpkg --print-foreign-architectures 2>/dev/null | grep -qx "$machine" ||
+  dpkg_takes "$machine" ||
     echo "First let dpkg take $machine packages: sudo dpkg --add-architecture $machine && sudo apt-get update" >&2
 done
 echo "Install them with: sudo apt-get install ${missing[*]}" >&2

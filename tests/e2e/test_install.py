@@ -33,7 +33,7 @@ def string_value(raw):
 
 def exec_arguments(exec_line):
     """The arguments an Exec value stands for, split and unquoted as the
-    desktop entry specification says (no field codes are expected)."""
+    desktop entry format of freedesktop.org says (no field codes are expected)."""
     arguments, current, quoted, started, i = [], "", False, False, 0
     while i < len(exec_line):
         char = exec_line[i]

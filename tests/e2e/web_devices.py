@@ -137,7 +137,9 @@ class WebDevicesTest(WebTestCase):
         return self.driver.execute_script(
             "const s = getComputedStyle(document.activeElement); return [s.outlineStyle, s.boxShadow];")
 
-    def test_after_a_save_in_download_mode_the_links_are_reached_by_tab_and_taken_by_enter(self):
+    def save_in_download_mode(self):
+        """The game uploaded (no folder picker) and position 1 edited and
+        saved, back at the menu with the downloads offered; the pane."""
         self.load(hide_picker=True)
         self.driver.find_element(By.ID, "upload").send_keys(self.game)
         pane = WebPane(self.driver, lambda: None)
@@ -147,6 +149,10 @@ class WebDevicesTest(WebTestCase):
         reach_save_question(pane)
         pane.keys("y")
         pane.wait_row(9, MENU_PROMPT)
+        return pane
+
+    def test_after_a_save_in_download_mode_the_links_are_reached_by_tab_and_taken_by_enter(self):
+        pane = self.save_in_download_mode()
         reached = []
         for _ in range(8):
             pane.keys("Tab")
@@ -190,15 +196,7 @@ class WebDevicesTest(WebTestCase):
         self.assertFalse(self.leave_prompt())
 
     def test_leaving_asks_first_while_a_saves_downloads_are_not_taken(self):
-        self.load(hide_picker=True)
-        self.driver.find_element(By.ID, "upload").send_keys(self.game)
-        pane = WebPane(self.driver, lambda: None)
-        pane.wait_row(24, "Press a Key to Continue...")
-        pane.keys("Space")
-        pane.wait_row(9, MENU_PROMPT)
-        reach_save_question(pane)
-        pane.keys("y")
-        pane.wait_row(9, MENU_PROMPT)
+        pane = self.save_in_download_mode()
         self.assertTrue(self.leave_prompt())
         self.driver.find_element(By.LINK_TEXT, "Download PLAYER.DAT of SAVE1").click()
         self.assertTrue(self.leave_prompt())
