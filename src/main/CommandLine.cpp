@@ -89,10 +89,6 @@ std::string RefusalText(const GameFolderCheck& check) {
 
 void Refuse(const std::string& refusal, std::FILE* err) { std::fprintf(err, "tamberlyx: %s\n", refusal.c_str()); }
 
-std::string EnterRefusal(const std::string& folder, int error) {
-  return "cannot enter the folder " + QuoteName(folder) + ": " + Reason(error);
-}
-
 // Makes `folder` the current folder; false after saying why it cannot.
 bool EnterFolder(const std::string& folder, FileSystem& files, std::FILE* err) {
   const int error = files.EnterFolder(folder);
@@ -173,6 +169,10 @@ StartDecision StartWithoutFolder(const PlatformTexts& texts, FileSystem& files, 
 }
 
 }  // namespace
+
+std::string EnterRefusal(const std::string& folder, int error) {
+  return "cannot enter the folder " + QuoteName(folder) + ": " + Reason(error);
+}
 
 std::string NoGameFoundRefusal(const GameFolderCheck& check, const GameSearch& search, const PlatformTexts& texts) {
   std::string refusal = "tamberlyx: " + RefusalText(check) + "\n";

@@ -25,6 +25,10 @@ struct StartDecision {
 // empty where the program never looks for it (the page, which is given a folder).
 using GamePlaces = std::function<std::vector<SearchPlace>()>;
 
+// Why `folder` cannot be entered (`error`, -errno): one line, without the
+// program's name and the line end.
+std::string EnterRefusal(const std::string& folder, int error);
+
 // The refusal when the program, started without a folder outside a game
 // folder, found the game nowhere: the line that says why the current folder
 // (`check`) is not the game's, the places `search` looked in, and the ways

@@ -1,9 +1,9 @@
 #include "main/FoundGame.h"
 
-#include <cstring>
 #include <optional>
 
 #include "console/QuotedText.h"
+#include "main/CommandLine.h"
 #include "main/GameChoice.h"
 #include "main/RunEditor.h"
 #include "storage/LastGameFolder.h"
@@ -25,7 +25,7 @@ int RunScreens(Console& console, FileSystem& files, const GameSearch& found, std
   }
   const std::string& folder = found.found[index];
   if (const int entered = files.EnterFolder(folder); entered != 0) {
-    after_exit = "tamberlyx: cannot enter the folder " + QuoteName(folder) + ": " + ShowText(std::strerror(-entered));
+    after_exit = "tamberlyx: " + EnterRefusal(folder, entered);
     return 1;
   }
   std::string opened = files.CurrentFolder();
