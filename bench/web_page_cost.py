@@ -3,12 +3,15 @@
 same way: the page's size, navigation to the about screen (the game folder
 opened as soon as the page has loaded), key to frame (a key event to the
 screen's rows changed, and to the next frame the browser paints), a save in
-the origin's private file system, and the main thread's busy time over 10 s
-while the program waits for a key at each kind of prompt. Medians, each with
+the origin's private file system, and the main thread's busy time in 10-s
+windows while the program waits for a key at each kind of prompt (three
+windows each, from 40 s after the load; each load after the garbage of the
+loads before it is collected, as a player's one visit has it). Medians, each with
 its goal: the page within 350 KB, idle within 2x the blank page at every
 prompt, load to the about screen within 2x, key to painted frame within 1.5x.
-The browser's one collection of the load's garbage, about 30 s after the
-load, is waited out at the about screen and reported on its own line.
+The first 40 s after the load, which hold the browser's collection of the
+load's garbage, are waited out at the about screen and reported on a line
+of their own.
 
     bench/web_page_cost.py build-web/tamberlyx.html build-web/make_sample_game.js [RUNS]
 """
@@ -51,11 +54,12 @@ new MutationObserver(() => {
 }).observe(document, {subtree: true, childList: true, characterData: true});
 """
 
+# The game folder opened as soon as the page has loaded, as a player's pick
+# of it would: its handle is looked up while the page loads, so that the
+# lookup, which stands in for the player's pick, is not counted as the page's.
 OPEN_ON_LOAD = """
-addEventListener('load', async () => {
-  const root = await navigator.storage.getDirectory();
-  window.tamberlyx.openHandle(await root.getDirectoryHandle('game'));
-});
+const picked = navigator.storage.getDirectory().then((root) => root.getDirectoryHandle('game'));
+addEventListener('load', async () => window.tamberlyx.openHandle(await picked));
 """
 
 
@@ -68,20 +72,35 @@ def load_time(driver):
 
 
 IDLE_SECONDS = 10
-# A prompt's own frame and bells are over by then; the cursor's blink is not.
+# Windows in a row at each prompt: the median is the prompt's cost; the
+# highest shows what falls in a window now and then (a collection of
+# garbage, the browser's own timers).
+IDLE_WINDOWS = 3
+# A prompt's own frame and bells are over by then.
 SETTLE_SECONDS = 1
 
 
-# The browser collects the garbage of the page's load once, about 30 s after
-# the load (V8's memory reducer: two full collections, 0.6 s apart), at
-# whichever prompt shows then. The prompts are measured after it, and it is
-# measured apart: it belongs to the load, not to the prompt it falls in.
+# The browser collects the garbage of the page's load once, some seconds
+# after the load (V8's memory reducer: two full collections, 0.6 s apart),
+# at whichever prompt shows then. The prompts are measured after it, and it
+# is measured apart: it belongs to the load, not to the prompt it falls in.
 AFTER_LOAD_SECONDS = 40
 
 
 def task_duration(driver):
     metrics = driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
     return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+
+
+def fresh_load(driver, base, page):
+    """Loads `page` once the garbage of the pages before it is collected. A
+    player's visit is one load: the collection of the earlier loads' garbage
+    (the program's memory and code of each) would otherwise fall in the next
+    load and in the idle windows after it."""
+    driver.get(base + "blank.html?collect")
+    driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+    driver.get(base + page)
+    return WebPane(driver, lambda: None)
 
 
 def busy_seconds(driver, seconds=IDLE_SECONDS, settle=SETTLE_SECONDS):
@@ -91,6 +110,21 @@ def busy_seconds(driver, seconds=IDLE_SECONDS, settle=SETTLE_SECONDS):
     before = task_duration(driver)
     time.sleep(seconds)
     return task_duration(driver) - before
+
+
+def idle_windows(driver):
+    """IDLE_WINDOWS windows of busy_seconds in a row at one prompt."""
+    return [busy_seconds(driver, settle=SETTLE_SECONDS if n == 0 else 0) for n in range(IDLE_WINDOWS)]
+
+
+def after_load_windows(driver, shown):
+    """The windows of a page that has just loaded (shown at `shown`): one up
+    to AFTER_LOAD_SECONDS after the load, which holds the collection of the
+    load's garbage, then IDLE_WINDOWS. The blank page is measured at the same
+    times after its load: the browser's own timers keep to them."""
+    after_load = AFTER_LOAD_SECONDS - (time.monotonic() - shown)
+    collection = (busy_seconds(driver, after_load), after_load)
+    return idle_windows(driver), collection
 
 
 def key_times(driver, pane, keys, wait):
@@ -125,30 +159,30 @@ def main(page, sample, runs=15):
 
         blank_loads, page_loads, abouts = [], [], []
         for run in range(runs):
-            driver.get(base + "blank.html?%d" % run)
+            fresh_load(driver, base, "blank.html?%d" % run)
             blank_loads.append(load_time(driver))
         script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": OPEN_ON_LOAD})
         for run in range(runs):
-            driver.get(base + "tamberlyx.html?%d" % run)
-            pane = WebPane(driver, lambda: None)
+            pane = fresh_load(driver, base, "tamberlyx.html?%d" % run)
             pane.wait_row(24, "Press a Key to Continue...")
-            shown = time.monotonic()
             page_loads.append(load_time(driver))
             abouts.append(driver.execute_script("return probe.about;"))
+        pane = fresh_load(driver, base, "tamberlyx.html?idle")
+        pane.wait_row(24, "Press a Key to Continue...")
+        shown = time.monotonic()
         driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
 
-        idle_page = {"the about screen": busy_seconds(driver)}
-        after_load = AFTER_LOAD_SECONDS - (time.monotonic() - shown)
-        collection = (busy_seconds(driver, after_load, settle=0), after_load)
+        windows, collection = after_load_windows(driver, shown)
+        idle_page = {"the about screen": windows}
         pane.keys("Space")
         pane.wait_row(9, "Choose position to edit [1..4] or [Q] to quit:")
-        idle_page["the position menu"] = busy_seconds(driver)
+        idle_page["the position menu"] = idle_windows(driver)
         for key, row, text, name in [("1", 21, "Please type [Y]es or [N]o:", "the Y/N question"),
                                      ("y", 20, "Please choose an attribute [A..W] or [ESC] to quit:", "the attribute choice"),
                                      ("a", 22, "Enter a new value for Strength [ 22 ]:", "the number field (cursor shown)")]:
             pane.keys(key)
             pane.wait_row(row, text)
-            idle_page[name] = busy_seconds(driver)
+            idle_page[name] = idle_windows(driver)
         pane.keys("Escape")
         pane.wait_row(24, "Entry aborted... Press a Key to Continue...")
         pane.keys("x")
@@ -170,8 +204,9 @@ def main(page, sample, runs=15):
             pane.wait_row(9, MENU_PROMPT)
             saves.append(driver.execute_script("return probe.menu;"))
 
-        driver.get(base + "blank.html")
-        idle_blank = busy_seconds(driver)
+        fresh_load(driver, base, "blank.html")
+        windows, blank_collection = after_load_windows(driver, time.monotonic())
+        idle_blank = median(windows)
         driver.execute_script("probe.keys = [];")
         blank_pane = WebPane(driver, lambda: None)
         for n in range(2 * runs):
@@ -193,9 +228,9 @@ def main(page, sample, runs=15):
     rows.append(("key to rows changed (ms)", median([k[0] for k in page_keys]), median([k[0] for k in blank_keys]),
                  None, ""))
     rows.append(("key to the next painted frame (ms)", page_frame, blank_frame, 1.5, "within 1.5x"))
-    for name, busy in idle_page.items():
-        rows.append(("idle at %s (ms of main thread per %d s)" % (name, IDLE_SECONDS), busy * 1000,
-                     idle_blank * 1000, 2.0, "within 2x"))
+    for name, windows in idle_page.items():
+        rows.append(("idle at %s (ms of main thread per %d s)" % (name, IDLE_SECONDS), median(windows) * 1000,
+                     idle_blank * 1000, 2.0, "within 2x; highest %.2f" % (max(windows) * 1000)))
     print("%-62s %10s %10s %7s  %s" % ("median of %d runs" % runs, "page", "blank", "ratio", "goal"))
     for name, value, floor, goal, words in rows:
         ratio = value / floor if floor else float("nan")
@@ -203,15 +238,15 @@ def main(page, sample, runs=15):
         print("%-62s %10.2f %10.2f %6.2fx  %s%s" % (name, value, floor, ratio, words, "" if not words else
                                                       (" (met)" if met else " (NOT met)")))
     busy, seconds = collection
-    floor = idle_blank * seconds / IDLE_SECONDS
+    floor = blank_collection[0] * seconds / blank_collection[1]
     print("%-62s %10.2f %10.2f %6.2fx  %s" % ("the about screen from %d s to %d s after the load (ms)" %
-                                             (AFTER_LOAD_SECONDS - seconds, AFTER_LOAD_SECONDS),
+                                             (round(AFTER_LOAD_SECONDS - seconds), AFTER_LOAD_SECONDS),
                                              busy * 1000, floor * 1000, busy / floor if floor else float("nan"),
                                              "the browser's collection of the load's garbage, once"))
     print("a save, key to the menu drawn (ms, median of %d): %.1f" % (len(saves), median(saves)))
     print("the page's own load event (ms): %.1f" % median(page_loads))
-    print("idle: measured from %d s after each prompt showed, with the cursor's blink of 5 s still on;"
-          " every prompt after the about screen from %d s after the load" % (SETTLE_SECONDS, AFTER_LOAD_SECONDS))
+    print("idle: the median of %d windows in a row at each prompt, from %d s after it showed and %d s after the"
+          " load; the blank page's at the about screen's times" % (IDLE_WINDOWS, SETTLE_SECONDS, AFTER_LOAD_SECONDS))
 
 
 if __name__ == "__main__":

@@ -47,11 +47,11 @@ set(TAMBERLYX_PAGE_SCRIPTS
 )
 add_custom_command(OUTPUT ${TAMBERLYX_PAGE}
   COMMAND ${PYTHON3} ${TAMBERLYX_WEB_SOURCES}/assemble_page.py ${TAMBERLYX_WEB_SOURCES}/page.html
-          ${TAMBERLYX_WEB_SOURCES}/page.css $<TARGET_FILE:tamberlyx> ${CMAKE_BINARY_DIR}/tamberlyx.wasm
+          ${TAMBERLYX_WEB_SOURCES}/page.css ${TAMBERLYX_WEB_SOURCES}/unpack.js $<TARGET_FILE:tamberlyx> ${CMAKE_BINARY_DIR}/tamberlyx.wasm
           ${PROJECT_VERSION} ${TAMBERLYX_ISSUES_URL}
           ${TAMBERLYX_PAGE} ${TAMBERLYX_PAGE_SCRIPTS}
   DEPENDS tamberlyx ${TAMBERLYX_WEB_SOURCES}/assemble_page.py ${TAMBERLYX_WEB_SOURCES}/page.html
-          ${TAMBERLYX_WEB_SOURCES}/page.css ${TAMBERLYX_PAGE_SCRIPTS}
+          ${TAMBERLYX_WEB_SOURCES}/page.css ${TAMBERLYX_WEB_SOURCES}/unpack.js ${TAMBERLYX_PAGE_SCRIPTS}
   VERBATIM)
 
 # The zip: the page, a short guide and the licence.

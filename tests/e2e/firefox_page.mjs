@@ -121,6 +121,18 @@ async function tapKey(page, label) {
   await tap(page, `#touch-keys button:nth-child(${index + 1})`);
 }
 
+// How many different pictures of the cursor 8 shots 0.2 s apart give.
+async function cursorPictures(page) {
+  const box = await page.$eval("#cursor", (c) => { const r = c.getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; });
+  const clip = { x: box[0] - 2, y: box[1] - 2, width: box[2] + 4, height: box[3] + 4 };
+  const shots = new Set();
+  for (let shot = 0; shot < 8; ++shot) {
+    shots.add(await page.screenshot({ clip, encoding: "base64" }));
+    await new Promise((wake) => setTimeout(wake, 200));
+  }
+  return shots.size;
+}
+
 const keyButtons = (page) => page.$$eval("#touch-keys button", (buttons) => buttons.filter((b) => b.offsetParent !== null).map((b) => b.textContent));
 
 // The typical run, typed: position 1, the values taken, Strength 30, saved.
@@ -191,6 +203,7 @@ async function touch(page) {
   for (const [row, text, label] of taps) {
     await waitRow(page, row, text);
     found.keys.push(await keyButtons(page));
+    if (label === "3") found.cursorPictures = await cursorPictures(page);
     if (label) await tapKey(page, label);
   }
   await tap(page, "#download-files a");

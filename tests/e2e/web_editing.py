@@ -2,6 +2,7 @@
 the error dialogues, calibration, keys that do nothing, a failed save, the
 game saving meanwhile, the wrong folder, the end and a new start."""
 import os
+import time
 import unittest
 
 from selenium.webdriver.common.by import By
@@ -66,6 +67,25 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         pane.keys("4")
         pane.wait_row(11, "Save Position 4 is not in use.")
         self.assertEqual(sorted(self.driver.execute_script("return Array.from(changed);")), [9, 11, 12])
+
+    def test_the_cursor_blinks_while_the_number_field_waits(self):
+        pane = self.start_at_menu()
+        pane.keys("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        pane.keys("y", "a")
+        pane.wait_row(22, "Enter a new value for Strength [ 22 ]:")
+        box = self.driver.execute_script(
+            "const r = document.getElementById('cursor').getBoundingClientRect();"
+            "return {x: r.x - 2, y: r.y - 2, width: r.width + 4, height: r.height + 4, scale: 1};")
+        shots = []
+        for _ in range(8):
+            shots.append(self.driver.execute_cdp_cmd("Page.captureScreenshot", {"clip": box})["data"])
+            time.sleep(0.2)
+        # Lit and dark, and nothing else, over three half-second phases and more.
+        self.assertEqual(len(set(shots)), 2)
+        pane.keys("Escape")
+        pane.wait_row(24, "Entry aborted... Press a Key to Continue...")
+        self.assertFalse(pane.cursor()[2])
 
     def test_the_bell_flashes_the_screen_when_sound_is_off(self):
         pane = self.start_at_menu()

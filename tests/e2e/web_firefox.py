@@ -100,6 +100,8 @@ class WebFirefoxTest(unittest.TestCase):
         self.assertEqual(found["keys"][2], ["Y", "N"])
         self.assertEqual(found["keys"][3], [chr(c) for c in range(65, 88)] + ["Esc"])
         self.assertEqual(found["keys"][4], list("1234567890") + ["Backspace", "Enter", "Esc"])
+        # The cursor blinks at the number field: lit and dark.
+        self.assertEqual(found["cursorPictures"], 2)
         self.assertEqual(found["keys"][8], ["Y", "N"])
         self.assertEqual(found["status"], "0")
         with zipfile.ZipFile(os.path.join(self.downloads, "SAVE1.zip")) as archive:

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Builds the one self-contained page: the template with the style, the
-program (its WebAssembly inlined, gzip-compressed, for the page to unpack
-with the browser's own DecompressionStream) and the page's scripts put in,
-under a Content-Security-Policy that allows those and nothing from any network.
+program's WebAssembly (gzip-compressed, in base64, as a block of data that
+is no script, for the page to unpack with the browser's own
+DecompressionStream), the script that unpacks it, the program's script and
+the page's scripts put in, under a Content-Security-Policy that allows those
+and nothing from any network.
 
-    assemble_page.py TEMPLATE STYLE PROGRAM WASM VERSION ISSUES OUTPUT SCRIPT..."""
+    assemble_page.py TEMPLATE STYLE UNPACK PROGRAM WASM VERSION ISSUES OUTPUT SCRIPT..."""
 import base64
 import gzip
 import hashlib
@@ -15,24 +17,45 @@ def digest(text):
     return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
 
 
-def main(template, style, program, wasm, version, issues, output, *scripts):
+# The cursor's colour, the screen's grey, and its blink: each frame's time in
+# hundredths of a second.
+CURSOR_GREY = bytes([0xAA, 0xAA, 0xAA])
+CURSOR_FRAME_CS = 50
+
+
+def blinking_cursor_image():
+    """The cursor as a looping GIF of one pixel: lit in the screen's grey,
+    then clear, each for CURSOR_FRAME_CS. Scaled to the cursor's cell."""
+    header = b"GIF89a" + bytes([1, 0, 1, 0, 0x80, 0, 0]) + CURSOR_GREY + bytes([0, 0, 0])
+    loop_forever = b"\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00"
+    frames = b""
+    # Each frame: its control (cleared after it is shown; the second's colour
+    # 1 transparent), then the pixel, colour 0 or 1, coded as LZW with 2-bit
+    # codes: clear, the colour, end.
+    for control, pixel in ((0x08, b"\x44\x01"), (0x09, b"\x4c\x01")):
+        frames += bytes([0x21, 0xF9, 4, control, CURSOR_FRAME_CS, 0, 1, 0])
+        frames += b"\x2c" + bytes([0, 0, 0, 0, 1, 0, 1, 0, 0]) + b"\x02\x02" + pixel + b"\x00"
+    return "data:image/gif;base64," + base64.b64encode(header + loop_forever + frames + b"\x3b").decode()
+
+
+def main(template, style, unpack, program, wasm, version, issues, output, *scripts):
     read = lambda path: open(path, encoding="utf-8").read()
-    style_text = read(style)
+    style_text = read(style).replace("@CURSOR_IMAGE@", blinking_cursor_image())
+    unpack_text = read(unpack)
     script_text = "\n".join(read(script) for script in scripts)
-    # The program sees no fetch and no XMLHttpRequest at all: it reads its
+    # The program sees no fetch and no XMLHttpRequest at all: it gets its
     # WebAssembly from the page itself, and nothing it does can ask a server.
     with open(wasm, "rb") as f:
         # mtime 0: the same build gives the same page.
         packed = base64.b64encode(gzip.compress(f.read(), compresslevel=9, mtime=0)).decode()
     program_text = ("const createTamberlyx = (() => {\nconst fetch = undefined, XMLHttpRequest = undefined;\n"
-                    + read(program) + "\nreturn createTamberlyx;\n})();\n"
-                    + "const TAMBERLYX_WASM_GZIP = \"" + packed + "\";\n")
-    for text in (program_text, script_text):
+                    + read(program) + "\nreturn createTamberlyx;\n})();\n")
+    for text in (unpack_text, program_text, script_text):
         if "</script" in text.lower():
             sys.exit("assemble_page: a script holds </script")
     policy = "; ".join([
         "default-src 'none'",
-        f"script-src {digest(program_text)} {digest(script_text)} 'wasm-unsafe-eval'",
+        f"script-src {digest(unpack_text)} {digest(program_text)} {digest(script_text)} 'wasm-unsafe-eval'",
         f"style-src {digest(style_text)}",
         "img-src data:",
         "base-uri 'none'",
@@ -41,13 +64,15 @@ def main(template, style, program, wasm, version, issues, output, *scripts):
     page = read(template)
     for key, value in (("@POLICY@", policy), ("@VERSION@", version), ("@ISSUES@", issues)):
         page = page.replace(key, value)
-    # The inlined parts last, so that nothing inside them is taken for a key.
-    head, rest = page.split("@STYLE@")
-    middle, tail = rest.split("@PROGRAM@")
-    middle_end, end = tail.split("@PAGE@")
+    # The inlined parts last, in the template's order, so that nothing inside
+    # them is taken for a key.
+    pieces, rest = [], page
+    for key, text in (("@STYLE@", style_text), ("@PROGRAM_CODE@", packed), ("@UNPACK@", unpack_text),
+                      ("@PROGRAM@", program_text), ("@PAGE@", script_text)):
+        before, rest = rest.split(key, 1)
+        pieces += [before, text]
     with open(output, "w", encoding="utf-8") as out:
-        out.write(head + style_text + middle + program_text + middle_end + script_text + end)
-
+        out.write("".join(pieces) + rest)
 
 if __name__ == "__main__":
     main(*sys.argv[1:])

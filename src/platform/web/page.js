@@ -6,18 +6,6 @@
 
 const $ = (id) => document.getElementById(id);
 
-// The program's WebAssembly, unpacked and compiled once for every run.
-let compiled = null;
-function programModule() {
-  if (!compiled) {
-    const packed = typeof Uint8Array.fromBase64 === "function" ? Uint8Array.fromBase64(TAMBERLYX_WASM_GZIP)
-      : Uint8Array.from(atob(TAMBERLYX_WASM_GZIP), (c) => c.charCodeAt(0));
-    const unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
-    compiled = new Response(unpacked).arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
-  }
-  return compiled;
-}
-
 // Where a key typed while one of the page's controls has the focus goes:
 // the control takes the keys it acts on, the program every other.
 const CONTROLS = new Set(["A", "BUTTON", "INPUT", "SELECT", "TEXTAREA", "SUMMARY"]);
@@ -31,7 +19,7 @@ function controlTakes(event) {
 async function runProgram(folder, screen, args = []) {
   const printed = [];
   const page = { screen, folder, endWords: "" };
-  const module = await programModule();
+  const module = await compiledProgram;
   const program = await createTamberlyx({
     page,
     print: (text) => printed.push(text),
@@ -204,7 +192,7 @@ async function open(source) {
   });
   screen.audio = page.audio;
   shown = screen;
-  $("screen").focus();
+  $("screen").focus({ preventScroll: true });
   let result;
   try {
     result = await runProgram(newFolders(), screen);
@@ -338,7 +326,6 @@ $("again").addEventListener("click", () => {
 $("edit-mode").textContent = typeof window.showDirectoryPicker === "function"
   ? "This browser edits the game folder in place."
   : "This browser cannot write to a folder: it reads the game folder, and a save gives you the new files to download.";
-// The program is unpacked, and the page's storage looked up, while the page
-// finishes loading, before the player opens a folder.
-programModule();
+// The page's storage is looked up while the page finishes loading, before
+// the player opens a folder.
 pageStorage();

@@ -53,7 +53,6 @@ class PageScreen {
   placeCursor(row, column, visible) {
     this.cursor.style.setProperty("--row", row - 1);
     this.cursor.style.setProperty("--column", column - 1);
-    if (visible) this.cursor.classList.toggle("moved");
     this.cursor.hidden = !visible;
     this.cursorShown = visible;
     this.tellPrompt(row, visible);
