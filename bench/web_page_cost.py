@@ -5,13 +5,13 @@ opened as soon as the page has loaded), key to frame (a key event to the
 screen's rows changed, and to the next frame the browser paints), a save in
 the origin's private file system, and the main thread's busy time in 10-s
 windows while the program waits for a key at each kind of prompt (three
-windows each, from 40 s after the load; each load after the garbage of the
+windows each, from 70 s after the load; each load after the garbage of the
 loads before it is collected, as a player's one visit has it). Medians, each with
 its goal: the page within 350 KB, idle within 2x the blank page at every
 prompt, load to the about screen within 2x, key to painted frame within 1.5x.
-The first 40 s after the load, which hold the browser's collection of the
-load's garbage, are waited out at the about screen and reported on a line
-of their own.
+The first 70 s after the load, which hold the browser's collection of the
+load's garbage and its other work after a load, are waited out at the
+about screen and reported on a line of their own.
 
     bench/web_page_cost.py build-web/tamberlyx.html build-web/make_sample_game.js [RUNS]
 """
@@ -80,11 +80,13 @@ IDLE_WINDOWS = 3
 SETTLE_SECONDS = 1
 
 
-# The browser collects the garbage of the page's load once, some seconds
-# after the load (V8's memory reducer: two full collections, 0.6 s apart),
-# at whichever prompt shows then. The prompts are measured after it, and it
-# is measured apart: it belongs to the load, not to the prompt it falls in.
-AFTER_LOAD_SECONDS = 40
+# What follows a load is the load's, not the prompt's it falls in: the
+# browser collects the load's garbage once, some seconds after it (V8's
+# memory reducer: two full collections, 0.6 s apart), its allocator purges
+# its caches more often for a while, and at one minute a timer of its own
+# runs, longer for a larger page. The prompts are measured after that, and
+# the first 70 s apart, against the blank page's first 70 s.
+AFTER_LOAD_SECONDS = 70
 
 
 def task_duration(driver):
@@ -119,8 +121,8 @@ def idle_windows(driver):
 
 def after_load_windows(driver, shown):
     """The windows of a page that has just loaded (shown at `shown`): one up
-    to AFTER_LOAD_SECONDS after the load, which holds the collection of the
-    load's garbage, then IDLE_WINDOWS. The blank page is measured at the same
+    to AFTER_LOAD_SECONDS after the load, which holds the browser's work after
+    the load, then IDLE_WINDOWS. The blank page is measured at the same
     times after its load: the browser's own timers keep to them."""
     after_load = AFTER_LOAD_SECONDS - (time.monotonic() - shown)
     collection = (busy_seconds(driver, after_load), after_load)
@@ -242,7 +244,7 @@ def main(page, sample, runs=15):
     print("%-62s %10.2f %10.2f %6.2fx  %s" % ("the about screen from %d s to %d s after the load (ms)" %
                                              (round(AFTER_LOAD_SECONDS - seconds), AFTER_LOAD_SECONDS),
                                              busy * 1000, floor * 1000, busy / floor if floor else float("nan"),
-                                             "the browser's collection of the load's garbage, once"))
+                                             "after the load: the collection of its garbage and more"))
     print("a save, key to the menu drawn (ms, median of %d): %.1f" % (len(saves), median(saves)))
     print("the page's own load event (ms): %.1f" % median(page_loads))
     print("idle: the median of %d windows in a row at each prompt, from %d s after it showed and %d s after the"

@@ -8,7 +8,7 @@ import unittest
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from harness import MENU_PROMPT, reach_save_question
+from harness import MENU_PROMPT, TIME_LIMIT, reach_save_question
 from scenarios import SharedScenarios
 from web_harness import REFUSING_WRITES, WITHOUT_MOVE, WebTestCase
 
@@ -68,7 +68,7 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         pane.wait_row(11, "Save Position 4 is not in use.")
         self.assertEqual(sorted(self.driver.execute_script("return Array.from(changed);")), [9, 11, 12])
 
-    def test_the_cursor_blinks_while_the_number_field_waits(self):
+    def test_the_cursor_blinks_at_the_number_field_then_stays_lit(self):
         pane = self.start_at_menu()
         pane.keys("1")
         pane.wait_row(21, "Please type [Y]es or [N]o:")
@@ -77,12 +77,22 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         box = self.driver.execute_script(
             "const r = document.getElementById('cursor').getBoundingClientRect();"
             "return {x: r.x - 2, y: r.y - 2, width: r.width + 4, height: r.height + 4, scale: 1};")
-        shots = []
-        for _ in range(8):
-            shots.append(self.driver.execute_cdp_cmd("Page.captureScreenshot", {"clip": box})["data"])
-            time.sleep(0.2)
+        def pictures():
+            shots = []
+            for _ in range(8):
+                shots.append(self.driver.execute_cdp_cmd("Page.captureScreenshot", {"clip": box})["data"])
+                time.sleep(0.2)
+            return shots
+
         # Lit and dark, and nothing else, over three half-second phases and more.
-        self.assertEqual(len(set(shots)), 2)
+        blinking = pictures()
+        self.assertEqual(len(set(blinking)), 2)
+        # 10 s after it last moved, it stays lit.
+        pane.wait_for(lambda: "blinking" not in self.driver.find_element(By.ID, "cursor").get_attribute("class"),
+                      "the blink to end", 10 + TIME_LIMIT)
+        steady = pictures()
+        self.assertEqual(len(set(steady)), 1)
+        self.assertIn(steady[0], blinking)
         pane.keys("Escape")
         pane.wait_row(24, "Entry aborted... Press a Key to Continue...")
         self.assertFalse(pane.cursor()[2])

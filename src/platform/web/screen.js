@@ -11,6 +11,9 @@ const SHARED_KEY = 65536;
 const KEY_LABELS = new Map([[27, "Esc"], [8, "Backspace"], [13, "Enter"]]);
 const ANY_KEY = 32;
 
+// How long the cursor blinks after it last moved.
+const CURSOR_BLINK_MS = 10000;
+
 // The 80x25 screen: rows of text, the cursor as an underline, the bell, the
 // keys waiting for the program, the prompt line for a screen reader and the
 // buttons of the keys the program asks for.
@@ -31,6 +34,7 @@ class PageScreen {
     this.promptRow = 0;
     this.offered = null;
     this.audio = null;
+    this.blinkEnd = null;
     this.element.replaceChildren();
     for (let row = 0; row < ROWS; ++row) {
       const line = document.createElement("span");
@@ -55,8 +59,16 @@ class PageScreen {
     this.cursor.style.setProperty("--column", column - 1);
     this.cursor.hidden = !visible;
     this.cursorShown = visible;
+    this.blink(visible);
     this.tellPrompt(row, visible);
     this.frameDrew = false;
+  }
+
+  // Blinks the cursor from now, or stops its blink when it is hidden.
+  blink(visible) {
+    clearTimeout(this.blinkEnd);
+    this.cursor.classList.toggle("blinking", visible);
+    if (visible) this.blinkEnd = setTimeout(() => this.cursor.classList.remove("blinking"), CURSOR_BLINK_MS);
   }
 
   // The prompt line is the row the cursor waits on, or the last one above it
@@ -155,6 +167,7 @@ class PageScreen {
 
   close() {
     this.cursor.hidden = true;
+    this.blink(false);
     this.keyButtons.replaceChildren();
     this.offered = null;
     this.onUnsaved(false);
