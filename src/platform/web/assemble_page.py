@@ -74,5 +74,6 @@ def main(template, style, unpack, program, wasm, version, issues, output, *scrip
     with open(output, "w", encoding="utf-8") as out:
         out.write("".join(pieces) + rest)
 
+
 if __name__ == "__main__":
     main(*sys.argv[1:])

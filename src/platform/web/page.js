@@ -192,7 +192,7 @@ async function open(source) {
   });
   screen.audio = page.audio;
   shown = screen;
-  $("screen").focus({ preventScroll: true });
+  $("screen").focus();
   let result;
   try {
     result = await runProgram(newFolders(), screen);
