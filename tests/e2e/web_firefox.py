@@ -11,7 +11,7 @@ import unittest
 import zipfile
 
 from harness import TIME_LIMIT, decode
-from web_harness import NODE, PAGE, SAMPLE, PageServer
+from web_harness import NODE, PAGE, SAMPLE, serve_page_and_game
 
 DRIVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "firefox_page.mjs")
 NODE_MODULES = os.environ.get("TAMBERLYX_NODE_MODULES", "")
@@ -21,16 +21,7 @@ class WebFirefoxTest(unittest.TestCase):
     def setUp(self):
         if not PAGE or not SAMPLE or not NODE_MODULES:
             self.fail("TAMBERLYX_PAGE, TAMBERLYX_SAMPLE and TAMBERLYX_NODE_MODULES must be set")
-        self.game = tempfile.mkdtemp(prefix="tamberlyx-ff-game-")
-        self.addCleanup(shutil.rmtree, self.game, True)
-        subprocess.run([NODE, SAMPLE, self.game], check=True, stdout=subprocess.DEVNULL, timeout=6 * TIME_LIMIT)
-        site = tempfile.mkdtemp(prefix="tamberlyx-ff-site-")
-        self.addCleanup(shutil.rmtree, site, True)
-        shutil.copy(PAGE, os.path.join(site, "tamberlyx.html"))
-        self.server = PageServer(site)
-        self.addCleanup(self.server.close)
-        self.downloads = tempfile.mkdtemp(prefix="tamberlyx-ff-downloads-")
-        self.addCleanup(shutil.rmtree, self.downloads, True)
+        serve_page_and_game(self, "tamberlyx-ff-")
 
     @property
     def url(self):

@@ -134,6 +134,22 @@ class WebPane(Pane):
         return self.driver.find_element(By.ID, "end-words").text
 
 
+def serve_page_and_game(case, prefix):
+    """Gives the test `case` a fresh sample game folder (case.game), the
+    built page served on 127.0.0.1 (case.server) and a folder for the
+    browser's downloads (case.downloads), each gone after the test."""
+    case.game = tempfile.mkdtemp(prefix=prefix + "game-")
+    case.addCleanup(shutil.rmtree, case.game, True)
+    subprocess.run([NODE, SAMPLE, case.game], check=True, stdout=subprocess.DEVNULL, timeout=6 * TIME_LIMIT)
+    site = tempfile.mkdtemp(prefix=prefix + "site-")
+    case.addCleanup(shutil.rmtree, site, True)
+    shutil.copy(PAGE, os.path.join(site, "tamberlyx.html"))
+    case.server = PageServer(site)
+    case.addCleanup(case.server.close)
+    case.downloads = tempfile.mkdtemp(prefix=prefix + "downloads-")
+    case.addCleanup(shutil.rmtree, case.downloads, True)
+
+
 class WebTestCase(unittest.TestCase):
     """A fresh sample game folder for every test, laid out in the private file
     system of a fresh browser profile; after the program ends, the folder is
@@ -142,16 +158,7 @@ class WebTestCase(unittest.TestCase):
     def setUp(self):
         if not PAGE or not SAMPLE:
             self.fail("TAMBERLYX_PAGE and TAMBERLYX_SAMPLE must name the built page and sample game tool")
-        self.game = tempfile.mkdtemp(prefix="tamberlyx-game-")
-        self.addCleanup(shutil.rmtree, self.game, True)
-        subprocess.run([NODE, SAMPLE, self.game], check=True, stdout=subprocess.DEVNULL, timeout=6 * TIME_LIMIT)
-        site = tempfile.mkdtemp(prefix="tamberlyx-site-")
-        self.addCleanup(shutil.rmtree, site, True)
-        shutil.copy(PAGE, os.path.join(site, "tamberlyx.html"))
-        self.server = PageServer(site)
-        self.addCleanup(self.server.close)
-        self.downloads = tempfile.mkdtemp(prefix="tamberlyx-downloads-")
-        self.addCleanup(shutil.rmtree, self.downloads, True)
+        serve_page_and_game(self, "tamberlyx-")
         self.driver, profile = chromium(self.downloads)
         self.addCleanup(shutil.rmtree, profile, True)
         self.addCleanup(self.driver.quit)
