@@ -77,6 +77,8 @@ add_library(tamberlyx_platform STATIC
   src/platform/posix/KeyWait.cpp
   src/platform/posix/PosixFileSystem.cpp
   src/platform/posix/PosixGamePlaces.cpp
+  src/platform/posix/PosixMachine.cpp
+  src/platform/posix/PosixStatePlace.cpp
   src/platform/posix/TerminalFrames.cpp
   src/platform/posix/TerminalHost.cpp
   src/platform/posix/TerminalModes.cpp

@@ -8,6 +8,7 @@ add_link_options(-fexceptions)
 add_library(tamberlyx_platform STATIC
   src/platform/web/WebConsoleHost.cpp
   src/platform/web/WebFileSystem.cpp
+  src/platform/web/WebMachine.cpp
   src/platform/web/WebKeys.cpp
 )
 target_include_directories(tamberlyx_platform PUBLIC src src/platform/web)
@@ -88,7 +89,8 @@ foreach(gtest_target gtest gtest_main gmock gmock_main)
 endforeach()
 include(tests/PortableTests.cmake)
 add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS} tests/platform/web/WebKeysTest.cpp
-  src/platform/web/WebKeys.cpp src/platform/posix/PosixFileSystem.cpp)
+  src/platform/web/WebKeys.cpp src/platform/posix/PosixFileSystem.cpp src/platform/posix/PosixMachine.cpp
+  src/platform/posix/PosixStatePlace.cpp)
 target_include_directories(tamberlyx_tests PRIVATE tests tests/platform/web/node ${TAMBERLYX_TEST_GENERATED})
 target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_core gtest gtest_main)
 target_link_options(tamberlyx_tests PRIVATE -sNODERAWFS -sENVIRONMENT=node -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sSINGLE_FILE)

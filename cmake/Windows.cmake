@@ -15,6 +15,7 @@ add_library(tamberlyx_platform STATIC
   src/platform/windows/WindowsConsoleStop.cpp
   src/platform/windows/WindowsFileSystem.cpp
   src/platform/windows/WindowsGamePlaces.cpp
+  src/platform/windows/WindowsStatePlace.cpp
   src/platform/windows/WindowsKeys.cpp
   src/platform/windows/WindowsStart.cpp
 )

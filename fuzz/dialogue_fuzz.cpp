@@ -34,7 +34,7 @@
 #include "main/RunEditor.h"
 #include "storage/SaveProcedure.h"
 #include "storage/ShortLivedFiles.h"
-#include "support/MemoryFileSystem.h"
+#include "support/TestMachine.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ using tamberlyx::KeyString;
 using tamberlyx::Screen;
 using tamberlyx::fuzzing::FilledBytes;
 using tamberlyx::fuzzing::FuzzInput;
-using Disk = tamberlyx::testing::MemoryFileSystem;
+using Disk = tamberlyx::testing::MemoryStorage;
 using Node = Disk::Node;
 using NodePtr = Disk::NodePtr;
 using NodeKind = Disk::NodeKind;

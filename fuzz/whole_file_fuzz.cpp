@@ -52,10 +52,6 @@ class RootedFileSystem : public tamberlyx::FileSystem {
   int StatusOf(const std::string& path, bool follow, tamberlyx::FileStatus& status) override {
     return real_.StatusOf(In(path), follow, status);
   }
-  int GiveToStateOwner(const std::string& /*path*/) override { return 0; }
-  tamberlyx::ProcessName ThisProcess() override { return real_.ThisProcess(); }
-  std::uint64_t RandomNumber() override { return real_.RandomNumber(); }
-  bool ProcessRuns(long process) override { return real_.ProcessRuns(process); }
   int CreateNew(const std::string& path) override { return real_.CreateNew(In(path)); }
   int SetMode(int handle, int mode) override { return real_.SetMode(handle, mode); }
   long Write(int handle, const void* buffer, std::size_t size) override { return real_.Write(handle, buffer, size); }
@@ -74,8 +70,6 @@ class RootedFileSystem : public tamberlyx::FileSystem {
   int Exchange(const std::string& a, const std::string& b) override { return real_.Exchange(In(a), In(b)); }
   int SyncFolder(const std::string& folder) override { return real_.SyncFolder(In(folder)); }
   int CreateFolder(const std::string& path) override { return real_.CreateFolder(In(path)); }
-  // No history: what is under test is the game folder alone.
-  std::string StateFolder() override { return ""; }
   int LockFolder(const std::string& folder) override { return real_.LockFolder(In(folder)); }
 
  private:

@@ -9,10 +9,7 @@ namespace tamberlyx {
 
 bool WindowTooSmall(int width, int height) { return width < kLeastColumns || height < kLeastRows; }
 
-namespace {
-
-// `text` wrapped at blanks to lines of at most `columns` characters.
-std::vector<std::string> Wrapped(const std::string& text, int columns) {
+std::vector<std::string> WrapAtBlanks(const std::string& text, int columns) {
   std::vector<std::string> lines;
   std::string line;
   // Split by hand: a string stream would bring the whole of iostreams into the Windows program.
@@ -41,17 +38,15 @@ std::vector<std::string> Wrapped(const std::string& text, int columns) {
   return lines;
 }
 
-}  // namespace
-
 std::vector<std::string> SizeNoticeLines(int width, int height) {
   if (width < 1 || height < 1) return {};
   const std::string size = std::to_string(width);
   std::vector<std::string> lines =
-      Wrapped(std::string(kSizeNoticeNeeded) + " " + kSizeNoticeNow + " " + size + " columns and " +
+      WrapAtBlanks(std::string(kSizeNoticeNeeded) + " " + kSizeNoticeNow + " " + size + " columns and " +
                   std::to_string(height) + " rows. " + kSizeNoticeLeave,
               width);
   if (static_cast<int>(lines.size()) <= height) return lines;
-  lines = Wrapped(std::string(kShortSizeNoticeNeeded) + " " + kShortSizeNoticeNow + " " + size + "x" +
+  lines = WrapAtBlanks(std::string(kShortSizeNoticeNeeded) + " " + kShortSizeNoticeNow + " " + size + "x" +
                       std::to_string(height) + ". " + kShortSizeNoticeLeave,
                   width);
   if (static_cast<int>(lines.size()) > height) lines.resize(static_cast<std::size_t>(height));

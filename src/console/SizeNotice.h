@@ -12,6 +12,10 @@ namespace tamberlyx {
 inline constexpr int kLeastColumns = 80;
 inline constexpr int kLeastRows = 24;
 
+// `text` wrapped at blanks to lines of at most `columns` characters; a word
+// longer than a line is cut into pieces of its width.
+std::vector<std::string> WrapAtBlanks(const std::string& text, int columns);
+
 // True when a window of `width` x `height` is too small for the screens.
 bool WindowTooSmall(int width, int height);
 

@@ -143,8 +143,9 @@ bool EnterGameFolder(const std::vector<std::string>& folders, FileSystem& files,
 // folders found in `places` (where given); else the folder the player
 // chooses through `ask` (where given); else the refusal, naming the places
 // looked in.
-StartDecision StartWithoutFolder(const PlatformTexts& texts, FileSystem& files, std::FILE* err,
+StartDecision StartWithoutFolder(const PlatformTexts& texts, const Storage& storage, std::FILE* err,
                                  const GamePlaces& places, GameFolderAsker ask) {
+  FileSystem& files = storage.files;
   const GameFolderCheck check = CheckGameFolder(files);
   if (check.verdict == FolderVerdict::kGameFolder) return {true, 0, {}};
   const bool points_to_game = check.verdict == FolderVerdict::kSaveFolder ||
@@ -152,7 +153,7 @@ StartDecision StartWithoutFolder(const PlatformTexts& texts, FileSystem& files, 
                               check.verdict == FolderVerdict::kGameFolderBelow;
   std::optional<GameSearch> search;
   if (!points_to_game && places) {
-    search = SearchForGame(files, places());
+    search = SearchForGame(storage, places());
     if (!search->found.empty()) return {true, 0, std::move(*search)};
   }
   if (ask != nullptr) {
@@ -183,8 +184,9 @@ std::string NoGameFoundRefusal(const GameFolderCheck& check, const GameSearch& s
 }
 
 StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const PlatformTexts& texts,
-                              FileSystem& files, std::FILE* out, std::FILE* err, ConsoleWriter console,
+                              const Storage& storage, std::FILE* out, std::FILE* err, ConsoleWriter console,
                               GlyphCharset glyphs, const GamePlaces& places, GameFolderAsker ask_folder) {
+  FileSystem& files = storage.files;
   std::string error;
   const std::optional<StartRequest> start = ReadArguments(arguments, texts, error);
   if (!start) {
@@ -197,10 +199,10 @@ StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const P
     case StartRequest::Asked::kScreens:
     case StartRequest::Asked::kCommand: break;
   }
-  if (!start->command && start->folders.empty()) return StartWithoutFolder(texts, files, err, places, ask_folder);
+  if (!start->command && start->folders.empty()) return StartWithoutFolder(texts, storage, err, places, ask_folder);
   if (!EnterGameFolder(start->folders, files, err)) return EndWith(1);
   if (!start->command) return {true, 0, {}};
-  CommandContext context{files, out, err, console, glyphs};
+  CommandContext context{files, storage, out, err, console, glyphs};
   return EndWith(RunCommand(*start->command, context));
 }
 

@@ -8,7 +8,7 @@
 
 #include "main/CommandOutput.h"
 #include "state/ProgramTexts.h"
-#include "storage/FileSystem.h"
+#include "storage/Storage.h"
 #include "storage/GameFolder.h"
 #include "storage/GameSearch.h"
 
@@ -52,7 +52,7 @@ using GameFolderAsker = std::optional<std::string> (*)(const std::string& refusa
 // finding none, it asks through `ask_folder` (when given) until a game
 // folder is chosen or none is, and refuses the folder then.
 StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const PlatformTexts& texts,
-                              FileSystem& files, std::FILE* out, std::FILE* err, ConsoleWriter console = nullptr,
+                              const Storage& storage, std::FILE* out, std::FILE* err, ConsoleWriter console = nullptr,
                               GlyphCharset glyphs = GlyphCharset::kLocale, const GamePlaces& places = nullptr,
                               GameFolderAsker ask_folder = nullptr);
 

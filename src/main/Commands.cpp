@@ -40,19 +40,21 @@ int PositionProblem(CommandContext& context, int position, const std::string& me
 }
 
 int SaveAndKeep(CommandContext& context, int position, const ByteString& loaded, const ByteString& image) {
-  const SaveReport report = SavePosition(context.files, "", position, loaded, image);
+  const SaveReport report = SavePosition(context.storage, "", position, loaded, image);
   const SaveResult& result = report.save;
-  if (result.outcome == SaveOutcome::kChangedOnDisk) {
+  if (result.outcome == SaveOutcome::kChangedOnDisk || result.outcome == SaveOutcome::kInUse) {
     // The screens' words, but for what to do next: the command, not the position, is run again.
-    PositionProblem(context, position, SaveNoticeLines(result).front());
-    return PositionProblem(context, position, "Quit the game (and DOSBox), then run the command again.");
+    std::vector<std::string> lines = SaveNoticeLines(result);
+    lines.back() = "Quit the game (and DOSBox), then run the command again.";
+    for (const std::string& line : lines) PositionProblem(context, position, line);
+    return 1;
   }
   if (result.outcome == SaveOutcome::kFailed) {
     for (const std::string& line : SaveNoticeLines(result)) PositionProblem(context, position, line);
     return 1;
   }
   if (const int kept = report.kept; kept != 0) {
-    const std::string folder = HistoryFolder(context.files);
+    const std::string folder = HistoryFolder(context.storage);
     const std::string where = folder.empty() ? "(the environment names no folder for it)" : QuoteName(folder);
     std::fprintf(context.err,
                  "tamberlyx: position %d: saved, but the history %s could not keep the replaced "

@@ -8,6 +8,7 @@
 #include "main/CommandOutput.h"
 #include "main/PositionReading.h"
 #include "storage/FileSystem.h"
+#include "storage/Storage.h"
 
 namespace tamberlyx {
 
@@ -15,6 +16,7 @@ namespace tamberlyx {
 // folder), data to `out`, messages to `err`.
 struct CommandContext {
   FileSystem& files;
+  const Storage& storage;  // the disk (`files`), the machine and the state folder
   std::FILE* out;
   std::FILE* err;
   ConsoleWriter console = nullptr;              // how data reaches a console that takes characters

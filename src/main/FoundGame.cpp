@@ -14,8 +14,9 @@ std::string FoundGameLine(const std::string& folder) {
   return "tamberlyx: the game's folder was " + QuoteName(folder);
 }
 
-int RunScreens(Console& console, FileSystem& files, const GameSearch& found, std::string& after_exit) {
-  if (found.found.empty()) return RunEditor(console, files);
+int RunScreens(Console& console, const Storage& storage, const GameSearch& found, std::string& after_exit) {
+  FileSystem& files = storage.files;
+  if (found.found.empty()) return RunEditor(console, storage);
   std::size_t index = 0;
   if (found.found.size() > 1) {
     const std::optional<std::size_t> chosen = ChooseGameFolder(console, found);
@@ -33,8 +34,8 @@ int RunScreens(Console& console, FileSystem& files, const GameSearch& found, std
   after_exit = FoundGameLine(opened);
   console.ShowTitle(opened);
   // Not being able to remember it changes nothing of this start.
-  RememberGameFolder(files, opened);
-  return RunEditor(console, files);
+  RememberGameFolder(storage, opened);
+  return RunEditor(console, storage);
 }
 
 }  // namespace tamberlyx

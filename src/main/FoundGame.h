@@ -15,7 +15,7 @@ namespace tamberlyx {
 // gets the line to print once the program has ended (the folder that was
 // opened, or why it could not be), as soon as it is known, so that it
 // survives an end by Ctrl+C. Returns the exit status.
-int RunScreens(Console& console, FileSystem& files, const GameSearch& found, std::string& after_exit);
+int RunScreens(Console& console, const Storage& storage, const GameSearch& found, std::string& after_exit);
 
 // The line printed once the program has ended that says which game
 // folder, `folder`, it opened.

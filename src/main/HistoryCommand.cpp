@@ -49,7 +49,7 @@ const CommandEntry kHistoryCommand = {
 };
 
 int RunHistory(const HistoryRequest& request, CommandContext& context) {
-  if (HistoryFolder(context.files).empty()) {
+  if (HistoryFolder(context.storage).empty()) {
     std::fprintf(context.err, "tamberlyx: there is no history: the environment names no folder for it\n");
     return 1;
   }
@@ -63,7 +63,7 @@ int RunHistory(const HistoryRequest& request, CommandContext& context) {
     if (current.state != PositionReading::State::kNotInUse)
       text += ": " + GlyphText(current.description, context.glyphs);
     text += "\n";
-    const std::vector<KeptCopy> copies = KeptCopies(context.files, position);
+    const std::vector<KeptCopy> copies = KeptCopies(context.storage, position);
     if (copies.empty()) text += "  no kept copies\n";
     for (const KeptCopy& copy : copies) {
       const FileContents kept = ReadKeptCopy(context.files, copy);

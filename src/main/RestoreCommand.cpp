@@ -35,7 +35,7 @@ std::optional<CommandRequest> ReadRestore(const GivenArguments& given, std::stri
 std::optional<KeptCopy> FindKeptCopy(CommandContext& context, int position, std::string when) {
   if (when.size() > 4 && UpperCase(when.substr(when.size() - 4)) == ".DAT") when.resize(when.size() - 4);
   std::vector<KeptCopy> matches;
-  for (const KeptCopy& copy : KeptCopies(context.files, position)) {
+  for (const KeptCopy& copy : KeptCopies(context.storage, position)) {
     if (copy.when == when) return copy;
     if (copy.when.starts_with(when)) matches.push_back(copy);
   }
@@ -47,20 +47,56 @@ std::optional<KeptCopy> FindKeptCopy(CommandContext& context, int position, std:
   return std::nullopt;
 }
 
+// The size a whole PLAYER.OLD of `position` has: that of the current
+// PLAYER.DAT (`current`), or with PLAYER.DAT gone that of the position's
+// newest kept copy; -1 when neither tells.
+long long WholeBackupSize(CommandContext& context, int position, const ByteString& current) {
+  if (!current.empty()) return static_cast<long long>(current.size());
+  const std::vector<KeptCopy> copies = KeptCopies(context.storage, position);
+  if (copies.empty()) return -1;
+  if (copies.front().size >= 0) return copies.front().size;
+  const FileContents newest = ReadKeptCopy(context.files, copies.front());
+  return newest.outcome == ReadOutcome::kRead ? static_cast<long long>(newest.bytes.size()) : -1;
+}
+
+// Tells why a file of `size` bytes that should have `whole` is not restored; returns nullopt.
+std::optional<ByteString> NotWhole(CommandContext& context, int position, const std::string& what, std::size_t size,
+                                   long long whole, const std::string& measure) {
+  const std::string problem =
+      whole < 0 ? what + " is " + std::to_string(size) +
+                      " bytes, and with PLAYER.DAT gone no kept copy tells the size of a whole one"
+                : what + " is " + std::to_string(size) + " bytes and " + measure + " " + std::to_string(whole) +
+                      ": it is not a whole copy of this character file";
+  PositionProblem(context, position, problem + ".  Nothing was restored.");
+  return std::nullopt;
+}
+
 // The earlier file to restore, read whole without following a link:
-// PLAYER.OLD, or the kept copy of `when`; nullopt once the problem is told.
-std::optional<ByteString> ReadEarlierFile(CommandContext& context, int position, const std::string& when) {
+// PLAYER.OLD at the size of a whole one, or the kept copy of `when` at the
+// size it had when it was kept; nullopt once the problem is told.
+std::optional<ByteString> ReadEarlierFile(CommandContext& context, int position, const std::string& when,
+                                          const ByteString& current) {
   FileContents earlier;
   std::string what = "PLAYER.OLD";
   if (when.empty()) {
     const std::optional<std::string> path =
         ResolvePath(context.files, PositionPath("", position, "\\player.old"), EntryKind::kFile);
     if (path) earlier = ReadUnlinkedFile(context.files, *path);
+    if (earlier.outcome == ReadOutcome::kRead && earlier.bytes.size() >= kMinimumImageSize) {
+      const long long whole = WholeBackupSize(context, position, current);
+      if (whole == static_cast<long long>(earlier.bytes.size())) return earlier.bytes;
+      return NotWhole(context, position, what, earlier.bytes.size(), whole,
+                      current.empty() ? "the newest kept copy" : "PLAYER.DAT");
+    }
   } else {
     const std::optional<KeptCopy> copy = FindKeptCopy(context, position, when);
     if (!copy) return std::nullopt;
-    earlier = ReadKeptCopy(context.files, *copy);
     what = "the kept copy";
+    earlier = ReadUnlinkedFile(context.files, copy->path);
+    if (earlier.outcome == ReadOutcome::kRead && copy->size >= 0 &&
+        static_cast<long long>(earlier.bytes.size()) != copy->size) {
+      return NotWhole(context, position, what, earlier.bytes.size(), copy->size, "it was kept at");
+    }
   }
   if (earlier.outcome == ReadOutcome::kRead && earlier.bytes.size() >= kMinimumImageSize) return earlier.bytes;
   const std::string why = earlier.error == -ELOOP
@@ -81,9 +117,9 @@ const CommandEntry kRestoreCommand = {
 
 int RunRestore(const RestoreRequest& request, CommandContext& context) {
   const int position = request.position;
-  const std::optional<ByteString> earlier = ReadEarlierFile(context, position, request.when);
-  if (!earlier) return 1;
   const ByteString current = ReadWholeFile(context.files, PositionPath("", position, "\\player.dat"));
+  const std::optional<ByteString> earlier = ReadEarlierFile(context, position, request.when, current);
+  if (!earlier) return 1;
   if (!current.empty() && current.size() != earlier->size()) {
     return PositionProblem(context, position,
                            std::string(request.when.empty() ? "PLAYER.OLD" : "the kept copy") + " is " +

@@ -86,7 +86,7 @@ bool ConfirmDecodedValues(EditorState& state, Console& console) {
   }
 }
 
-void AskToSave(EditorState& state, Console& console, FileSystem& files) {
+void AskToSave(EditorState& state, Console& console, const Storage& storage) {
   console.ClearScreen();
   console.PrintText("Do you wish to save your new attribute settings [Y/N]? ");
   for (;;) {
@@ -95,7 +95,7 @@ void AskToSave(EditorState& state, Console& console, FileSystem& files) {
     if (answer == "Y") break;
   }
   EncodeAttributes(state);
-  SaveFileImage(state, console, files);
+  SaveFileImage(state, console, storage);
 }
 
 void SayFarewell(Console& console) {
@@ -106,20 +106,20 @@ void SayFarewell(Console& console) {
 
 }  // namespace
 
-int RunEditor(Console& console, FileSystem& files) {
+int RunEditor(Console& console, const Storage& storage) {
   EditorState state;
   state.BasePath.clear();
   for (int i = 0; i < kAttributeCount; ++i) state.AttributeNames[i] = ByteString(AttributeNameTable[i]);
   ShowAboutScreen(console);
   console.WaitKey();
   for (;;) {
-    ChoosePosition(state, console, files);
+    ChoosePosition(state, console, storage);
     if (state.FileImage.empty()) break;
     state.KeySeed = static_cast<std::uint8_t>(state.FileImage[0]);
     state.ChangeFlag = 0;
     if (!ConfirmDecodedValues(state, console)) return 0;
     EditAttributes(state, console);
-    if (state.ChangeFlag == 1) AskToSave(state, console, files);
+    if (state.ChangeFlag == 1) AskToSave(state, console, storage);
     // Saved, refused or failed: the edit is gone from the screens with the next position.
     console.HoldUnsavedEdit(false);
   }

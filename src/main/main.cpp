@@ -9,14 +9,18 @@
 #include "console/Screen.h"
 #include "main/CommandLine.h"
 #include "main/FoundGame.h"
+#include "storage/Storage.h"
 #include "state/ProgramTexts.h"
 
 int main(int argc, char** argv) {
   const tamberlyx::platform::Start start(argc, argv);
   tamberlyx::platform::Files files;
+  tamberlyx::platform::ThisMachine machine;
+  tamberlyx::platform::State state;
+  const tamberlyx::Storage storage{files, machine, state};
   tamberlyx::platform::PrepareForSaves();
   const tamberlyx::StartDecision decision = tamberlyx::ReadCommandLine(
-      std::vector<std::string>(argv + 1, argv + argc), tamberlyx::platform::kTexts, files, stdout, stderr,
+      std::vector<std::string>(argv + 1, argv + argc), tamberlyx::platform::kTexts, storage, stdout, stderr,
       tamberlyx::platform::WriteToConsole, tamberlyx::platform::kCommandGlyphs, tamberlyx::platform::kGamePlaces,
       tamberlyx::platform::AskForGameFolder);
   if (!decision.open_screens) return decision.exit_status;
@@ -33,7 +37,7 @@ int main(int argc, char** argv) {
   int stop_signal = 0;
   std::string after_exit;
   try {
-    status = tamberlyx::RunScreens(console, files, decision.found, after_exit);
+    status = tamberlyx::RunScreens(console, storage, decision.found, after_exit);
   } catch (const tamberlyx::ConsoleClosed& closed) {
     stop_signal = closed.signal;
     status = closed.status;

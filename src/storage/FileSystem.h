@@ -39,15 +39,7 @@ struct FileStatus {
   int mode = 0;            // permission bits
 };
 
-// Who a process is, as a lock file names its holder: the machine, the
-// machine's current boot and the process's number.
-struct ProcessName {
-  std::string machine;
-  std::string boot;
-  long process = 0;
-};
-
-// The disk as the storage code sees it. Paths are host paths (folders joined
+// The disk as the storage code sees it: files and folders only. Paths are host paths (folders joined
 // with '/', "" for the current folder); results below zero are -errno.
 // Handles are the file system's own small numbers.
 class FileSystem {
@@ -138,25 +130,6 @@ class FileSystem {
 
   // Creates the folder `path`; 0 or -errno (-EEXIST when the name is taken).
   virtual int CreateFolder(const std::string& path) = 0;
-
-  // The folder that keeps this user's state of the program (the history of
-  // saves), as a host path; "" when the environment names none.
-  virtual std::string StateFolder() = 0;
-  // Gives `path`, just made in the state folder, to the user whose state
-  // folder it is, where that is not the process's own user (root run in a
-  // user's home); 0 or -errno.
-  virtual int GiveToStateOwner(const std::string& path) = 0;
-
-  // This process, as a lock file names it.
-  virtual ProcessName ThisProcess() = 0;
-
-  // A number from the system's source of randomness, which no other process
-  // can guess or repeat, for the names and tokens of a save.
-  virtual std::uint64_t RandomNumber() = 0;
-
-  // False only when the process numbered `process` is known to be gone from
-  // this machine since its current boot.
-  virtual bool ProcessRuns(long process) = 0;
 
   // Takes the lock that one save of `folder` holds at a time and the system
   // drops when the process ends; a handle that Close releases, -EAGAIN while

@@ -162,10 +162,11 @@ void LookIn(Searcher& searcher, const SearchPlace& place) {
 
 }  // namespace
 
-GameSearch SearchForGame(FileSystem& files, std::vector<SearchPlace> places) {
+GameSearch SearchForGame(const Storage& storage, std::vector<SearchPlace> places) {
+  FileSystem& files = storage.files;
   GameSearch search;
   Searcher searcher(files);
-  const std::string last = LastGameFolder(files);
+  const std::string last = LastGameFolder(storage);
   search.looked.push_back("the last game folder used: " + (last.empty() ? std::string("none yet") : QuoteName(last)));
   if (!last.empty()) {
     searcher.Consider(last, false);

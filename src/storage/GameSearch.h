@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "storage/FileSystem.h"
+#include "storage/Storage.h"
 
 namespace tamberlyx {
 
@@ -50,6 +51,6 @@ struct GameSearch {
 // passed over in silence. At most 256 folders of any one folder are looked
 // at, in byte order, 2,000 folders listed in all, and the search stops at
 // the ninth game found.
-GameSearch SearchForGame(FileSystem& files, std::vector<SearchPlace> places);
+GameSearch SearchForGame(const Storage& storage, std::vector<SearchPlace> places);
 
 }  // namespace tamberlyx

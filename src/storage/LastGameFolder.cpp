@@ -19,21 +19,22 @@ std::string ReadRemembered(FileSystem& files, const std::string& state) {
 
 }  // namespace
 
-std::string LastGameFolder(FileSystem& files) {
+std::string LastGameFolder(const Storage& storage) {
   int error = 0;
-  const std::string state = ProgramStateFolder(files, false, error);
-  return state.empty() ? "" : ReadRemembered(files, state);
+  const std::string state = ProgramStateFolder(storage, false, error);
+  return state.empty() ? "" : ReadRemembered(storage.files, state);
 }
 
-int RememberGameFolder(FileSystem& files, const std::string& folder) {
+int RememberGameFolder(const Storage& storage, const std::string& folder) {
+  FileSystem& files = storage.files;
   if (folder.empty() || folder.find_first_of(std::string("\n\0", 2)) != std::string::npos) return -EINVAL;
   int error = 0;
-  const std::string state = ProgramStateFolder(files, true, error);
+  const std::string state = ProgramStateFolder(storage, true, error);
   if (state.empty()) return error;
   if (ReadRemembered(files, state) == folder) return 0;
   std::string written;
-  int result = WriteShortLivedFile(files, state, false, folder + "\n", nullptr, written);
-  if (result == 0) result = files.GiveToStateOwner(written);
+  int result = WriteShortLivedFile(files, storage.machine, state, false, folder + "\n", nullptr, written);
+  if (result == 0) result = storage.state.GiveToOwner(written);
   // A rename replaces the name itself: a link standing there is replaced, never written through.
   if (result == 0) result = files.Rename(written, JoinPath(state, kLastGameFolderFileName));
   if (result != 0) {

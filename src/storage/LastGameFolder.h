@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "storage/FileSystem.h"
+#include "storage/Storage.h"
 
 namespace tamberlyx {
 
@@ -13,13 +13,13 @@ inline constexpr const char* kLastGameFolderFileName = "last-game-folder";
 // The last game folder used, as the state folder remembers it; "" when it
 // remembers none (no state folder, no such file, a link, or a text that is
 // not one line).
-std::string LastGameFolder(FileSystem& files);
+std::string LastGameFolder(const Storage& storage);
 
 // Remembers `folder`, an absolute host path, as the last game folder used:
 // written whole under a short-lived name in the state folder (made where
 // missing), never through a link, then renamed over the former one and the
 // folder synced; nothing is written when it is remembered already. 0 or
 // -errno of the step that failed.
-int RememberGameFolder(FileSystem& files, const std::string& folder);
+int RememberGameFolder(const Storage& storage, const std::string& folder);
 
 }  // namespace tamberlyx

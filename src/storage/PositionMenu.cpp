@@ -1,7 +1,10 @@
 #include "storage/PositionMenu.h"
 
 #include "console/KeyCodes.h"
+#include "console/Screen.h"
+#include "console/SizeNotice.h"
 #include "state/ProgramTexts.h"
+#include "storage/SaveNotices.h"
 #include "storage/SavePaths.h"
 #include "storage/WholeFile.h"
 
@@ -22,6 +25,23 @@ void DrawMenu(const EditorState& state, Console& console) {
   }
   console.PrintLine("");
   console.PrintText("Choose position to edit [1..4] or [Q] to quit: ");
+}
+
+// Below the menu, after an empty row, a notice naming the program that has
+// files of the game open, wrapped at blanks; the cursor goes back to the
+// prompt, where the key is read.
+void ShowRunningGame(const EditorState& state, Console& console, const Storage& storage) {
+  std::string game = storage.files.CurrentFolder();
+  if (game.empty()) return;
+  if (!state.BasePath.empty()) game = JoinPath(game, state.BasePath);
+  const std::string notice = RunningGameNotice(storage.machine.ProcessesUsing(game));
+  if (notice.empty()) return;
+  const int row = console.CursorRow();
+  const int column = console.CursorColumn();
+  console.PrintLine("");
+  console.PrintLine("");
+  for (const std::string& line : WrapAtBlanks(notice, Screen::kColumns - 1)) console.PrintLine(line);
+  console.MoveCursor(row, column, false);
 }
 
 // Waits for q, Q, Esc (0 then) or a digit 1 to 4; other keys do nothing.
@@ -57,10 +77,12 @@ void LoadPositionDescriptions(EditorState& state, FileSystem& files) {
   }
 }
 
-void ChoosePosition(EditorState& state, Console& console, FileSystem& files) {
+void ChoosePosition(EditorState& state, Console& console, const Storage& storage) {
+  FileSystem& files = storage.files;
   LoadPositionDescriptions(state, files);
   for (;;) {
     DrawMenu(state, console);
+    ShowRunningGame(state, console, storage);
     const int position = WaitForChoice(console);
     if (position == 0) {
       state.FileImage.clear();

@@ -4,6 +4,7 @@
 #include "console/Console.h"
 #include "state/EditorState.h"
 #include "storage/FileSystem.h"
+#include "storage/Storage.h"
 
 namespace tamberlyx {
 
@@ -18,7 +19,8 @@ void LoadPositionDescriptions(EditorState& state, FileSystem& files);
 
 // Shows the position menu until the user quits (FileImage empty) or picks a
 // position whose player.dat loads (FileImage and LoadedImage hold it, at
-// least 54 bytes, and CurrentPosition names it).
-void ChoosePosition(EditorState& state, Console& console, FileSystem& files);
+// least 54 bytes, and CurrentPosition names it); below it, a notice while
+// another program (the game) has files of the game folder open.
+void ChoosePosition(EditorState& state, Console& console, const Storage& storage);
 
 }  // namespace tamberlyx

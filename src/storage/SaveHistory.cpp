@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t kReadableLength = 40;
 constexpr const char* kCopySuffix = ".dat";
-constexpr int kStampTries = 50;
+constexpr int kOrderTries = 50;
 constexpr int kFolderNames = 4;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -49,7 +49,8 @@ int CheckFolder(FileSystem& files, const std::string& path) {
 // Creates `folder` (and, above the state folder, whichever folders are
 // missing), each given to the state folder's user; `own` says that the
 // folder, once there, must be a folder of its own and no link. 0 or -errno.
-int MakeFolder(FileSystem& files, const std::string& folder, bool own) {
+int MakeFolder(const Storage& storage, const std::string& folder, bool own) {
+  FileSystem& files = storage.files;
   // Most often the folder is there already: one look, and nothing is made.
   if (own) {
     const int there = CheckFolder(files, folder);
@@ -59,12 +60,12 @@ int MakeFolder(FileSystem& files, const std::string& folder, bool own) {
   if (made == -ENOENT) {
     const std::string parent = FolderOf(folder);
     if (parent.empty() || parent == folder) return made;
-    if (const int above = MakeFolder(files, parent, false); above != 0) return above;
+    if (const int above = MakeFolder(storage, parent, false); above != 0) return above;
     made = files.CreateFolder(folder);
   }
   if (made == 0) {
     // A new folder's name is in its parent's entries, which a power cut could lose.
-    const int given = files.GiveToStateOwner(folder);
+    const int given = storage.state.GiveToOwner(folder);
     if (given != 0) return given;
     return files.SyncFolder(FolderOf(folder));
   }
@@ -93,45 +94,85 @@ int GameOf(FileSystem& files, const std::string& history, std::string& game) {
 }
 
 // Writes the game-folder file of a new history folder: whole, then named.
-int NameGame(FileSystem& files, const std::string& history, const std::string& game) {
+int NameGame(const Storage& storage, const std::string& history, const std::string& game) {
+  FileSystem& files = storage.files;
   std::string written;
-  int result = WriteShortLivedFile(files, history, false, game + "\n", nullptr, written);
-  if (result == 0) result = files.GiveToStateOwner(written);
+  int result = WriteShortLivedFile(files, storage.machine, history, false, game + "\n", nullptr, written);
+  if (result == 0) result = storage.state.GiveToOwner(written);
   if (result == 0) result = RenameWithoutReplacing(files, written, JoinPath(history, kGameFolderFileName));
   if (result != 0 && !written.empty()) files.Remove(written);
   if (result == -EEXIST) return 0;
   return result == 0 ? files.SyncFolder(history) : result;
 }
 
-// The stamps of the kept copies in `folder`, newest first; names of any other form are left alone.
-std::vector<std::string> StampsIn(FileSystem& files, const std::string& folder) {
-  std::vector<std::string> stamps;
-  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder(folder);
-  if (!entries) return stamps;
-  const std::string suffix = kCopySuffix;
-  for (const FolderEntry& entry : *entries) {
-    if (entry.kind != EntryKind::kFile || entry.name.size() <= suffix.size()) continue;
-    const std::string stem = entry.name.substr(0, entry.name.size() - suffix.size());
-    if (entry.name.ends_with(suffix) && IsHistoryStamp(stem)) stamps.push_back(stem);
+bool ReadWholeNumber(std::string_view text, long long& number) {
+  if (text.empty() || text.size() > 15) return false;
+  number = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+    number = number * 10 + (c - '0');
   }
-  std::sort(stamps.rbegin(), stamps.rend());
-  return stamps;
+  return true;
+}
+
+// The kept copy named `name` in `folder`: "STAMP.dat" as earlier releases
+// named them, or "STAMP-ORDER-SIZE.dat"; nullopt for a name of any other form.
+std::optional<KeptCopy> CopyNamed(const std::string& folder, const std::string& name) {
+  const std::string suffix = kCopySuffix;
+  if (!name.ends_with(suffix)) return std::nullopt;
+  const std::string stem = name.substr(0, name.size() - suffix.size());
+  const std::size_t stamp_length = HistoryStamp({}).size();
+  if (stem.size() < stamp_length || !IsHistoryStamp(stem.substr(0, stamp_length))) return std::nullopt;
+  KeptCopy copy{stem.substr(0, stamp_length), JoinPath(folder, name)};
+  if (stem.size() == stamp_length) return copy;
+  const std::string_view rest = std::string_view(stem).substr(stamp_length);
+  const std::size_t cut = rest.find('-', 1);
+  long long order = 0;
+  if (rest[0] != '-' || cut == std::string_view::npos || !ReadWholeNumber(rest.substr(1, cut - 1), order) ||
+      !ReadWholeNumber(rest.substr(cut + 1), copy.size) || order == 0) {
+    return std::nullopt;
+  }
+  copy.order = static_cast<long>(order);
+  return copy;
+}
+
+// The kept copies in `folder`, the last kept first, and in `leftovers` the
+// short-lived files of keeps that died; names of any other form are left alone.
+std::vector<KeptCopy> CopiesIn(FileSystem& files, const std::string& folder, std::vector<std::string>* leftovers) {
+  std::vector<KeptCopy> copies;
+  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder(folder);
+  if (!entries) return copies;
+  for (const FolderEntry& entry : *entries) {
+    if (entry.kind != EntryKind::kFile) continue;
+    if (leftovers != nullptr && IsShortLivedName(entry.name)) leftovers->push_back(JoinPath(folder, entry.name));
+    if (std::optional<KeptCopy> copy = CopyNamed(folder, entry.name)) copies.push_back(std::move(*copy));
+  }
+  std::sort(copies.begin(), copies.end(), [](const KeptCopy& a, const KeptCopy& b) {
+    return a.order != b.order ? a.order > b.order : a.when > b.when;
+  });
+  return copies;
+}
+
+// The name of the copy kept at `now`, `order`-th of its position, of `size` bytes.
+std::string CopyName(std::chrono::system_clock::time_point now, long order, std::size_t size) {
+  return HistoryStamp(now) + "-" + std::to_string(order) + "-" + std::to_string(size) + kCopySuffix;
 }
 
 // This game's history folder, made and named when `make`; "" with `error`
 // set when there is none to be had.
-std::string GameHistory(FileSystem& files, bool make, int& error) {
+std::string GameHistory(const Storage& storage, bool make, int& error) {
+  FileSystem& files = storage.files;
   error = -ENOENT;
-  if (files.StateFolder().empty()) return "";
+  if (storage.state.Folder().empty()) return "";
   const std::string game = files.CurrentFolder();
   if (game.empty()) return "";
-  const std::string state = ProgramStateFolder(files, make, error);
+  const std::string state = ProgramStateFolder(storage, make, error);
   if (state.empty()) return "";
   error = -ENOENT;
   const std::string name = HistoryFolderName(game);
   for (int i = 1; i <= kFolderNames; ++i) {
     std::string folder = JoinPath(state, i == 1 ? name : name + "-" + std::to_string(i));
-    const int checked = make ? MakeFolder(files, folder, true) : CheckFolder(files, folder);
+    const int checked = make ? MakeFolder(storage, folder, true) : CheckFolder(files, folder);
     if (checked != 0) {
       error = checked;
       return "";
@@ -139,7 +180,7 @@ std::string GameHistory(FileSystem& files, bool make, int& error) {
     std::string named;
     if ((error = GameOf(files, folder, named)) != 0) return "";
     if (make && named.empty()) {
-      if ((error = NameGame(files, folder, game)) != 0) return "";
+      if ((error = NameGame(storage, folder, game)) != 0) return "";
       // Another save may have named it first.
       if ((error = GameOf(files, folder, named)) != 0) return "";
     }
@@ -156,9 +197,27 @@ std::string GameHistory(FileSystem& files, bool make, int& error) {
 
 }  // namespace
 
-std::string ProgramStateFolder(FileSystem& files, bool make, int& error) {
-  const std::string state = files.StateFolder();
-  error = state.empty() ? -ENOENT : make ? MakeFolder(files, state, true) : CheckFolder(files, state);
+std::string ProgramStateFolder(const Storage& storage, bool make, int& error) {
+  const std::string state = storage.state.Folder();
+  if (state.empty()) {
+    error = -ENOENT;
+    return "";
+  }
+  // Each folder between the home and the state folder is looked at without
+  // following a link, and made where missing: none of them may lead elsewhere.
+  std::string home = storage.state.Home();
+  while (home.size() > 1 && IsSeparator(home.back())) home.pop_back();
+  std::size_t at = home.empty() || !state.starts_with(home) || state.size() <= home.size() ||
+                           !IsSeparator(state[home.size()])
+                       ? state.size()
+                       : home.size() + 1;
+  error = 0;
+  for (; error == 0; ++at) {
+    at = state.find_first_of("/\\", at);
+    const std::string folder = at == std::string::npos ? state : state.substr(0, at);
+    error = make ? MakeFolder(storage, folder, true) : CheckFolder(storage.files, folder);
+    if (at == std::string::npos) break;
+  }
   return error == 0 ? state : "";
 }
 
@@ -178,13 +237,13 @@ std::string HistoryFolderName(const std::string& game_folder) {
   return readable + "-" + hash;
 }
 
-std::string HistoryFolder(FileSystem& files) {
-  const std::string state = files.StateFolder();
+std::string HistoryFolder(const Storage& storage) {
+  const std::string state = storage.state.Folder();
   if (state.empty()) return "";
-  const std::string game = files.CurrentFolder();
+  const std::string game = storage.files.CurrentFolder();
   if (game.empty()) return "";
   int error = 0;
-  const std::string found = GameHistory(files, false, error);
+  const std::string found = GameHistory(storage, false, error);
   return found.empty() ? JoinPath(state, HistoryFolderName(game)) : found;
 }
 
@@ -211,52 +270,60 @@ bool IsHistoryStamp(const std::string& text) {
   return true;
 }
 
-int KeepReplacedFile(FileSystem& files, int position, const ByteString& replaced,
+int KeepReplacedFile(const Storage& storage, int position, const ByteString& replaced,
                      std::chrono::system_clock::time_point now) {
   if (replaced.empty()) return 0;
+  FileSystem& files = storage.files;
   int error = 0;
-  const std::string history = GameHistory(files, true, error);
+  const std::string history = GameHistory(storage, true, error);
   if (history.empty()) return error;
   const std::string folder = PositionFolder(history, position);
-  if (const int made = MakeFolder(files, folder, true); made != 0) return made;
+  if (const int made = MakeFolder(storage, folder, true); made != 0) return made;
+  // The position's save holds its lock: a short-lived file here is a dead keep's.
+  std::vector<std::string> leftovers;
+  const std::vector<KeptCopy> copies = CopiesIn(files, folder, &leftovers);
+  for (const std::string& leftover : leftovers) files.Remove(leftover);
+  if (!copies.empty()) {
+    const FileContents newest = ReadKeptCopy(files, copies.front());
+    if (newest.outcome == ReadOutcome::kRead && newest.bytes == replaced) return 0;
+  }
   std::string written;
-  int result = WriteShortLivedFile(files, folder, false, replaced, nullptr, written);
-  if (result == 0) result = files.GiveToStateOwner(written);
+  int result = WriteShortLivedFile(files, storage.machine, folder, false, replaced, nullptr, written);
+  if (result == 0) result = storage.state.GiveToOwner(written);
   if (result != 0) {
     if (!written.empty()) files.Remove(written);
     return result;
   }
-  // Two saves within one millisecond: the later one takes the next.
+  const long order = copies.empty() ? 1 : std::max(copies.front().order, 0L) + 1;
   result = -EEXIST;
-  for (int i = 0; i < kStampTries && result == -EEXIST; ++i) {
-    const std::string name = HistoryStamp(now + std::chrono::milliseconds(i)) + kCopySuffix;
-    result = RenameWithoutReplacing(files, written, JoinPath(folder, name));
+  for (int i = 0; i < kOrderTries && result == -EEXIST; ++i) {
+    result = RenameWithoutReplacing(files, written, JoinPath(folder, CopyName(now, order + i, replaced.size())));
   }
   if (result != 0) {
     files.Remove(written);
     return result;
   }
   if (const int synced = files.SyncFolder(folder); synced != 0) return synced;
-  const std::vector<std::string> stamps = StampsIn(files, folder);
-  for (std::size_t i = kKeptPerPosition; i < stamps.size(); ++i) {
-    files.Remove(JoinPath(folder, stamps[i] + kCopySuffix));
-  }
+  // The copy just kept is the last in the order, and never among those that go.
+  for (std::size_t i = kKeptPerPosition - 1; i < copies.size(); ++i) files.Remove(copies[i].path);
   return 0;
 }
 
-std::vector<KeptCopy> KeptCopies(FileSystem& files, int position) {
-  std::vector<KeptCopy> copies;
+std::vector<KeptCopy> KeptCopies(const Storage& storage, int position) {
   int error = 0;
-  const std::string history = GameHistory(files, false, error);
-  if (history.empty()) return copies;
+  const std::string history = GameHistory(storage, false, error);
+  if (history.empty()) return {};
   const std::string folder = PositionFolder(history, position);
-  if (CheckFolder(files, folder) != 0) return copies;
-  for (const std::string& stamp : StampsIn(files, folder)) {
-    copies.push_back({stamp, JoinPath(folder, stamp + kCopySuffix)});
-  }
-  return copies;
+  if (CheckFolder(storage.files, folder) != 0) return {};
+  return CopiesIn(storage.files, folder, nullptr);
 }
 
-FileContents ReadKeptCopy(FileSystem& files, const KeptCopy& copy) { return ReadUnlinkedFile(files, copy.path); }
+FileContents ReadKeptCopy(FileSystem& files, const KeptCopy& copy) {
+  FileContents kept = ReadUnlinkedFile(files, copy.path);
+  if (kept.outcome != ReadOutcome::kRead || copy.size < 0) return kept;
+  const auto size = static_cast<long long>(kept.bytes.size());
+  if (size == copy.size) return kept;
+  return size > copy.size ? FileContents{ReadOutcome::kTooLong, {}, 0} : FileContents{ReadOutcome::kFailed, {}, -EIO};
+}
 
 }  // namespace tamberlyx

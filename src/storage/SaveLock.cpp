@@ -68,14 +68,20 @@ bool ReadNumber(const std::string& word, long long& number) {
 
 std::string LockFileText(const LockHolder& holder) {
   return std::string(kHolderWord) + " " + Word(holder.token) + " process " + std::to_string(holder.process.process) +
-         " boot " + Word(holder.process.boot) + " machine " + Word(holder.process.machine) + " since " +
-         std::to_string(holder.since) + "\n";
+         " started " + std::to_string(holder.process.started) + " boot " + Word(holder.process.boot) + " machine " +
+         Word(holder.process.machine) + " since " + std::to_string(holder.since) + "\n";
 }
 
 std::optional<LockHolder> ReadLockFileText(const std::string& text) {
   // Whole only with its line's end: a holder still writing it has not got there.
   if (text.empty() || text.back() != '\n') return std::nullopt;
-  const std::vector<std::string> words = Words(text.substr(0, text.size() - 1));
+  std::vector<std::string> words = Words(text.substr(0, text.size() - 1));
+  long long started = 0;
+  // Earlier releases named no start time: "process N boot B ...".
+  if (words.size() == 12 && words[4] == "started") {
+    if (!ReadNumber(words[5], started)) return std::nullopt;
+    words.erase(words.begin() + 4, words.begin() + 6);
+  }
   if (words.size() != 10 || words[0] != kHolderWord || words[2] != "process" || words[4] != "boot" ||
       words[6] != "machine" || words[8] != "since") {
     return std::nullopt;
@@ -84,24 +90,28 @@ std::optional<LockHolder> ReadLockFileText(const std::string& text) {
   long long process = 0;
   if (!ReadNumber(words[3], process) || !ReadNumber(words[9], holder.since)) return std::nullopt;
   holder.token = words[1];
-  holder.process = {Unword(words[7]), Unword(words[5]), static_cast<long>(process)};
+  holder.process = {Unword(words[7]), Unword(words[5]), static_cast<long>(process), started};
   return holder;
 }
 
-bool LockFileAbandoned(FileSystem& files, const std::optional<LockHolder>& holder, const ProcessName& self,
-                       long long modified, long long now) {
-  const long long age = now - modified;
-  const bool old = age > kForeignLockAge.count() || age < -kForeignLockAge.count();
-  if (!holder) return old;
-  const ProcessName& owner = holder->process;
+bool LockFileAbandoned(Machine& machine, const LockFileFound& found, const ProcessName& self, long long now) {
+  if (found.kind != EntryKind::kFile) return false;
+  const long long age = now - found.modified;
+  if (!found.holder) return age >= kUnwrittenLockAge.count();
+  const bool old = age >= kForeignLockAge.count();
+  const ProcessName& owner = found.holder->process;
   if (owner.machine.empty() || owner.machine != Word(self.machine)) return old;
   // This machine booted again since: every process of the old boot is gone.
   if (!owner.boot.empty() && !self.boot.empty() && owner.boot != Word(self.boot)) return true;
-  if (owner.process == self.process && !owner.boot.empty()) return true;  // a lock file this process left
-  return !files.ProcessRuns(owner.process) || (owner.boot.empty() && old);
+  // A lock file this process left, or one of an earlier process of its number.
+  if (owner.process == self.process && !owner.boot.empty()) return true;
+  if (!machine.ProcessRuns(owner.process, owner.started)) return true;
+  // With no start time to tell a reused number by, nor a boot, age decides.
+  return (owner.started == 0 || owner.boot.empty()) && old;
 }
 
-SaveLock::SaveLock(FileSystem& files, std::string folder) : files_(files), folder_(std::move(folder)) {}
+SaveLock::SaveLock(FileSystem& files, Machine& machine, std::string folder)
+    : files_(files), machine_(machine), folder_(std::move(folder)) {}
 
 SaveLock::~SaveLock() { Release(); }
 
@@ -143,48 +153,73 @@ bool SaveLock::SpellingsDiffer() {
   return here.volume != there.volume || here.index != there.index;
 }
 
+// The lock file is written whole and synced under a name of this save's
+// own, then put in place without replacing: a TAMBERLX.LCK that does not
+// name its holder whole is never a running save's.
 int SaveLock::TakeLockFile() {
   const std::string path = JoinPath(folder_, kLockFileName);
-  const std::string text = LockFileText({std::to_string(files_.RandomNumber()), files_.ThisProcess(), SecondsNow()});
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const int handle = files_.CreateNew(path);
-    if (handle >= 0) {
-      int result = WriteAll(files_, handle, text);
-      const int closed = files_.Close(handle);
-      if (result == 0) result = closed;
-      if (result == 0) {
-        lock_file_ = path;
-        text_ = text;
-        return 0;
-      }
-      files_.Remove(path);
-      return result;
+  const ProcessName self = machine_.ThisProcess();
+  const std::string text = LockFileText({std::to_string(machine_.RandomNumber()), self, SecondsNow()});
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string written;
+    const int result = WriteShortLivedFile(files_, machine_, folder_, true, text, nullptr, written);
+    if (result != 0) return result;
+    const int placed = RenameWithoutReplacing(files_, written, path);
+    if (placed == 0) {
+      lock_file_ = path;
+      text_ = text;
+      return 0;
     }
-    if (handle != -EEXIST) return handle;
+    files_.Remove(written);
+    // Gone before it was placed: a save holding the lock took it for a dead save's file.
+    if (placed == -ENOENT) continue;
+    if (placed != -EEXIST) return placed;
     const int removed = RemoveAbandoned(path);
     if (removed != 0) return removed;
   }
   return -EAGAIN;
 }
 
-// Removes the lock file at `path` when its holder is gone: 0, -EAGAIN while
-// it is held. It is first set aside under a name of this save's own, so that
-// a lock file another save made meanwhile is never the one removed.
-int SaveLock::RemoveAbandoned(const std::string& path) {
-  const FileContents held = ReadFileAt(files_, path);
-  if (held.outcome == ReadOutcome::kFailed && held.error == -ENOENT) return 0;
+// What stands at `path`, its text in `text`; nullopt with `error` 0 when
+// nothing does, or with `error` set when it cannot be looked at.
+std::optional<LockFileFound> SaveLock::Examine(const std::string& path, std::string& text, int& error) {
+  error = 0;
   FileStatus status;
-  if (const int found = files_.StatusOf(path, false, status); found != 0) return found == -ENOENT ? 0 : found;
-  const std::optional<LockHolder> holder =
-      held.outcome == ReadOutcome::kRead ? ReadLockFileText(held.bytes) : std::nullopt;
-  if (!LockFileAbandoned(files_, holder, files_.ThisProcess(), status.modified, SecondsNow())) return -EAGAIN;
-  const std::string aside = JoinPath(folder_, NewShortLivedName(files_.RandomNumber(), true));
+  if (const int found = files_.StatusOf(path, false, status); found != 0) {
+    error = found == -ENOENT ? 0 : found;
+    return std::nullopt;
+  }
+  LockFileFound found;
+  found.kind = status.link ? EntryKind::kOther : status.kind;
+  found.modified = status.modified;
+  if (found.kind != EntryKind::kFile) return found;
+  const FileContents held = ReadUnlinkedFile(files_, path);
+  if (held.outcome == ReadOutcome::kFailed && held.error == -ENOENT) return std::nullopt;
+  text = held.outcome == ReadOutcome::kRead ? held.bytes : std::string("\n\n");
+  if (held.outcome == ReadOutcome::kRead) found.holder = ReadLockFileText(held.bytes);
+  return found;
+}
+
+// Removes the lock file at `path` when its holder is gone. It is first set
+// aside under a name of this save's own and read again there, so that a
+// lock file another save put in place meanwhile is never the one removed.
+int SaveLock::RemoveAbandoned(const std::string& path) {
+  std::string held;
+  int error = 0;
+  const std::optional<LockFileFound> found = Examine(path, held, error);
+  if (!found) return error;
+  found_ = found;
+  // A folder, a link or a device of that name is never removed nor followed.
+  if (found->kind != EntryKind::kFile) return -ENOTSUP;
+  if (!LockFileAbandoned(machine_, *found, machine_.ThisProcess(), SecondsNow())) return -EAGAIN;
+  const std::string aside = JoinPath(folder_, NewShortLivedName(machine_.RandomNumber(), true));
   const int moved = files_.Rename(path, aside);
   if (moved != 0) return moved == -ENOENT ? 0 : moved;
-  const FileContents set_aside = ReadFileAt(files_, aside);
-  if (set_aside.outcome != held.outcome || set_aside.bytes != held.bytes) {
+  const FileContents set_aside = ReadUnlinkedFile(files_, aside);
+  const std::string now = set_aside.outcome == ReadOutcome::kRead ? set_aside.bytes : std::string("\n\n");
+  if (set_aside.outcome == ReadOutcome::kFailed || now != held) {
     // Another save's: it goes back, unless a third one has the name by now.
-    if (files_.RenameNoReplace(aside, path) == -EINVAL) files_.Rename(aside, path);
+    if (RenameWithoutReplacing(files_, aside, path) != 0) files_.Remove(aside);
     return -EAGAIN;
   }
   files_.Remove(aside);
@@ -193,9 +228,12 @@ int SaveLock::RemoveAbandoned(const std::string& path) {
 
 int SaveLock::Check() {
   if (lock_file_.empty()) return 0;
-  const FileContents held = ReadFileAt(files_, lock_file_);
+  const FileContents held = ReadUnlinkedFile(files_, lock_file_);
   if (held.outcome == ReadOutcome::kRead && held.bytes == text_) return 0;
   if (held.outcome == ReadOutcome::kFailed && held.error != -ENOENT) return held.error;
+  std::string text;
+  int error = 0;
+  found_ = Examine(lock_file_, text, error);
   return -ENOLCK;
 }
 
@@ -206,7 +244,7 @@ void SaveLock::Release() {
   const std::string path = std::move(lock_file_);
   lock_file_.clear();
   // A lock file that names another save is that save's, taken over from this one.
-  const FileContents held = ReadFileAt(files_, path);
+  const FileContents held = ReadUnlinkedFile(files_, path);
   if (held.outcome == ReadOutcome::kRead && held.bytes == text_) files_.Remove(path);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "storage/FileSystem.h"
+#include "storage/Machine.h"
 
 namespace tamberlyx {
 
@@ -12,10 +13,16 @@ namespace tamberlyx {
 inline constexpr std::chrono::milliseconds kLockWait{2000};
 
 // How old a lock file must be before a save takes it over when its holder
-// cannot be asked: one from another machine (or another boot of a system
-// that names no boots), or one whose text was never written whole. A save
-// takes milliseconds; this is for a holder that is gone for good.
+// cannot be asked: one from another machine, or from a system that names no
+// boots and whose holder's number runs. A save takes milliseconds; this is
+// for a holder that is gone for good.
 inline constexpr std::chrono::seconds kForeignLockAge{600};
+
+// How old a lock file that names no holder (empty, cut short, unreadable)
+// must be before a save takes it over. A save puts its lock file in place
+// whole, so such a file is no running save's: the wait is only for a save of
+// an earlier release, which wrote it in place.
+inline constexpr std::chrono::seconds kUnwrittenLockAge{10};
 
 // The holder a lock file names: a token of its own, the process, and when.
 struct LockHolder {
@@ -24,19 +31,26 @@ struct LockHolder {
   long long since = 0;  // seconds since 1970, UTC
 };
 
+// A lock file that stood in a save's way, as the save found it.
+struct LockFileFound {
+  EntryKind kind = EntryKind::kFile;  // kFile for a regular file; a link counts as kOther
+  std::optional<LockHolder> holder;   // the holder its text names, when the text is whole
+  long long modified = 0;             // when it was last changed, seconds since 1970, UTC
+};
+
 // The text of a lock file held by `holder`.
 std::string LockFileText(const LockHolder& holder);
 
 // The holder named by a lock file's text, or nullopt when the text is not
-// (yet) whole.
+// whole. The text of earlier releases, which gives no start time, is read too.
 std::optional<LockHolder> ReadLockFileText(const std::string& text);
 
-// True when the lock file of holder `holder`, whose file was last changed at
-// `modified`, may be taken over by the process `self` at `now`: its process
-// is gone from this machine, or it is of another machine (or unreadable) and
-// older than kForeignLockAge.
-bool LockFileAbandoned(FileSystem& files, const std::optional<LockHolder>& holder, const ProcessName& self,
-                       long long modified, long long now);
+// True when the lock file `found` may be taken over by the process `self`
+// at `now`: its holder's process is gone from this machine (or the number
+// runs a process started at another time), or it is of another machine and
+// older than kForeignLockAge, or it names no holder and is older than
+// kUnwrittenLockAge. A lock file whose time is ahead of `now` is never old.
+bool LockFileAbandoned(Machine& machine, const LockFileFound& found, const ProcessName& self, long long now);
 
 // The lock of one save folder, held from Take until Release: the disk's own
 // lock on what the disk says the folder is; where the disk has none, or
@@ -44,13 +58,14 @@ bool LockFileAbandoned(FileSystem& files, const std::optional<LockHolder>& holde
 // identity (FUSE FAT and exFAT), a lock file that names its holder as well.
 class SaveLock {
  public:
-  SaveLock(FileSystem& files, std::string folder);
+  SaveLock(FileSystem& files, Machine& machine, std::string folder);
   ~SaveLock();
   SaveLock(const SaveLock&) = delete;
   SaveLock& operator=(const SaveLock&) = delete;
 
   // Takes the lock, waiting up to `wait` while another save holds it; 0, or
-  // -errno (-EAGAIN: another save kept it).
+  // -errno (-EAGAIN: another save kept it; -ENOTSUP: TAMBERLX.LCK is no
+  // regular file, and stays).
   int Take(std::chrono::milliseconds wait);
 
   // 0 while the lock is still this save's own; -ENOLCK when another save has
@@ -60,23 +75,30 @@ class SaveLock {
   // True when this save holds a lock file, TAMBERLX.LCK.
   bool HoldsLockFile() const { return !lock_file_.empty(); }
 
+  // The lock file that last stood in this save's way, or that took this
+  // save's own over; nullopt when none did.
+  const std::optional<LockFileFound>& Found() const { return found_; }
+
   // Lets go of the lock; a lock file is removed only while it names this save.
   void Release();
 
   // Removes the lock file at `path` when its holder is gone: 0, -EAGAIN
-  // while it is held, or -errno.
+  // while it is held, -ENOTSUP when it is no regular file, or -errno.
   int RemoveAbandoned(const std::string& path);
 
  private:
   int TakeOnce();
   int TakeLockFile();
   bool SpellingsDiffer();
+  std::optional<LockFileFound> Examine(const std::string& path, std::string& text, int& error);
 
   FileSystem& files_;
+  Machine& machine_;
   std::string folder_;
   int handle_ = -1;
   std::string lock_file_;  // its path, while this save holds it
   std::string text_;       // what this save wrote in it
+  std::optional<LockFileFound> found_;
 };
 
 }  // namespace tamberlyx

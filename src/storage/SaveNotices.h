@@ -12,4 +12,12 @@ namespace tamberlyx {
 // notice and what to do. None for a save that succeeded.
 std::vector<std::string> SaveNoticeLines(const SaveResult& result);
 
+// How a notice names another program: "dosbox (process 4242)", its name
+// alone where the system gives no number.
+std::string ProgramText(const ProcessUsing& user);
+
+// The notice the position menu shows while another program uses the game's
+// folder, naming the first of `users`; "" for none. One line, to be wrapped.
+std::string RunningGameNotice(const std::vector<ProcessUsing>& users);
+
 }  // namespace tamberlyx

@@ -15,6 +15,7 @@ namespace tamberlyx {
 namespace {
 
 constexpr int kNoMode = -1;
+constexpr int kApartNames = 999;
 
 bool HasLowerCase(const std::string& text) {
   for (char c : text) {
@@ -23,16 +24,22 @@ bool HasLowerCase(const std::string& text) {
   return false;
 }
 
-// One save of one position folder, its steps in the order Run takes them.
-// Every step returns false once the save cannot go on, `result_` saying why.
+// One save of one position folder, its steps in the order Run takes them:
+// (0) the lock; (1) the folder's users and PLAYER.DAT checked; (2) the
+// former file kept in the history; (3) the new file written whole and
+// synced; (4) the backup prepared where the disk cannot exchange; (5)
+// PLAYER.DAT checked again and replaced in one step, the former file taking
+// the name PLAYER.OLD; (6) the folder synced. Every step returns false once
+// the save cannot go on, `result_` saying why.
 class Save {
  public:
-  Save(FileSystem& files, const ByteString& loaded, const ByteString& image)
-      : files_(files), loaded_(loaded), image_(image) {}
+  Save(FileSystem& files, Machine& machine, const ByteString& loaded, const ByteString& image,
+       const KeepFormerFile& keep)
+      : files_(files), machine_(machine), loaded_(loaded), image_(image), keep_(keep) {}
 
   SaveResult Run(const ByteString& folder_dos_path) {
     const bool found = FindFolder(folder_dos_path) && TakeLock() && ListFolder() && ExamineFormerFile();
-    if (found && RemoveLeftovers() && WriteNewFile()) {
+    if (found && NoOtherUsers() && KeepInHistory() && RemoveLeftovers() && WriteNewFile()) {
       if (former_.empty() ? PlaceFirstFile() : ReplaceFormerFile()) SyncFolder();
     }
     RemoveOwnFiles();
@@ -54,9 +61,32 @@ class Save {
   }
 
   bool TakeLock() {
-    lock_.emplace(files_, folder_);
+    lock_.emplace(files_, machine_, folder_);
     const int taken = lock_->Take(kLockWait);
-    return taken == 0 || Fail(SaveStep::kLock, taken);
+    return taken == 0 || FailAtLock(taken);
+  }
+
+  // Another program with a file of the folder open (the game, most often
+  // DOSBox) would write its own save over this one, or into a file this save
+  // takes away: nothing is saved while one does.
+  bool NoOtherUsers() {
+    const std::string here = files_.CurrentFolder();
+    if (here.empty()) return true;
+    const std::string absolute = folder_.empty() ? here : folder_[0] == '/' ? folder_ : JoinPath(here, folder_);
+    for (const ProcessUsing& user : machine_.ProcessesUsing(absolute)) {
+      if (user.holds_files) result_.users.push_back(user);
+    }
+    if (result_.users.empty()) return true;
+    result_.outcome = SaveOutcome::kInUse;
+    return false;
+  }
+
+  // The former file, as just checked on disk, goes to the history before
+  // anything in the folder changes; a history that cannot keep it leaves the
+  // save to go on.
+  bool KeepInHistory() {
+    if (keep_ && !former_.empty()) keep_(loaded_);
+    return true;
   }
 
   bool ListFolder() {
@@ -95,7 +125,7 @@ class Save {
 
   bool WriteNewFile() {
     if (!LockStillHeld()) return false;
-    const int written = WriteShortLivedFile(files_, folder_, upper_, image_, OwnerAndMode(), fresh_);
+    const int written = WriteShortLivedFile(files_, machine_, folder_, upper_, image_, OwnerAndMode(), fresh_);
     return written == 0 || Fail(SaveStep::kWriteNew, written);
   }
 
@@ -121,6 +151,8 @@ class Save {
     if (!StillLoaded(ReadFileAt(files_, former_), SaveStep::kReplace) || !LockStillHeld()) return false;
     const int exchanged = files_.Exchange(fresh_, former_);
     if (exchanged == 0) return KeepDisplacedFile();
+    // Gone since the last check: the game (or the player) took it away.
+    if (exchanged == -ENOENT && !Exists(former_)) return Changed();
     if (!DiskLacks(exchanged) && exchanged != -EINVAL) return Fail(SaveStep::kReplace, exchanged);
     return PrepareBackup() && RenameOverFormer();
   }
@@ -142,7 +174,7 @@ class Save {
     if (!LockStillHeld()) return false;
     int linked = -EEXIST;
     for (int i = 0; i < 4 && linked == -EEXIST; ++i) {
-      backup_ = JoinPath(folder_, NewShortLivedName(files_.RandomNumber(), upper_));
+      backup_ = JoinPath(folder_, NewShortLivedName(machine_.RandomNumber(), upper_));
       linked = files_.Link(former_, backup_);
     }
     if (linked == 0) return true;
@@ -150,7 +182,7 @@ class Save {
     if (!DiskLacks(linked)) return Fail(SaveStep::kMakeBackup, linked);
     const FileContents on_disk = ReadFileAt(files_, former_);
     if (!StillLoaded(on_disk, SaveStep::kMakeBackup)) return false;
-    const int copied = WriteShortLivedFile(files_, folder_, upper_, on_disk.bytes, OwnerAndMode(), backup_);
+    const int copied = WriteShortLivedFile(files_, machine_, folder_, upper_, on_disk.bytes, OwnerAndMode(), backup_);
     return copied == 0 || Fail(SaveStep::kMakeBackup, copied);
   }
 
@@ -180,22 +212,38 @@ class Save {
     }
     fresh_.clear();
     if (held < 0) return KeepAsBackup(backup_);
-    const int rewound = files_.Rewind(held);
-    FileContents after = rewound == 0 ? ReadOpenFile(files_, held) : FileContents{ReadOutcome::kFailed, {}, rewound};
+    const FileContents after = ReadHeldTwice(held);
     files_.Close(held);
     if (after.outcome == ReadOutcome::kRead && after.bytes == loaded_) return KeepAsBackup(backup_);
-    if (after.outcome != ReadOutcome::kRead) {
-      if (!PutFormerBack(backup_)) return false;
-      return Fail(SaveStep::kReplace, after.error);
+    if (after.outcome == ReadOutcome::kRead && after.bytes.size() == loaded_.size()) {
+      return PutGameSaveBack(after.bytes);
     }
-    return PutGameSaveBack(after.bytes);
+    // The game wrote the replaced file, and what it wrote does not read back
+    // whole (a disk that hands out a renamed file's clusters reads zeros, and
+    // short): nothing of it is written, and the former file goes back.
+    if (!PutFormerBack(backup_)) return false;
+    return Fail(SaveStep::kReadBack, after.outcome == ReadOutcome::kFailed ? after.error : -EIO);
   }
 
-  // The game wrote player.dat between the last check and the rename: what it
-  // wrote becomes player.dat again, and the save is a change.
+  // The file open as `held`, read from its first byte twice: kRead only when
+  // both reads give the same bytes.
+  FileContents ReadHeldTwice(int held) {
+    FileContents reads[2];
+    for (FileContents& read : reads) {
+      const int rewound = files_.Rewind(held);
+      read = rewound == 0 ? ReadOpenFile(files_, held) : FileContents{ReadOutcome::kFailed, {}, rewound};
+      if (read.outcome != ReadOutcome::kRead) return read;
+    }
+    if (reads[0].bytes != reads[1].bytes) return {ReadOutcome::kFailed, {}, -EIO};
+    return reads[1];
+  }
+
+  // The game wrote player.dat between the last check and the rename, and it
+  // read back whole: what it wrote becomes player.dat again, and the save is
+  // a change.
   bool PutGameSaveBack(const ByteString& game_save) {
     std::string restored;
-    int result = WriteShortLivedFile(files_, folder_, upper_, game_save, OwnerAndMode(), restored);
+    int result = WriteShortLivedFile(files_, machine_, folder_, upper_, game_save, OwnerAndMode(), restored);
     if (result == 0) result = files_.Rename(restored, former_);
     if (result != 0) {
       if (!restored.empty()) files_.Remove(restored);
@@ -247,9 +295,33 @@ class Save {
     }
     const int back = files_.Rename(path, former_);
     if (back == 0) return true;
-    // The former file stays under the short-lived name, never removed.
+    // The former file stays, under a name of its own that no later save
+    // takes for a dead save's file, and the message names it.
     result_.new_in_place = true;
+    KeepApart(path);
     return Fail(SaveStep::kReplace, back);
+  }
+
+  // Gives the file at `path` the first free name PLAYER.001 to PLAYER.999
+  // (in the folder's case), kept in `result_`; where none can be given it
+  // keeps its own.
+  void KeepApart(const std::string& path) {
+    for (int i = 1; i <= kApartNames; ++i) {
+      std::string name = "player." + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+      if (upper_) name = UpperCase(name);
+      const int renamed = RenameWithoutReplacing(files_, path, JoinPath(folder_, name));
+      if (renamed == 0) {
+        result_.kept_apart = name;
+        return;
+      }
+      if (renamed != -EEXIST) break;
+    }
+    result_.kept_apart = NameOf(path);
+  }
+
+  bool Exists(const std::string& path) {
+    FileStatus status;
+    return files_.StatusOf(path, false, status) != -ENOENT;
   }
 
   bool SyncFolder() {
@@ -284,7 +356,12 @@ class Save {
 
   bool LockStillHeld() {
     const int held = lock_->Check();
-    return held == 0 || Fail(SaveStep::kLock, held);
+    return held == 0 || FailAtLock(held);
+  }
+
+  bool FailAtLock(int error) {
+    if (result_.outcome != SaveOutcome::kFailed) result_.lock_file = lock_->Found();
+    return Fail(SaveStep::kLock, error);
   }
 
   // True when `now`, player.dat as just read, is still what was loaded; a
@@ -326,8 +403,10 @@ class Save {
   }
 
   FileSystem& files_;
+  Machine& machine_;
   const ByteString& loaded_;
   const ByteString& image_;
+  const KeepFormerFile& keep_;
   std::string folder_;
   bool upper_ = true;  // new names in upper case, as the folder's own
   std::optional<SaveLock> lock_;
@@ -342,9 +421,9 @@ class Save {
 
 }  // namespace
 
-SaveResult ReplacePlayerFile(FileSystem& files, const ByteString& folder_dos_path, const ByteString& loaded,
-                             const ByteString& image) {
-  return Save(files, loaded, image).Run(folder_dos_path);
+SaveResult ReplacePlayerFile(FileSystem& files, Machine& machine, const ByteString& folder_dos_path,
+                             const ByteString& loaded, const ByteString& image, const KeepFormerFile& keep) {
+  return Save(files, machine, loaded, image, keep).Run(folder_dos_path);
 }
 
 }  // namespace tamberlyx

@@ -5,14 +5,14 @@
 
 namespace tamberlyx {
 
-SaveReport SavePosition(FileSystem& files, const ByteString& base_path, int position, const ByteString& loaded,
+SaveReport SavePosition(const Storage& storage, const ByteString& base_path, int position, const ByteString& loaded,
                         const ByteString& image) {
   SaveReport report;
-  report.save = ReplacePlayerFile(files, PositionPath(base_path, position, ""), loaded, image);
-  // Once the new file is in place the former one is only in PLAYER.OLD, confirmed on disk or not.
-  if (report.save.outcome == SaveOutcome::kSaved || report.save.new_in_place) {
-    report.kept = KeepReplacedFile(files, position, loaded);
-  }
+  report.save = ReplacePlayerFile(storage.files, storage.machine, PositionPath(base_path, position, ""), loaded, image,
+                                  [&](const ByteString& former) {
+                                    report.kept = KeepReplacedFile(storage, position, former);
+                                    return report.kept;
+                                  });
   return report;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "console/ByteString.h"
-#include "storage/FileSystem.h"
 #include "storage/SaveProcedure.h"
+#include "storage/Storage.h"
 
 namespace tamberlyx {
 
@@ -15,10 +15,10 @@ struct SaveReport {
 };
 
 // Saves `image` as the player.dat of position `position` under `base_path`
-// in one step, the file on disk being `loaded` (else nothing changes), then
-// keeps the file it replaced in the history. The screens and the commands
-// save through this one call.
-SaveReport SavePosition(FileSystem& files, const ByteString& base_path, int position, const ByteString& loaded,
+// in one step, the file on disk being `loaded` (else nothing changes),
+// keeping that file in the history before anything in the save folder
+// changes. The screens and the commands save through this one call.
+SaveReport SavePosition(const Storage& storage, const ByteString& base_path, int position, const ByteString& loaded,
                         const ByteString& image);
 
 }  // namespace tamberlyx

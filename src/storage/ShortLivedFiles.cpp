@@ -57,11 +57,11 @@ int WriteNewFile(FileSystem& files, const std::string& path, const ByteString& b
   return result;
 }
 
-int WriteShortLivedFile(FileSystem& files, const std::string& folder, bool upper, const ByteString& bytes,
+int WriteShortLivedFile(FileSystem& files, Machine& machine, const std::string& folder, bool upper, const ByteString& bytes,
                         const PrepareNewFile& prepare, std::string& path) {
   int written = -EEXIST;
   for (int i = 0; i < kNameTries && written == -EEXIST; ++i) {
-    path = JoinPath(folder, NewShortLivedName(files.RandomNumber(), upper));
+    path = JoinPath(folder, NewShortLivedName(machine.RandomNumber(), upper));
     written = WriteNewFile(files, path, bytes, prepare);
   }
   if (written != 0) path.clear();

@@ -6,6 +6,7 @@
 
 #include "console/ByteString.h"
 #include "storage/FileSystem.h"
+#include "storage/Machine.h"
 
 namespace tamberlyx {
 
@@ -32,9 +33,10 @@ int WriteNewFile(FileSystem& files, const std::string& path, const ByteString& b
                  const PrepareNewFile& prepare = nullptr);
 
 // Writes `bytes` as WriteNewFile does to a short-lived file of a new name in
-// `folder` (in upper case when `upper`), another name being drawn while one
-// is taken; its path goes to `path`. 0 or -errno.
-int WriteShortLivedFile(FileSystem& files, const std::string& folder, bool upper, const ByteString& bytes,
+// `folder` (in upper case when `upper`, drawn from `machine`'s random
+// numbers), another name being drawn while one is taken; its path goes to
+// `path`. 0 or -errno.
+int WriteShortLivedFile(FileSystem& files, Machine& machine, const std::string& folder, bool upper, const ByteString& bytes,
                         const PrepareNewFile& prepare, std::string& path);
 
 // Renames `from` to `to` without ever replacing a file there (-EEXIST): a

@@ -10,13 +10,13 @@
 
 #include "Platform.h"
 #include "platform/windows/WindowsTexts.h"
-#include "support/FaultyFileSystem.h"
+#include "support/HostStorage.h"
 #include "support/TempFolder.h"
 
 namespace tamberlyx {
 namespace {
 
-using testing::FaultyFileSystem;
+using testing::FaultyStorage;
 using testing::TempFolder;
 using testing::WriteBytes;
 
@@ -231,7 +231,7 @@ TEST_F(CommandLineTest, EachCaseGivesItsStatusAndOutput) {
     std::FILE* err = std::tmpfile();
     ASSERT_TRUE(out != nullptr && err != nullptr);
 
-    FaultyFileSystem files;
+    FaultyStorage files;
     files.fail_at = c.fail_at;
     files.error = EACCES;
     const StartDecision decision = ReadCommandLine(c.arguments, *c.texts, files, out, err);
@@ -327,7 +327,7 @@ TEST(CommandLineAskingTest, TheScreensOutsideAGameFolderAskUntilOneIsChosenOrNon
     std::FILE* err = std::tmpfile();
     ASSERT_TRUE(out != nullptr && err != nullptr);
 
-    FaultyFileSystem files;
+    FaultyStorage files;
     const StartDecision decision = ReadCommandLine(c.arguments, kPosix, files, out, err, nullptr,
                                                    GlyphCharset::kLocale, nullptr, AnswerFromScript);
 

@@ -9,7 +9,7 @@
 
 #include "attributes/AttributeCodec.h"
 #include "storage/SaveHistory.h"
-#include "support/MemoryFileSystem.h"
+#include "support/TestMachine.h"
 #include "support/SampleGame.h"
 
 namespace tamberlyx {
@@ -84,7 +84,7 @@ class CommandsTest : public ::testing::Test {
  protected:
   CommandsTest() {
     // The game folder is the disk's top folder.
-    disk_.state_folder = "state";
+    disk_.state.folder = "state";
     disk_.AddFolder("state");
     Lay(1, "Borvald", kBorvald);
     Lay(2, "Mira", kMira);
@@ -108,7 +108,7 @@ class CommandsTest : public ::testing::Test {
   Result Run(const CommandRequest& request) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    CommandContext context{disk_, out, err, nullptr, GlyphCharset::kUtf8};
+    CommandContext context{disk_, disk_, out, err, nullptr, GlyphCharset::kUtf8};
     const int status = RunCommand(request, context);
     return {status, ReadBack(out), ReadBack(err)};
   }
@@ -118,7 +118,7 @@ class CommandsTest : public ::testing::Test {
     ASSERT_EQ(KeepReplacedFile(disk_, position, image, December(day)), 0);
   }
 
-  testing::MemoryFileSystem disk_;
+  testing::MemoryStorage disk_;
 };
 
 KeyChoice GivenKey(int key) { return {KeyChoice::Kind::kGiven, key, 0, 0}; }
@@ -322,7 +322,7 @@ TEST_F(CommandsTest, HistoryListsEveryPositionAndHowEachCopyDiffers) {
                                                "\nPosition 4\n  no kept copies\n",
                                            ""}));
   EXPECT_EQ(Run(HistoryRequest{{1}, {}}), (Result{0, borvald, ""}));
-  disk_.state_folder.clear();
+  disk_.state.folder.clear();
   EXPECT_EQ(Run(HistoryRequest{{1}, {}}),
             (Result{1, "", "tamberlyx: there is no history: the environment names no folder for it\n"}));
 }

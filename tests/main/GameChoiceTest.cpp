@@ -9,7 +9,7 @@
 #include "main/CommandLine.h"
 #include "main/FoundGame.h"
 #include "storage/LastGameFolder.h"
-#include "support/MemoryFileSystem.h"
+#include "support/TestMachine.h"
 #include "support/ScriptedHost.h"
 
 namespace tamberlyx {
@@ -17,7 +17,7 @@ namespace {
 
 using testing::kEsc;
 using testing::kUp;
-using testing::MemoryFileSystem;
+using testing::MemoryStorage;
 using testing::ScriptedConsole;
 
 GameSearch ThreeFound(bool last_used) {
@@ -98,13 +98,13 @@ TEST(GameChoiceTest, FolderNamesAreShownInTheCodePage) {
 }
 
 struct ScreensRun {
-  MemoryFileSystem files;
+  MemoryStorage files;
   ScriptedConsole c;
   std::string after_exit;
   int status = -1;
 
   ScreensRun() {
-    files.state_folder = "state";
+    files.state.folder = "state";
     for (const char* folder : {"A", "A/SAVE1", "B", "B/SAVE2"}) files.AddFolder(folder);
   }
 
@@ -175,7 +175,7 @@ struct Started {
 
 // The command line `arguments` read on `files`, whose places are a GOG
 // folder and a folder of wine prefixes.
-Started Start(MemoryFileSystem& files, const std::vector<std::string>& arguments) {
+Started Start(MemoryStorage& files, const std::vector<std::string>& arguments) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   const GamePlaces places = [] {
@@ -191,7 +191,7 @@ Started Start(MemoryFileSystem& files, const std::vector<std::string>& arguments
 }
 
 TEST(GameStartTest, OutsideAGameFolderTheGamesFoundGoToTheScreens) {
-  MemoryFileSystem files;
+  MemoryStorage files;
   for (const char* folder : {"home", "home/GOG Games", "home/GOG Games/UW", "home/GOG Games/UW/SAVE1"}) {
     files.AddFolder(folder);
   }
@@ -202,7 +202,7 @@ TEST(GameStartTest, OutsideAGameFolderTheGamesFoundGoToTheScreens) {
 }
 
 TEST(GameStartTest, NoneFoundIsTheRefusalWithWhereItLookedAndTheWaysForward) {
-  MemoryFileSystem files;
+  MemoryStorage files;
   files.AddFolder("here");
   ASSERT_EQ(files.EnterFolder("here"), 0);
   const Started started = Start(files, {});
@@ -237,7 +237,7 @@ TEST(GameStartTest, AFolderArgumentACommandOrAHintLooksNowhere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    MemoryFileSystem files;
+    MemoryStorage files;
     for (const char* folder :
          {"home", "home/GOG Games", "home/GOG Games/UW", "home/GOG Games/UW/SAVE1", "here", "game", "game/SAVE1"}) {
       files.AddFolder(folder);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "attributes/AttributeCodec.h"
-#include "support/HostFileSystem.h"
+#include "support/HostStorage.h"
 #include "support/SampleGame.h"
 #include "support/ScriptedHost.h"
 #include "support/TempFolder.h"
@@ -60,7 +60,7 @@ class RunEditorTest : public ::testing::Test {
 
   testing::TempFolder folder_;
   ScriptedConsole s_;
-  testing::HostFileSystem files_;
+  testing::HostStorage files_;
   std::string right_, wrong_key_;
 };
 

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "storage/LastGameFolder.h"
-#include "support/MemoryFileSystem.h"
+#include "support/TestMachine.h"
 
 namespace tamberlyx {
 namespace {
 
-using testing::MemoryFileSystem;
+using testing::MemoryStorage;
 
 // The memory disk with folders that refuse to be listed, as one without
 // read permission does.
-class GuardedDisk : public MemoryFileSystem {
+class GuardedDisk : public MemoryStorage {
  public:
   std::set<std::string> unreadable;
   std::vector<std::string> looked_at;  // every path listed or asked after, in order
@@ -27,16 +27,16 @@ class GuardedDisk : public MemoryFileSystem {
       entries.clear();
       return -EACCES;
     }
-    return MemoryFileSystem::ReadFolder(folder, entries);
+    return MemoryStorage::ReadFolder(folder, entries);
   }
   int StatusOf(const std::string& path, bool follow, FileStatus& status) override {
     looked_at.push_back(path);
-    return MemoryFileSystem::StatusOf(path, follow, status);
+    return MemoryStorage::StatusOf(path, follow, status);
   }
 };
 
 // Lays out `folder` as a game folder: its save folders and one position.
-void AddGame(MemoryFileSystem& files, const std::string& folder, const char* save = "SAVE1") {
+void AddGame(MemoryStorage& files, const std::string& folder, const char* save = "SAVE1") {
   std::string path;
   for (std::size_t at = 0; at != std::string::npos;) {
     const std::size_t slash = folder.find('/', at);
@@ -164,7 +164,7 @@ TEST(GameSearchTest, ItLooksOnlyIntoItsPlaces) {
 }
 
 TEST(GameSearchTest, TheRefusalNamesEachPlaceInTheOrderLookedIn) {
-  MemoryFileSystem files;
+  MemoryStorage files;
   const GameSearch search = SearchForGame(files, HomePlaces());
   EXPECT_EQ(search.looked, (std::vector<std::string>{
                                "the last game folder used: none yet",
@@ -179,8 +179,8 @@ TEST(GameSearchTest, TheRefusalNamesEachPlaceInTheOrderLookedIn) {
 }
 
 TEST(GameSearchTest, TheLastGameFolderUsedComesFirstAndOnce) {
-  MemoryFileSystem files;
-  files.state_folder = "state";
+  MemoryStorage files;
+  files.state.folder = "state";
   AddGame(files, "home/GOG Games/A");
   AddGame(files, "home/GOG Games/B");
   ASSERT_EQ(RememberGameFolder(files, "home/GOG Games/B"), 0);
@@ -193,8 +193,8 @@ TEST(GameSearchTest, TheLastGameFolderUsedComesFirstAndOnce) {
 }
 
 TEST(GameSearchTest, ARememberedFolderThatIsNoLongerAGameIsPassedOver) {
-  MemoryFileSystem files;
-  files.state_folder = "state";
+  MemoryStorage files;
+  files.state.folder = "state";
   files.AddFolder("old");
   AddGame(files, "home/GOG Games/A");
   ASSERT_EQ(RememberGameFolder(files, "old"), 0);

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "support/MemoryFileSystem.h"
+#include "support/TestMachine.h"
 
 namespace tamberlyx {
 namespace {
 
-using testing::MemoryFileSystem;
+using testing::MemoryStorage;
 
 TEST(LastGameFolderTest, ARememberedFolderIsReadBackAndReplacedByTheNext) {
-  MemoryFileSystem files;
-  files.state_folder = "home/.local/state/tamberlyx";
+  MemoryStorage files;
+  files.state.folder = "home/.local/state/tamberlyx";
   files.AddFolder("home");
   EXPECT_EQ(LastGameFolder(files), "");
 
@@ -31,8 +31,8 @@ TEST(LastGameFolderTest, ARememberedFolderIsReadBackAndReplacedByTheNext) {
 }
 
 TEST(LastGameFolderTest, TheSameFolderAgainWritesNothing) {
-  MemoryFileSystem files;
-  files.state_folder = "state";
+  MemoryStorage files;
+  files.state.folder = "state";
   ASSERT_EQ(RememberGameFolder(files, "/games/UW"), 0);
   const long changes = files.changes;
   ASSERT_EQ(RememberGameFolder(files, "/games/UW"), 0);
@@ -40,8 +40,8 @@ TEST(LastGameFolderTest, TheSameFolderAgainWritesNothing) {
 }
 
 TEST(LastGameFolderTest, NothingIsReadOrWrittenThroughALink) {
-  MemoryFileSystem files;
-  files.state_folder = "state";
+  MemoryStorage files;
+  files.state.folder = "state";
   files.AddFolder("state");
   files.AddFile("elsewhere", "/games/Other\n");
   files.AddLink("state/last-game-folder", "elsewhere");
@@ -51,8 +51,8 @@ TEST(LastGameFolderTest, NothingIsReadOrWrittenThroughALink) {
   EXPECT_EQ(files.Find("elsewhere", false)->bytes, "/games/Other\n");
   EXPECT_EQ(LastGameFolder(files), "/games/UW");
 
-  MemoryFileSystem linked;
-  linked.state_folder = "state";
+  MemoryStorage linked;
+  linked.state.folder = "state";
   linked.AddFolder("real");
   linked.AddLink("state", "real");
   EXPECT_EQ(RememberGameFolder(linked, "/games/UW"), -ELOOP);
@@ -63,8 +63,8 @@ TEST(LastGameFolderTest, ATextOfAnyOtherShapeRemembersNone) {
   for (const std::string& text :
        std::vector<std::string>{"", "\n", "/games/UW", "/a\n/b\n", std::string("/a\0b\n", 5)}) {
     SCOPED_TRACE(text);
-    MemoryFileSystem files;
-    files.state_folder = "state";
+    MemoryStorage files;
+    files.state.folder = "state";
     files.AddFolder("state");
     files.AddFile("state/last-game-folder", text);
     EXPECT_EQ(LastGameFolder(files), "");
@@ -74,8 +74,8 @@ TEST(LastGameFolderTest, ATextOfAnyOtherShapeRemembersNone) {
 TEST(LastGameFolderTest, AFailedWriteLeavesAWholeFolderNamedAndNoFileOfItsOwn) {
   for (int fail_at = 1; fail_at <= 12; ++fail_at) {
     SCOPED_TRACE(fail_at);
-    MemoryFileSystem files;
-    files.state_folder = "state";
+    MemoryStorage files;
+    files.state.folder = "state";
     ASSERT_EQ(RememberGameFolder(files, "/games/UW"), 0);
     files.calls = 0;
     files.fail_at = fail_at;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/HostFileSystem.h"
+#include "support/HostStorage.h"
 #include "support/SampleGame.h"
 #include "support/ScriptedHost.h"
 #include "support/TempFolder.h"
@@ -35,7 +35,7 @@ class PositionMenuTest : public ::testing::Test {
   TempFolder folder_;
   ScriptedConsole s_;
   EditorState state_;
-  testing::HostFileSystem files_;
+  testing::HostStorage files_;
   bool ended_by_script_ = false;
 };
 

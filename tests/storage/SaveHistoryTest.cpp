@@ -9,7 +9,7 @@
 
 #include "storage/SaveFileImage.h"
 #include "storage/SaveNotices.h"
-#include "support/MemoryFileSystem.h"
+#include "support/TestMachine.h"
 #include "support/SampleGame.h"
 #include "support/ScriptedHost.h"
 
@@ -75,8 +75,8 @@ TEST(HistoryStampTest, UtcInBasicFormToTheMillisecond) {
 }
 
 // A disk whose user has a home but no state folder in it yet.
-void MakeHome(testing::MemoryFileSystem& disk) {
-  disk.state_folder = "home/.local/state/tamberlyx";
+void MakeHome(testing::MemoryStorage& disk) {
+  disk.state.folder = "home/.local/state/tamberlyx";
   disk.AddFolder("home");
 }
 
@@ -84,16 +84,17 @@ class SaveHistoryTest : public ::testing::Test {
  protected:
   SaveHistoryTest() {
     MakeHome(disk_);
-    folder_ = disk_.state_folder + "/" + HistoryFolderName(disk_.CurrentFolder()) + "/save2";
+    folder_ = disk_.state.folder + "/" + HistoryFolderName(disk_.CurrentFolder()) + "/save2";
   }
 
-  testing::MemoryFileSystem disk_;
+  testing::MemoryStorage disk_;
   std::string folder_;
 };
 
 TEST_F(SaveHistoryTest, KeepsTheFileSyncedInFoldersItMakes) {
   ASSERT_EQ(KeepReplacedFile(disk_, 2, "former", kChristmasEve), 0);
-  const auto kept = disk_.Find(folder_ + "/20261224T070226.123Z.dat", false);
+  // Its name: the stamp, its place in the order of the copies kept, its size.
+  const auto kept = disk_.Find(folder_ + "/20261224T070226.123Z-1-6.dat", false);
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->bytes, "former");
   EXPECT_EQ(kept->synced, "former");
@@ -101,7 +102,9 @@ TEST_F(SaveHistoryTest, KeepsTheFileSyncedInFoldersItMakes) {
   const std::vector<KeptCopy> copies = KeptCopies(disk_, 2);
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies[0].when, "20261224T070226.123Z");
-  EXPECT_EQ(copies[0].path, folder_ + "/20261224T070226.123Z.dat");
+  EXPECT_EQ(copies[0].path, folder_ + "/20261224T070226.123Z-1-6.dat");
+  EXPECT_EQ(copies[0].order, 1);
+  EXPECT_EQ(copies[0].size, 6);
   EXPECT_TRUE(KeptCopies(disk_, 1).empty());
 }
 
@@ -122,7 +125,8 @@ TEST_F(SaveHistoryTest, TwoSavesInOneMillisecondKeepBoth) {
   ASSERT_EQ(KeepReplacedFile(disk_, 2, "second", kChristmasEve), 0);
   const std::vector<KeptCopy> copies = KeptCopies(disk_, 2);
   ASSERT_EQ(copies.size(), 2u);
-  EXPECT_EQ(copies[0].when, "20261224T070226.124Z");
+  EXPECT_EQ(copies[0].when, "20261224T070226.123Z");
+  EXPECT_EQ(copies[0].order, 2);
   EXPECT_EQ(disk_.Find(copies[0].path, false)->bytes, "second");
   EXPECT_EQ(disk_.Find(copies[1].path, false)->bytes, "first");
 }
@@ -138,7 +142,7 @@ TEST_F(SaveHistoryTest, TheHundredNewestAreKeptAndOtherNamesLeftAlone) {
   ASSERT_EQ(copies.size(), 100u);
   EXPECT_EQ(disk_.Find(copies.front().path, false)->bytes, "save 100");
   EXPECT_EQ(disk_.Find(copies.back().path, false)->bytes, "save 1");
-  EXPECT_EQ(disk_.Find(folder_ + "/20261224T070226.123Z.dat", false), nullptr);
+  EXPECT_EQ(disk_.Find(folder_ + "/20261224T070226.123Z-1-6.dat", false), nullptr);
   EXPECT_NE(disk_.Find(folder_ + "/notes.txt", false), nullptr);
   EXPECT_NE(disk_.Find(folder_ + "/19991231T235959.999Z.txt", false), nullptr);
 }
@@ -148,7 +152,7 @@ TEST_F(SaveHistoryTest, EveryFailingStepReportsItsErrorAndLeavesNoPartialCopy) {
   ASSERT_EQ(KeepReplacedFile(disk_, 2, "former", kChristmasEve), 0);
   for (int fail_at = 1; fail_at <= disk_.calls - before; ++fail_at) {
     SCOPED_TRACE("call " + std::to_string(fail_at));
-    testing::MemoryFileSystem disk;
+    testing::MemoryStorage disk;
     MakeHome(disk);
     disk.fail_at = fail_at;
     disk.error = ENOSPC;
@@ -173,7 +177,7 @@ TEST_F(SaveHistoryTest, TheScreensSaveKeepsTheFormerFileAndSaysNothingWhenItCann
   const std::string former = testing::PlayerImage(400, 90, 90, testing::kSampleValues);
   for (const bool writable : {true, false}) {
     SCOPED_TRACE(writable ? "history writable" : "history on a folder that refuses changes");
-    testing::MemoryFileSystem disk;
+    testing::MemoryStorage disk;
     MakeHome(disk);
     disk.Root()->entries["home"]->read_only = !writable;
     disk.AddFolder("SAVE2");
@@ -193,7 +197,7 @@ TEST_F(SaveHistoryTest, TheScreensSaveKeepsTheFormerFileAndSaysNothingWhenItCann
 }
 
 TEST_F(SaveHistoryTest, NoStateFolderNoHistory) {
-  disk_.state_folder.clear();
+  disk_.state.folder.clear();
   const int before = disk_.calls;
   EXPECT_EQ(HistoryFolder(disk_), "");
   EXPECT_EQ(KeepReplacedFile(disk_, 2, "former", kChristmasEve), -ENOENT);

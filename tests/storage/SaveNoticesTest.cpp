@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MemoryFileSystem.h"
+#include "support/TestMachine.h"
 #include "support/SampleGame.h"
 #include "support/SaveNoticeRows.h"
 #include "support/ScriptedHost.h"
@@ -39,7 +39,7 @@ TEST(SaveNoticeLines, EveryLineFitsTheScreen) {
 }
 
 TEST(SaveFileImage, AFailedSaveShowsItsLinesBelowTheQuestion) {
-  testing::MemoryFileSystem disk;
+  testing::MemoryStorage disk;
   disk.AddFolder("SAVE2");
   const std::string former = testing::PlayerImage(400, 90, 90, testing::kSampleValues);
   disk.AddFile("SAVE2/PLAYER.DAT", former);

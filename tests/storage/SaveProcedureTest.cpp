@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/posix/PosixFileSystem.h"
-#include "support/FaultyFileSystem.h"
+#include "support/HostStorage.h"
 #include "support/SampleGame.h"
 #include "support/ScriptedHost.h"
 #include "support/TempFolder.h"
@@ -60,7 +60,7 @@ class SaveFileTest : public ::testing::Test {
   }
 
   // Saves as the main flow does, right after the unanswered save question.
-  SaveOutcome Save(FileSystem& files) {
+  SaveOutcome Save(const Storage& files) {
     ScriptedConsole s;
     s.console.PrintText(kSaveQuestion);
     s.host.Type("k");
@@ -78,7 +78,7 @@ class SaveFileTest : public ::testing::Test {
 
 TEST_F(SaveFileTest, KeepsTheFormerFileAsBackupAndWritesTheImage) {
   chmod("SAVE2/PLAYER.DAT", 0666);  // wider than the umask lets a new file be
-  PosixFileSystem files;
+  testing::HostStorage files;
   EXPECT_EQ(Save(files), SaveOutcome::kSaved);
   EXPECT_TRUE(shown_.empty());
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
@@ -116,7 +116,7 @@ TEST_F(SaveFileTest, NewNamesTakeTheCaseOfTheFormerFile) {
     std::filesystem::remove_all("save2");
     for (const char* name : c.before) WriteBytes(std::string(c.folder) + "/" + name, former_);
     state_.LoadedImage = former_;
-    PosixFileSystem files;
+    testing::HostStorage files;
     EXPECT_EQ(Save(files), SaveOutcome::kSaved);
     EXPECT_EQ(Listing(c.folder), c.listing);
   }
@@ -128,7 +128,7 @@ TEST_F(SaveFileTest, AFirstSaveCreatesPlayerFileInTheFolderCaseAndKeepsAnyBackup
     std::filesystem::remove_all("SAVE2");
     WriteBytes(std::string(folder) + "/PLAYER.OLD", older_);
     state_.LoadedImage.clear();
-    PosixFileSystem files;
+    testing::HostStorage files;
     EXPECT_EQ(Save(files), SaveOutcome::kSaved);
     const std::string created = std::string(folder) + (folder[0] == 'S' ? "/PLAYER.DAT" : "/player.dat");
     EXPECT_EQ(ReadBytes(created), image_);
@@ -161,7 +161,7 @@ TEST_F(SaveFileTest, AFolderInThePlaceOfAFileStopsTheSaveAndKeepsEverything) {
     }
     std::filesystem::create_directories(std::string("SAVE2/") + c.folder);
     const std::string before = Listing("SAVE2");
-    PosixFileSystem files;
+    testing::HostStorage files;
     EXPECT_EQ(Save(files), SaveOutcome::kFailed);
     EXPECT_EQ(shown_.at(0).Line(2), kFailure);
     EXPECT_EQ(shown_.at(0).Line(3), kAsItWas);
@@ -193,7 +193,7 @@ TEST_F(SaveFileTest, APlayerFileChangedSinceLoadingIsKept) {
       std::filesystem::create_directory("SAVE2");
     }
     const std::string before = Listing("SAVE2");
-    PosixFileSystem files;
+    testing::HostStorage files;
     EXPECT_EQ(Save(files), SaveOutcome::kChangedOnDisk);
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].Line(1), "Do you wish to save your new attribute settings [Y/N]?");
@@ -212,7 +212,7 @@ TEST_F(SaveFileTest, NothingIsWrittenThroughALink) {
   // A link left at the short-lived file's name is removed, not followed.
   symlink("../victim", "SAVE2/TAMBERLX.TMP");
   symlink("../victim", "SAVE2/TLXABCDE.TMP");
-  PosixFileSystem files;
+  testing::HostStorage files;
   EXPECT_EQ(Save(files), SaveOutcome::kSaved);
   EXPECT_EQ(ReadBytes("victim"), "precious");
   EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
@@ -256,7 +256,7 @@ TEST_F(SaveFileTest, ALinkPlantedDuringTheSaveIsNeverFollowed) {
       state_.LoadedImage.clear();
     }
     WriteBytes("victim", "precious");
-    testing::FaultyFileSystem files;
+    testing::FaultyStorage files;
     files.refuse_links = c.refuse_links;
     files.refuse_no_replace = c.refuse_links;
     files.refuse_exchange = c.refuse_links;
@@ -291,7 +291,7 @@ TEST_F(SaveFileTest, AFileSizeLimitFailsTheSaveAndARetryWithRoomSucceeds) {
   rlimit small = saved;
   small.rlim_cur = 100;
   setrlimit(RLIMIT_FSIZE, &small);
-  PosixFileSystem files;
+  testing::HostStorage files;
   const SaveOutcome limited = Save(files);
   setrlimit(RLIMIT_FSIZE, &saved);
   ASSERT_EQ(limited, SaveOutcome::kFailed);
@@ -312,14 +312,14 @@ TEST_F(SaveFileTest, AFileSizeLimitFailsTheSaveAndARetryWithRoomSucceeds) {
 }
 
 TEST_F(SaveFileTest, ShortWritesAreContinued) {
-  testing::FaultyFileSystem files;
+  testing::FaultyStorage files;
   files.longest_write = 7;
   EXPECT_EQ(Save(files), SaveOutcome::kSaved);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
 }
 
 TEST_F(SaveFileTest, WritesThatTakeNothingFailTheSave) {
-  testing::FaultyFileSystem files;
+  testing::FaultyStorage files;
   files.writes_take_nothing = true;
   EXPECT_EQ(Save(files), SaveOutcome::kFailed);
   EXPECT_EQ(shown_.at(0).Line(4), "Cause: writing the new file: Input/output error.");
@@ -335,7 +335,7 @@ TEST_F(SaveFileTest, TheNewFileTakesTheModeOfTheFormerOneSetIdAndStickyBitsInclu
     if (mode == 0 && geteuid() != 0) continue;
     LayOut(true);
     ASSERT_EQ(chmod("SAVE2/PLAYER.DAT", static_cast<mode_t>(mode)), 0);
-    PosixFileSystem files;
+    testing::HostStorage files;
     EXPECT_EQ(Save(files), SaveOutcome::kSaved);
     struct stat written;
     ASSERT_EQ(stat("SAVE2/PLAYER.DAT", &written), 0);
@@ -351,7 +351,7 @@ TEST_F(SaveFileTest, ASaveAsRootKeepsTheOwnerOfTheFiles) {
     LayOut(true);
     ASSERT_EQ(chown("SAVE2/PLAYER.DAT", 65534, 65533), 0);
     ASSERT_EQ(chmod("SAVE2/PLAYER.DAT", 02640), 0);
-    testing::FaultyFileSystem files;
+    testing::FaultyStorage files;
     files.refuse_links = !links;
     EXPECT_EQ(Save(files), SaveOutcome::kSaved);
     for (const char* name : {"SAVE2/PLAYER.DAT", "SAVE2/PLAYER.OLD"}) {
@@ -369,7 +369,7 @@ TEST_F(SaveFileTest, EveryKindOfRefusedLinkTakesTheCopyRoute) {
   for (int error : {EPERM, EOPNOTSUPP, ENOSYS, EMLINK, EXDEV}) {
     SCOPED_TRACE(error);
     LayOut(true);
-    testing::FaultyFileSystem files;
+    testing::FaultyStorage files;
     files.refuse_links = true;
     files.link_error = error;
     EXPECT_EQ(Save(files), SaveOutcome::kSaved);
@@ -410,13 +410,13 @@ class LockedSaveTest : public SaveFileTest {
   // `before_release` just before letting go.
   void HoldLock(
       std::chrono::milliseconds held, std::function<void()> before_release = [] {}) {
-    PosixFileSystem other;
+    testing::HostStorage other;
     const int lock = other.LockFolder("SAVE2");
     ASSERT_GE(lock, 0);
     holder_ = std::thread([this, lock, held, before_release] {
       std::this_thread::sleep_for(held);
       before_release();
-      PosixFileSystem files;
+      testing::HostStorage files;
       files.Close(lock);
     });
   }
@@ -428,21 +428,21 @@ class LockedSaveTest : public SaveFileTest {
 
 TEST_F(LockedSaveTest, ASaveWaitsForTheOtherThenSavesOverWhatItLeft) {
   HoldLock(std::chrono::milliseconds(300));
-  PosixFileSystem files;
+  testing::HostStorage files;
   EXPECT_EQ(Save(files), SaveOutcome::kSaved);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
 }
 
 TEST_F(LockedSaveTest, AFileTheOtherSaveChangedIsANotice) {
   HoldLock(std::chrono::milliseconds(300), [this] { WriteBytes("SAVE2/PLAYER.DAT", older_); });
-  PosixFileSystem files;
+  testing::HostStorage files;
   EXPECT_EQ(Save(files), SaveOutcome::kChangedOnDisk);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), older_);
 }
 
 TEST_F(LockedSaveTest, ASaveThatNeverEndsFailsTheNextAfterAWait) {
   HoldLock(std::chrono::milliseconds(3000));
-  PosixFileSystem files;
+  testing::HostStorage files;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Save(files), SaveOutcome::kFailed);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
@@ -476,7 +476,7 @@ TEST_F(SaveFileTest, AStepTheSaveNeedsFailsItAndOneTheDiskCannotDoDoesNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.call) + " fails with " + std::to_string(c.error));
     LayOut(true);
-    testing::FaultyFileSystem counting;
+    testing::FaultyStorage counting;
     ASSERT_EQ(Save(counting), SaveOutcome::kSaved);
     int at = 0;
     for (int call = 1; call <= counting.calls && at == 0; ++call) {
@@ -485,7 +485,7 @@ TEST_F(SaveFileTest, AStepTheSaveNeedsFailsItAndOneTheDiskCannotDoDoesNot) {
     }
     ASSERT_NE(at, 0);
     LayOut(true);
-    testing::FaultyFileSystem files;
+    testing::FaultyStorage files;
     files.fail_at = at;
     files.error = c.error;
     EXPECT_EQ(Save(files), c.outcome);
@@ -495,7 +495,7 @@ TEST_F(SaveFileTest, AStepTheSaveNeedsFailsItAndOneTheDiskCannotDoDoesNot) {
       EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
       EXPECT_EQ(state_.LoadedImage, image_);
       state_.FileImage[40] = static_cast<char>(state_.FileImage[40] ^ 1);
-      PosixFileSystem disk;
+      testing::HostStorage disk;
       EXPECT_EQ(Save(disk), SaveOutcome::kSaved);
     } else if (c.outcome == SaveOutcome::kFailed) {
       EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
@@ -505,8 +505,8 @@ TEST_F(SaveFileTest, AStepTheSaveNeedsFailsItAndOneTheDiskCannotDoDoesNot) {
 }
 
 TEST_F(SaveFileTest, OnADiskWithoutLocksALockFileStandsForTheLockUntilItsHolderIsGone) {
-  PosixFileSystem disk;
-  const ProcessName self = disk.ThisProcess();
+  testing::HostStorage disk;
+  const ProcessName self = disk.machine.ThisProcess();
   // A child that has ended and been waited for: a process number that runs no more.
   const pid_t ended = fork();
   if (ended == 0) _exit(0);
@@ -542,7 +542,7 @@ TEST_F(SaveFileTest, OnADiskWithoutLocksALockFileStandsForTheLockUntilItsHolderI
       WriteBytes(lock_file, *c.lock_file);
       std::filesystem::last_write_time(lock_file, std::filesystem::file_time_type::clock::now() - c.age);
     }
-    testing::FaultyFileSystem files;
+    testing::FaultyStorage files;
     files.refuse_locks = true;
     EXPECT_EQ(Save(files), c.outcome);
     if (c.outcome == SaveOutcome::kSaved) {
@@ -571,14 +571,14 @@ TEST_F(GameWriteTest, TheGamesSaveIsNeverLostWhereTheDiskCanExchange) {
   if (PosixFileSystem().Exchange("one", "two") != 0) GTEST_SKIP() << "this build or disk swaps no names";
   for (bool links : {true, false}) {
     LayOut(true);
-    testing::FaultyFileSystem counting;
+    testing::FaultyStorage counting;
     counting.refuse_links = !links;
     ASSERT_EQ(Save(counting), SaveOutcome::kSaved);
     for (int at = 1; at <= counting.calls + 1; ++at) {
       SCOPED_TRACE(std::string(links ? "links" : "no links") + ", the game writes before " +
                    (at <= counting.calls ? counting.log[at - 1] : "the end"));
       LayOut(true);
-      testing::FaultyFileSystem files;
+      testing::FaultyStorage files;
       files.refuse_links = !links;
       files.before_call = [&](const std::string&) {
         if (files.calls == at) WriteAsTheGame();
@@ -597,7 +597,7 @@ TEST_F(GameWriteTest, WithoutAnExchangeTheGamesSaveIsNeverLost) {
   // says so; one after it goes to the new PLAYER.DAT, as a save after ours.
   for (bool links : {true, false}) {
     LayOut(true);
-    testing::FaultyFileSystem counting;
+    testing::FaultyStorage counting;
     counting.refuse_links = !links;
     counting.refuse_exchange = true;
     ASSERT_EQ(Save(counting), SaveOutcome::kSaved);
@@ -610,7 +610,7 @@ TEST_F(GameWriteTest, WithoutAnExchangeTheGamesSaveIsNeverLost) {
     for (int at = 1; at <= counting.calls; ++at) {
       SCOPED_TRACE(std::string(links ? "links" : "no links") + ", the game writes before " + counting.log[at - 1]);
       LayOut(true);
-      testing::FaultyFileSystem files;
+      testing::FaultyStorage files;
       files.refuse_links = !links;
       files.refuse_exchange = true;
       files.before_call = [&](const std::string&) {
@@ -628,7 +628,7 @@ TEST_F(GameWriteTest, WithoutAnExchangeTheGamesSaveIsNeverLost) {
 
 TEST_F(GameWriteTest, APlayerFileGoneRightBeforeTheRenameIsAChange) {
   LayOut(true);
-  testing::FaultyFileSystem files;
+  testing::FaultyStorage files;
   files.refuse_exchange = true;
   int opens = 0;
   files.before_call = [&](const std::string& call) {

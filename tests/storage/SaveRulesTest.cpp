@@ -10,7 +10,7 @@
 #include "storage/SaveLock.h"
 #include "storage/SaveProcedure.h"
 #include "storage/ShortLivedFiles.h"
-#include "support/MemoryFileSystem.h"
+#include "support/TestMachine.h"
 #include "support/SaveDisks.h"
 
 // The rules a save keeps, written as rules and checked on a disk in memory
@@ -21,7 +21,7 @@
 namespace tamberlyx {
 namespace {
 
-using testing::MemoryFileSystem;
+using testing::MemoryStorage;
 
 using testing::DiskKind;
 using testing::kDiskKinds;
@@ -31,7 +31,7 @@ using testing::SaveStart;
 class SaveRules : public ::testing::Test {
  protected:
   void LayOut(const DiskKind& disk, const SaveStart& start) {
-    disk_ = std::make_unique<MemoryFileSystem>();
+    disk_ = std::make_unique<MemoryStorage>();
     disk_->refuse_links = !disk.links;
     disk_->refuse_no_replace = !disk.no_replace;
     disk_->refuse_exchange = !disk.exchange;
@@ -48,7 +48,7 @@ class SaveRules : public ::testing::Test {
   std::optional<SaveResult> Save(int kill_at = 0) {
     disk_->kill_at = kill_at;
     try {
-      const SaveResult result = ReplacePlayerFile(*disk_, "save2", start_.player_file ? former_ : "", image_);
+      const SaveResult result = ReplacePlayerFile(*disk_, disk_->machine, "save2", start_.player_file ? former_ : "", image_);
       disk_->kill_at = 0;
       return result;
     } catch (const testing::Killed&) {
@@ -60,12 +60,12 @@ class SaveRules : public ::testing::Test {
   }
 
   std::optional<std::string> Bytes(const std::string& name) const {
-    const MemoryFileSystem::NodePtr node = disk_->Find("SAVE2/" + name, true);
+    const MemoryStorage::NodePtr node = disk_->Find("SAVE2/" + name, true);
     if (!node) return std::nullopt;
     return node->bytes;
   }
   std::optional<std::string> Synced(const std::string& name) const {
-    const MemoryFileSystem::NodePtr node = disk_->Find("SAVE2/" + name, true);
+    const MemoryStorage::NodePtr node = disk_->Find("SAVE2/" + name, true);
     if (!node) return std::nullopt;
     return node->synced;
   }
@@ -108,7 +108,7 @@ class SaveRules : public ::testing::Test {
   const std::string& older_ = images_.older;
   const std::string& image_ = images_.image;
   SaveStart start_{};
-  std::unique_ptr<MemoryFileSystem> disk_;
+  std::unique_ptr<MemoryStorage> disk_;
 };
 
 TEST_F(SaveRules, PlayerFileIsWholeAtEveryInstant) {
@@ -147,18 +147,28 @@ TEST_F(SaveRules, TheFolderIsSyncedAfterTheNewFileTakesItsName) {
 }
 
 TEST_F(SaveRules, EveryChangeIsMadeUnderTheLock) {
-  long changes_before = 0;
+  // The folder as the player sees it: every name but the short-lived files
+  // (a lock file being written whole is one), with each file's bytes.
+  const auto seen = [&] {
+    std::string names;
+    for (const auto& [name, node] : disk_->Find("SAVE2", true)->entries) {
+      if (!IsShortLivedName(name)) names += name + "=" + node->bytes + "\n";
+    }
+    return names;
+  };
+  std::string seen_before;
   bool locked_before = false;
   const auto locked = [&] {
     return disk_->Locked("SAVE2") || disk_->Find(std::string("SAVE2/") + kLockFileName, false);
   };
   AtEveryInstant([&](const std::string& when) {
-    if (when == "before call 1") changes_before = 0, locked_before = false;
     const bool locked_now = locked();
-    if (disk_->changes != changes_before) {
+    const std::string seen_now = seen();
+    if (when == "before call 1") seen_before = seen_now, locked_before = false;
+    if (seen_now != seen_before) {
       EXPECT_TRUE(locked_before || locked_now) << when;
     }
-    changes_before = disk_->changes;
+    seen_before = seen_now;
     locked_before = locked_now;
   });
   EXPECT_FALSE(locked());
@@ -179,9 +189,9 @@ TEST_F(SaveRules, AKillOrPowerCutAtAnyCallLeavesWholeFilesAndTheNextSaveCleansUp
           disk_->PowerCut(entries_kept);
           // The next save is another process's; the killed one is gone. A
           // lock file it never wrote whole is taken over only once it is old.
-          disk_->process.process = 101;
-          disk_->running = {101};
-          if (const MemoryFileSystem::NodePtr lock = disk_->Find(std::string("SAVE2/") + kLockFileName, false)) {
+          disk_->machine.process.process = 101;
+          disk_->machine.running = {{101, 0}};
+          if (const MemoryStorage::NodePtr lock = disk_->Find(std::string("SAVE2/") + kLockFileName, false)) {
             if (!ReadLockFileText(lock->bytes)) lock->modified -= kForeignLockAge.count() + 60;
           }
           const std::optional<std::string> dat = Bytes("PLAYER.DAT");
@@ -228,8 +238,8 @@ TEST_F(SaveRules, AFailureAtAnyCallLeavesTheFormerFileAndNoFileOfTheSave) {
           EXPECT_EQ(Bytes("PLAYER.DAT"), start.player_file ? std::optional<std::string>(former_) : std::nullopt);
           // Nothing was saved: PLAYER.OLD is the older backup still, and no second name of PLAYER.DAT.
           EXPECT_EQ(Bytes("PLAYER.OLD"), start.backup ? std::optional<std::string>(older_) : std::nullopt);
-          if (const MemoryFileSystem::NodePtr dat = disk_->Find("SAVE2/PLAYER.DAT", false)) {
-            const MemoryFileSystem::NodePtr old = disk_->Find("SAVE2/PLAYER.OLD", false);
+          if (const MemoryStorage::NodePtr dat = disk_->Find("SAVE2/PLAYER.DAT", false)) {
+            const MemoryStorage::NodePtr old = disk_->Find("SAVE2/PLAYER.OLD", false);
             EXPECT_NE(dat, old);
           }
         }

@@ -6,7 +6,7 @@
 
 #include "storage/SaveProcedure.h"
 #include "storage/ShortLivedFiles.h"
-#include "support/FaultyFileSystem.h"
+#include "support/HostStorage.h"
 #include "support/SaveDisks.h"
 #include "support/TempFolder.h"
 
@@ -45,7 +45,7 @@ class SaveWalk : public ::testing::Test {
   }
 
   SaveResult Save(FileSystem& files, const SaveStart& start) {
-    return ReplacePlayerFile(files, "save2", start.player_file ? former_ : "", image_);
+    return ReplacePlayerFile(files, testing::TheHostMachine(), "save2", start.player_file ? former_ : "", image_);
   }
 
   std::string Saved(const SaveStart& start) const {
@@ -63,7 +63,7 @@ TEST_F(SaveWalk, EveryFailingCallLeavesPlayerFileWholeAndNoFileOfTheSave) {
   for (const DiskKind& disk : kDiskKinds) {
     for (const SaveStart& start : kSaveStarts) {
       LayOut(start);
-      testing::FaultyFileSystem counting;
+      testing::FaultyStorage counting;
       Refuse(counting, disk);
       ASSERT_EQ(Save(counting, start).outcome, SaveOutcome::kSaved) << disk.label << ", " << start.label;
       for (int error : {EIO, ENOSPC, EACCES}) {
@@ -71,7 +71,7 @@ TEST_F(SaveWalk, EveryFailingCallLeavesPlayerFileWholeAndNoFileOfTheSave) {
           SCOPED_TRACE(std::string(disk.label) + ", " + start.label + ": " + counting.log[fail_at - 1] +
                        " fails with " + std::to_string(error));
           LayOut(start);
-          testing::FaultyFileSystem files;
+          testing::FaultyStorage files;
           Refuse(files, disk);
           files.fail_at = fail_at;
           files.error = error;
@@ -114,13 +114,13 @@ TEST_F(SaveWalk, AStopAtEveryCallLeavesPlayerFileWholeAndTheNextSaveCleansUp) {
   for (const DiskKind& disk : kDiskKinds) {
     for (const SaveStart& start : kSaveStarts) {
       LayOut(start);
-      testing::FaultyFileSystem counting;
+      testing::FaultyStorage counting;
       Refuse(counting, disk);
       ASSERT_EQ(Save(counting, start).outcome, SaveOutcome::kSaved);
       for (int stop_at = 1; stop_at <= counting.calls; ++stop_at) {
         SCOPED_TRACE(std::string(disk.label) + ", " + start.label + ": stopped at " + counting.log[stop_at - 1]);
         LayOut(start);
-        testing::FaultyFileSystem stopped;
+        testing::FaultyStorage stopped;
         Refuse(stopped, disk);
         stopped.stop_at = stop_at;
         Save(stopped, start);
@@ -131,9 +131,9 @@ TEST_F(SaveWalk, AStopAtEveryCallLeavesPlayerFileWholeAndTheNextSaveCleansUp) {
         EXPECT_TRUE(!old || *old == older_ || *old == former_);
         // A lock file the stopped save left has aged by the time of the next save.
         std::filesystem::remove(std::string("SAVE2/") + kLockFileName);
-        testing::FaultyFileSystem files;
+        testing::FaultyStorage files;
         Refuse(files, disk);
-        const SaveResult next = ReplacePlayerFile(files, "save2", dat.value_or(""), image_);
+        const SaveResult next = ReplacePlayerFile(files, testing::TheHostMachine(), "save2", dat.value_or(""), image_);
         EXPECT_EQ(next.outcome, SaveOutcome::kSaved);
         EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
         EXPECT_EQ(Listing("SAVE2"), dat || start.backup ? "PLAYER.DAT PLAYER.OLD" : "PLAYER.DAT");

@@ -20,7 +20,7 @@ namespace tamberlyx::testing {
 //   refused link gives;
 // - `longest_write` cuts writes short; `writes_take_nothing` makes every
 //   write return 0;
-// - `state_folder` is where saves keep their history (none by default).
+// GiveToStateOwner, which the state folder of tests calls, counts as a call too.
 class FaultyFileSystem : public FileSystem {
  public:
   int fail_at = 0;
@@ -33,7 +33,6 @@ class FaultyFileSystem : public FileSystem {
   bool refuse_locks = false;
   int link_error = EPERM;
   std::size_t longest_write = 0;  // 0: writes are whole
-  std::string state_folder;       // where the history goes; "" for none
   bool writes_take_nothing = false;
 
   int calls = 0;
@@ -61,12 +60,10 @@ class FaultyFileSystem : public FileSystem {
   int StatusOf(const std::string& path, bool follow, FileStatus& status) override {
     return Fails("stat " + path) ? -error : real_.StatusOf(path, follow, status);
   }
-  int GiveToStateOwner(const std::string& path) override {
-    return Fails("chown-state " + path) ? -error : real_.GiveToStateOwner(path);
+  // Gives `path` to the user whose state this process keeps, as the real state folder does.
+  int GiveToStateOwner(const std::string& path) {
+    return Fails("chown-state " + path) ? -error : HostStatePlace().GiveToOwner(path);
   }
-  ProcessName ThisProcess() override { return real_.ThisProcess(); }
-  std::uint64_t RandomNumber() override { return real_.RandomNumber(); }
-  bool ProcessRuns(long process) override { return real_.ProcessRuns(process); }
   long Read(int handle, void* buffer, std::size_t size) override {
     if (Fails("read")) return -error;
     return real_.Read(handle, buffer, size);
@@ -122,7 +119,6 @@ class FaultyFileSystem : public FileSystem {
   int CreateFolder(const std::string& path) override {
     return Fails("mkdir " + path) ? -error : real_.CreateFolder(path);
   }
-  std::string StateFolder() override { return state_folder; }
   int LockFolder(const std::string& folder) override {
     if (Fails("lock " + folder)) return -error;
     return refuse_locks ? -ENOLCK : Opened(real_.LockFolder(folder));

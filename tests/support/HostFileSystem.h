@@ -4,7 +4,9 @@
 
 namespace tamberlyx::testing {
 
-// The real disk of the platform the tests run on.
+// The real disk, machine and state folder of the platform the tests run on.
 using HostFileSystem = platform::Files;
+using HostMachine = platform::ThisMachine;
+using HostStatePlace = platform::State;
 
 }  // namespace tamberlyx::testing

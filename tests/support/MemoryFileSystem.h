@@ -39,10 +39,8 @@ struct Killed {};
 // - `identity_by_spelling` gives a folder or file reached by another
 //   spelling of its path another identity, and another lock (FUSE FAT and
 //   exFAT);
-// - `clock` is the disk's time (0: the real one); `process` is this
-//   process as a lock file names it, and `running` the processes of this
-//   machine that run; `state_owner` the user the state folder's files are
-//   given to (-1: none).
+// - `clock` is the disk's time (0: the real one).
+// GiveOwner, which the state folder of tests calls, counts as a call too.
 class MemoryFileSystem : public FileSystem {
  public:
   enum class NodeKind { kFolder, kFile, kLink, kFifo };
@@ -79,14 +77,8 @@ class MemoryFileSystem : public FileSystem {
   bool list_reversed = false;
   bool identity_by_spelling = false;
   long long clock = 0;
-  ProcessName process{"memory-disk", "boot-1", 100};
-  std::set<long> running{100};
-  std::mt19937_64 random_numbers{20261225};
-  int state_owner = -1;
   std::size_t longest_write = 0;  // 0: writes are whole
   std::size_t capacity = 0;       // 0: unbounded
-  // What StateFolder answers; no history unless a test names its folder.
-  std::string state_folder;
 
   int calls = 0;
   int listings = 0;                  // folders listed
@@ -219,18 +211,15 @@ class MemoryFileSystem : public FileSystem {
     return 0;
   }
 
-  int GiveToStateOwner(const std::string& path) override {
+  // Gives the name `path` itself to `owner` (-1: leaves it); 0 or -errno.
+  int GiveOwner(const std::string& path, int owner) {
     if (Fails()) return -error;
-    if (state_owner < 0) return 0;
+    if (owner < 0) return 0;
     const NodePtr node = Find(Here(path), false);
     if (!node) return -ENOENT;
-    node->owner = state_owner;
+    node->owner = owner;
     return 0;
   }
-
-  ProcessName ThisProcess() override { return process; }
-  std::uint64_t RandomNumber() override { return random_numbers(); }
-  bool ProcessRuns(long number) override { return running.count(number) != 0; }
 
   // How many names of folders lead to `node`.
   long NamesOf(const NodePtr& node) const {
@@ -407,7 +396,6 @@ class MemoryFileSystem : public FileSystem {
     return Make(path, NodeKind::kFolder, node);
   }
 
-  std::string StateFolder() override { return state_folder; }
 
  private:
   static constexpr int kLinkDepth = 8;

@@ -9,15 +9,19 @@
 #include "console/LocaleGlyphs.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixGamePlaces.h"
+#include "platform/posix/PosixMachine.h"
+#include "platform/posix/PosixStatePlace.h"
 #include "platform/posix/TerminalHost.h"
 #include "state/ProgramTexts.h"
 
 namespace tamberlyx::platform {
 
-// What main needs of a POSIX system: the terminal host, the file system, and
-// how the process starts and ends.
+// What main needs of a POSIX system: the terminal host, the file system, the
+// machine, the state folder, and how the process starts and ends.
 using Host = TerminalHost;
 using Files = PosixFileSystem;
+using ThisMachine = PosixMachine;
+using State = PosixStatePlace;
 
 // Where the program looks for the game when started outside its folder.
 inline constexpr auto kGamePlaces = &PosixGamePlaces;

@@ -2,16 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace tamberlyx {
@@ -144,54 +140,6 @@ int OpenRegularFile(const std::string& path, int flags) {
   return handle;
 }
 
-// The user whose state folder this root process writes in, when not root's
-// own: the one sudo names, else the owner of HOME; -1 for none.
-struct StateOwner {
-  uid_t user = static_cast<uid_t>(-1);
-  gid_t group = static_cast<gid_t>(-1);
-};
-
-StateOwner FindOwnerOfStateFolder() {
-  StateOwner owner;
-  if (geteuid() != 0) return owner;
-  const char* sudo = std::getenv("SUDO_UID");
-  if (sudo != nullptr && sudo[0] != '\0') {
-    char* end = nullptr;
-    const unsigned long user = std::strtoul(sudo, &end, 10);
-    if (*end == '\0' && user != 0) {
-      const passwd* entry = getpwuid(static_cast<uid_t>(user));
-      owner.user = static_cast<uid_t>(user);
-      owner.group = entry != nullptr ? entry->pw_gid : owner.group;
-      const char* group = std::getenv("SUDO_GID");
-      if (group != nullptr && group[0] != '\0') owner.group = static_cast<gid_t>(std::strtoul(group, nullptr, 10));
-      return owner;
-    }
-  }
-  const char* home = std::getenv("HOME");
-  struct stat status;
-  if (home == nullptr || home[0] != '/' || stat(home, &status) != 0 || status.st_uid == 0) return owner;
-  owner.user = status.st_uid;
-  const passwd* entry = getpwuid(status.st_uid);
-  owner.group = entry != nullptr ? entry->pw_gid : status.st_gid;
-  return owner;
-}
-
-// Who that is does not change while the program runs.
-StateOwner OwnerOfStateFolder() {
-  static const StateOwner owner = FindOwnerOfStateFolder();
-  return owner;
-}
-
-// The home folder of the user sudo names, "" when sudo names none.
-std::string HomeOfSudoUser() {
-  const StateOwner owner = OwnerOfStateFolder();
-  const char* sudo = std::getenv("SUDO_UID");
-  if (owner.user == static_cast<uid_t>(-1) || sudo == nullptr) return "";
-  const passwd* entry = getpwuid(owner.user);
-  if (entry == nullptr || entry->pw_dir == nullptr || entry->pw_dir[0] != '/') return "";
-  return entry->pw_dir;
-}
-
 }  // namespace
 
 int PosixFileSystem::OpenForReading(const std::string& path) { return OpenRegularFile(path, 0); }
@@ -290,66 +238,6 @@ int PosixFileSystem::SyncFolder(const std::string& folder) {
 }
 
 int PosixFileSystem::CreateFolder(const std::string& path) { return Result(mkdir(path.c_str(), 0700)); }
-
-std::string PosixHomeFolder() {
-  if (std::string home = HomeOfSudoUser(); !home.empty()) return home;
-  const char* home = std::getenv("HOME");
-  return home != nullptr && home[0] == '/' ? home : "";
-}
-
-// $XDG_STATE_HOME when it is an absolute path, else ~/.local/state; run by
-// sudo, the home of the user who ran sudo.
-std::string PosixFileSystem::StateFolder() {
-  if (const std::string home = HomeOfSudoUser(); !home.empty()) return home + "/.local/state/tamberlyx";
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return std::string(state) + "/tamberlyx";
-  const std::string home = PosixHomeFolder();
-  return home.empty() ? "" : home + "/.local/state/tamberlyx";
-}
-
-int PosixFileSystem::GiveToStateOwner(const std::string& path) {
-  const StateOwner owner = OwnerOfStateFolder();
-  if (owner.user == static_cast<uid_t>(-1)) return 0;
-  return Result(fchownat(AT_FDCWD, path.c_str(), owner.user, owner.group, AT_SYMLINK_NOFOLLOW));
-}
-
-ProcessName PosixFileSystem::ThisProcess() {
-  // The machine and its boot do not change while the program runs: looked up once.
-  static const ProcessName machine = [] {
-    ProcessName name;
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) == 0) name.machine = host;
-    // Linux names each boot; elsewhere there is no name, and a holder's
-    // process is asked after, or its lock file's age decides.
-    const int boot = open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
-    if (boot >= 0) {
-      char text[64] = {};
-      const long count = RetryInterrupted([&] { return read(boot, text, sizeof text - 1); });
-      close(boot);
-      for (long i = 0; i < count && text[i] != '\n'; ++i) name.boot += text[i];
-    }
-    return name;
-  }();
-  ProcessName name = machine;
-  name.process = static_cast<long>(getpid());
-  return name;
-}
-
-std::uint64_t PosixFileSystem::RandomNumber() {
-  // getentropy, not std::random_device: the C++ runtime's random_device
-  // calls arc4random, which would raise the C library the program needs to 2.36.
-  std::uint64_t number = 0;
-  if (getentropy(&number, sizeof number) == 0) return number;
-  // A kernel older than Linux 3.17 has no source: the clock and the process
-  // number still keep two saves' names apart.
-  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-  return static_cast<std::uint64_t>(now) * 1000003u + static_cast<std::uint64_t>(getpid());
-}
-
-bool PosixFileSystem::ProcessRuns(long process) {
-  if (process <= 0) return false;
-  return kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH;
-}
 
 int PosixFileSystem::LockFolder(const std::string& folder) {
   // A lock on the folder itself: fcntl's write locks would need a file open

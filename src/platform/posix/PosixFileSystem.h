@@ -11,10 +11,6 @@ namespace tamberlyx {
 // looked up, and one that leads nowhere is kOther.
 EntryKind KindOfListed(int folder, const char* name, unsigned char type);
 
-// The home folder of the user whose state this process keeps (the one who
-// ran sudo, when root was run so), or "" when the environment names none.
-std::string PosixHomeFolder();
-
 // The real disk, through POSIX calls; interrupted calls are retried.
 class PosixFileSystem : public FileSystem {
  public:
@@ -40,11 +36,6 @@ class PosixFileSystem : public FileSystem {
   int Exchange(const std::string& a, const std::string& b) override;
   int SyncFolder(const std::string& folder) override;
   int CreateFolder(const std::string& path) override;
-  std::string StateFolder() override;
-  int GiveToStateOwner(const std::string& path) override;
-  ProcessName ThisProcess() override;
-  std::uint64_t RandomNumber() override;
-  bool ProcessRuns(long process) override;
   int LockFolder(const std::string& folder) override;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/PosixStatePlace.h"
 
 namespace tamberlyx {
 

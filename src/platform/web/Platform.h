@@ -8,6 +8,7 @@
 #include "console/LocaleGlyphs.h"
 #include "platform/web/WebConsoleHost.h"
 #include "platform/web/WebFileSystem.h"
+#include "platform/web/WebMachine.h"
 #include "state/ProgramTexts.h"
 
 namespace tamberlyx::platform {
@@ -16,6 +17,8 @@ namespace tamberlyx::platform {
 // player opened, and how a run starts and ends.
 using Host = WebConsoleHost;
 using Files = WebFileSystem;
+using ThisMachine = WebMachine;
+using State = WebStatePlace;
 
 // The page is given the game folder: it never looks for one.
 inline constexpr std::nullptr_t kGamePlaces = nullptr;

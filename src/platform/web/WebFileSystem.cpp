@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <random>
 
 namespace tamberlyx {
 
@@ -85,15 +84,6 @@ EM_ASYNC_JS(int, web_sync_folder, (const char* folder), {
 });
 EM_ASYNC_JS(int, web_create_folder, (const char* path), {
   return await Module.page.folder.createFolder(UTF8ToString(path));
-});
-// The folder of the page's own storage that keeps the history, "" where the
-// browser gives the page none, in a buffer the caller frees.
-EM_JS(char*, web_state_folder, (), {
-  const name = Module.page.folder.stateFolder();
-  const size = lengthBytesUTF8(name) + 1;
-  const buffer = _malloc(size);
-  stringToUTF8(name, buffer, size);
-  return buffer;
 });
 // clang-format on
 
@@ -197,29 +187,5 @@ int WebFileSystem::Exchange(const std::string& /*a*/, const std::string& /*b*/) 
 int WebFileSystem::LockFolder(const std::string& folder) { return web_lock_folder(folder.c_str()); }
 
 int WebFileSystem::CreateFolder(const std::string& path) { return web_create_folder(path.c_str()); }
-
-std::string WebFileSystem::StateFolder() {
-  char* name = web_state_folder();
-  std::string folder = name;
-  std::free(name);
-  return folder;
-}
-
-int WebFileSystem::GiveToStateOwner(const std::string& /*path*/) { return 0; }
-
-ProcessName WebFileSystem::ThisProcess() {
-  static const std::string page = [] {
-    std::random_device seed;
-    return "browser-page-" + std::to_string(seed()) + std::to_string(seed());
-  }();
-  return {page, "", 1};
-}
-
-std::uint64_t WebFileSystem::RandomNumber() {
-  static std::random_device seed;
-  return (static_cast<std::uint64_t>(seed()) << 32) | seed();
-}
-
-bool WebFileSystem::ProcessRuns(long /*process*/) { return true; }
 
 }  // namespace tamberlyx

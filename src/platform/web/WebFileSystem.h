@@ -60,17 +60,6 @@ class WebFileSystem : public FileSystem {
   // Creates a folder in the page's own storage (a folder upload makes none:
   // -ENOSYS).
   int CreateFolder(const std::string& path) override;
-  // The history's folder in the page's own storage (the origin's private
-  // file system), "page-storage:/Tamberlyx history"; "" where the browser
-  // gives the page none, so a save keeps no history.
-  std::string StateFolder() override;
-  // The page keeps no state folder: 0.
-  int GiveToStateOwner(const std::string& path) override;
-  // A page is a machine of its own, as far as a lock file can tell: no
-  // other page can be asked whether it still runs.
-  ProcessName ThisProcess() override;
-  std::uint64_t RandomNumber() override;
-  bool ProcessRuns(long process) override;
 };
 
 }  // namespace tamberlyx

@@ -7,6 +7,8 @@
 #include "platform/windows/WindowsConsoleStop.h"
 #include "platform/windows/WindowsFileSystem.h"
 #include "platform/windows/WindowsGamePlaces.h"
+#include "platform/windows/WindowsMachine.h"
+#include "platform/windows/WindowsStatePlace.h"
 #include "platform/windows/WindowsStart.h"
 #include "platform/windows/WindowsTexts.h"
 
@@ -16,6 +18,8 @@ namespace tamberlyx::platform {
 // process starts and ends.
 using Host = WindowsConsoleHost;
 using Files = WindowsFileSystem;
+using ThisMachine = WindowsMachine;
+using State = WindowsStatePlace;
 using Start = WindowsStart;
 
 inline constexpr const PlatformTexts& kTexts = kWindowsTexts;

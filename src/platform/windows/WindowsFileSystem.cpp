@@ -395,42 +395,6 @@ int WindowsFileSystem::CreateFolder(const std::string& path) {
 }
 
 // %LOCALAPPDATA%\Tamberlyx, the folder Windows keeps for a user's programs on this machine.
-std::string WindowsFileSystem::StateFolder() {
-  const DWORD needed = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
-  if (needed == 0) return "";
-  std::wstring folder(needed, L'\0');
-  folder.resize(GetEnvironmentVariableW(L"LOCALAPPDATA", folder.data(), needed));
-  if (folder.empty()) return "";
-  std::string state = Utf8FromUtf16(std::u16string(folder.begin(), folder.end()));
-  std::replace(state.begin(), state.end(), '\\', '/');
-  return state + "/Tamberlyx";
-}
-
-int WindowsFileSystem::GiveToStateOwner(const std::string& /*path*/) { return 0; }
-
-ProcessName WindowsFileSystem::ThisProcess() {
-  ProcessName name;
-  wchar_t computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
-  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
-  if (GetComputerNameW(computer, &size)) name.machine = NameFrom(computer);
-  name.process = static_cast<long>(GetCurrentProcessId());
-  return name;
-}
-
-std::uint64_t WindowsFileSystem::RandomNumber() {
-  static std::random_device seed;
-  return (static_cast<std::uint64_t>(seed()) << 32) | seed();
-}
-
-bool WindowsFileSystem::ProcessRuns(long process) {
-  const HANDLE running = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(process));
-  if (running == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
-  DWORD code = 0;
-  const bool ended = GetExitCodeProcess(running, &code) && code != STILL_ACTIVE;
-  CloseHandle(running);
-  return !ended;
-}
-
 int WindowsFileSystem::Exchange(const std::string& /*a*/, const std::string& /*b*/) { return -ENOSYS; }
 
 int WindowsFileSystem::LockFolder(const std::string& folder) {

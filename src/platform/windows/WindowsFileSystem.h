@@ -38,13 +38,6 @@ class WindowsFileSystem : public FileSystem {
   int Exchange(const std::string& a, const std::string& b) override;
   int SyncFolder(const std::string& folder) override;
   int CreateFolder(const std::string& path) override;
-  std::string StateFolder() override;
-  // Files made in the state folder take its inherited permissions: 0.
-  int GiveToStateOwner(const std::string& path) override;
-  // The computer's name and the process; Windows names no boot.
-  ProcessName ThisProcess() override;
-  std::uint64_t RandomNumber() override;
-  bool ProcessRuns(long process) override;
   int LockFolder(const std::string& folder) override;
 
  private:

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "storage/Storage.h"
+#include "support/FaultyFileSystem.h"
+#include "support/HostFileSystem.h"
+#include "support/TestMachine.h"
+
+namespace tamberlyx::testing {
+
+// The real machine, for the tests that save on a disk of their own.
+inline HostMachine& TheHostMachine() {
+  static HostMachine machine;
+  return machine;
+}
+
+// The real disk, machine and state folder, handed on as the disk or as the
+// whole Storage.
+struct HostStorage : HostFileSystem {
+  HostMachine machine;
+  HostStatePlace state;
+  Storage storage{*this, machine, state};
+
+  operator const Storage&() const { return storage; }
+};
+
+// The real disk with faults on demand, the real machine, and a state folder
+// the test names (none unless it does) whose owner is given as the real
+// one gives it, a call that can fail too.
+struct FaultyStorage : FaultyFileSystem {
+  FaultyStorage() {
+    state.give = [this](const std::string& path) { return GiveToStateOwner(path); };
+  }
+  FaultyStorage(const FaultyStorage&) = delete;
+  FaultyStorage& operator=(const FaultyStorage&) = delete;
+
+  HostMachine machine;
+  TestStatePlace state;
+  Storage storage{*this, machine, state};
+
+  operator const Storage&() const { return storage; }
+};
+
+}  // namespace tamberlyx::testing
