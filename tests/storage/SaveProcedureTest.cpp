@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -504,6 +505,20 @@ TEST_F(SaveFileTest, AStepTheSaveNeedsFailsItAndOneTheDiskCannotDoDoesNot) {
   }
 }
 
+// The start of process `process` as /proc/PID/stat counts it (clock ticks
+// since boot), 0 where there is no /proc.
+long long StartOf(pid_t process) {
+  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t end = text.rfind(')');
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(text.substr(end + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  return std::stoll(field);
+}
+
 TEST_F(SaveFileTest, OnADiskWithoutLocksALockFileStandsForTheLockUntilItsHolderIsGone) {
   testing::HostStorage disk;
   const ProcessName self = disk.machine.ThisProcess();
@@ -511,28 +526,42 @@ TEST_F(SaveFileTest, OnADiskWithoutLocksALockFileStandsForTheLockUntilItsHolderI
   const pid_t ended = fork();
   if (ended == 0) _exit(0);
   waitpid(ended, nullptr, 0);
-  const auto holder = [](const std::string& machine, const std::string& boot, long process) {
-    return LockFileText({"42", {machine, boot, process}, 0});
+  const long long parent_start = StartOf(getppid());
+  const auto holder = [](const std::string& machine, const std::string& boot, long process, long long started) {
+    return LockFileText({"42", {machine, boot, process, started}, 0});
   };
+  enum class Kind { kFile, kFolder, kDanglingLink };
   struct Case {
     const char* label;
     std::optional<std::string> lock_file;  // there before the save
-    std::chrono::minutes age;              // of the lock file, by its time of change
+    std::chrono::seconds age;              // of the lock file, by its time of change (below 0: ahead)
     SaveOutcome outcome;
+    Kind kind = Kind::kFile;
   };
+  using std::chrono::minutes;
+  using std::chrono::seconds;
   const std::vector<Case> cases = {
       {"none", std::nullopt, {}, SaveOutcome::kSaved},
-      {"a process of this machine that has ended", holder(self.machine, self.boot, ended), {}, SaveOutcome::kSaved},
-      {"a process of an earlier boot", holder(self.machine, "another-boot", getppid()), {}, SaveOutcome::kSaved},
-      {"a running process of this machine, however old", holder(self.machine, self.boot, getppid()),
-       std::chrono::minutes(60 * 24), SaveOutcome::kFailed},
-      {"another machine's, 11 minutes old", holder("elsewhere", "b", 7), std::chrono::minutes(11),
+      {"a process of this machine that has ended", holder(self.machine, self.boot, ended, 0), {},
        SaveOutcome::kSaved},
-      {"another machine's, 9 minutes old", holder("elsewhere", "b", 7), std::chrono::minutes(9),
+      {"a process of an earlier boot", holder(self.machine, "another-boot", getppid(), 0), {}, SaveOutcome::kSaved},
+      {"a running process of this machine that started then, however old",
+       holder(self.machine, self.boot, getppid(), parent_start), minutes(60 * 24), SaveOutcome::kFailed},
+      {"a process number now of a process started at another time",
+       holder(self.machine, self.boot, getppid(), parent_start + 1), {}, SaveOutcome::kSaved},
+      {"the number of a running process, no start time, just made", holder(self.machine, self.boot, 1, 0), {},
        SaveOutcome::kFailed},
-      {"one still being written", std::string("Tamberlyx-save 42 process"), {}, SaveOutcome::kFailed},
+      {"the number of a running process, no start time, 11 minutes old", holder(self.machine, self.boot, 1, 0),
+       minutes(11), SaveOutcome::kSaved},
+      {"another machine's, 11 minutes old", holder("elsewhere", "b", 7, 0), minutes(11), SaveOutcome::kSaved},
+      {"another machine's, 9 minutes old", holder("elsewhere", "b", 7, 0), minutes(9), SaveOutcome::kFailed},
+      {"one cut short, just made", std::string("Tamberlyx-save 42 process"), {}, SaveOutcome::kFailed},
+      {"one cut short, 11 seconds old", std::string("Tamberlyx-save 42 process"), seconds(11), SaveOutcome::kSaved},
       {"an empty one, just made", std::string(), {}, SaveOutcome::kFailed},
-      {"one never written whole, 11 minutes old", std::string("?"), std::chrono::minutes(11), SaveOutcome::kSaved},
+      {"an empty one, 11 seconds old", std::string(), seconds(11), SaveOutcome::kSaved},
+      {"one never written whole, stamped an hour ahead", std::string("?"), -minutes(60), SaveOutcome::kFailed},
+      {"a folder of that name", std::nullopt, {}, SaveOutcome::kFailed, Kind::kFolder},
+      {"a link to nowhere of that name", std::nullopt, {}, SaveOutcome::kFailed, Kind::kDanglingLink},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -542,16 +571,29 @@ TEST_F(SaveFileTest, OnADiskWithoutLocksALockFileStandsForTheLockUntilItsHolderI
       WriteBytes(lock_file, *c.lock_file);
       std::filesystem::last_write_time(lock_file, std::filesystem::file_time_type::clock::now() - c.age);
     }
+    if (c.kind == Kind::kFolder) std::filesystem::create_directory(lock_file);
+    if (c.kind == Kind::kDanglingLink) std::filesystem::create_symlink("nowhere", lock_file);
     testing::FaultyStorage files;
     files.refuse_locks = true;
     EXPECT_EQ(Save(files), c.outcome);
     if (c.outcome == SaveOutcome::kSaved) {
       EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
       EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT PLAYER.OLD");
-    } else {
-      EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
-      EXPECT_EQ(ReadBytes(lock_file), c.lock_file);
+      continue;
     }
+    EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
+    if (c.kind == Kind::kFile) {
+      EXPECT_EQ(ReadBytes(lock_file), c.lock_file);
+    } else if (c.kind == Kind::kFolder) {
+      EXPECT_TRUE(std::filesystem::is_directory(lock_file));
+    } else {
+      EXPECT_TRUE(std::filesystem::is_symlink(lock_file));
+    }
+    // Every refusal names the lock file, so that the player can act on it.
+    bool named = false;
+    for (const std::string& line : SaveNoticeLines(result_)) named |= line.find(kLockFileName) != std::string::npos;
+    EXPECT_TRUE(named);
+    std::filesystem::remove_all(lock_file);
   }
 }
 
