@@ -344,5 +344,42 @@ TEST_F(SaveRules, AProgramWithTheSaveFolderOpenStopsTheSaveBeforeAnythingChanges
   }
 }
 
+// A disk that hands a replaced file's clusters out again reads it back as
+// zeros, and short (FUSE FAT), at any instant: the program never writes
+// those bytes as PLAYER.DAT; they are the disk's, not a save of the game's.
+TEST_F(SaveRules, BytesThatDoNotReadBackWholeAreNeverWritten) {
+  const std::string zeros(201, '\0');
+  for (const DiskKind& disk : kDiskKinds) {
+    const SaveStart& start = kSaveStarts[0];
+    LayOut(disk, start);
+    ASSERT_TRUE(Save());
+    const int calls = disk_->calls;
+    for (int at = 1; at <= calls; ++at) {
+      SCOPED_TRACE(std::string(disk.label) + ": the former file reads as zeros from call " + std::to_string(at));
+      LayOut(disk, start);
+      const MemoryStorage::NodePtr former = disk_->Find("SAVE2/PLAYER.DAT", false);
+      disk_->before_call = [&](int call) {
+        if (call == at) former->bytes = zeros;
+      };
+      const SaveResult result = *Save();
+      disk_->before_call = nullptr;
+      const MemoryStorage::NodePtr dat = disk_->Find("SAVE2/PLAYER.DAT", false);
+      ASSERT_NE(dat, nullptr);
+      // Zeros stand as PLAYER.DAT only in the file they came to, never in one the program wrote.
+      if (dat != former) {
+        EXPECT_TRUE(dat->bytes == image_ || dat->bytes == former_);
+      }
+      if (result.outcome == SaveOutcome::kSaved) {
+        EXPECT_EQ(dat->bytes, image_);
+      }
+      for (const auto& [name, node] : disk_->Find("SAVE2", true)->entries) {
+        if (node != former) {
+          EXPECT_NE(node->bytes, zeros) << name;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tamberlyx
