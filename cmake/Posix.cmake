@@ -77,6 +77,7 @@ add_library(tamberlyx_platform STATIC
   src/platform/posix/KeyWait.cpp
   src/platform/posix/PosixFileSystem.cpp
   src/platform/posix/PosixGamePlaces.cpp
+  src/platform/posix/PosixMachine.cpp
   src/platform/posix/TerminalFrames.cpp
   src/platform/posix/TerminalHost.cpp
   src/platform/posix/TerminalModes.cpp
@@ -145,6 +146,14 @@ add_executable(tamberlyx_terminal_tests tests/platform/posix/TerminalHostTest.cp
 target_include_directories(tamberlyx_terminal_tests PRIVATE tests ${CURSES_INCLUDE_DIRS})
 target_link_libraries(tamberlyx_terminal_tests PRIVATE tamberlyx_platform GTest::gtest GTest::gtest_main)
 gtest_discover_tests(tamberlyx_terminal_tests DISCOVERY_TIMEOUT ${TAMBERLYX_UNIT_SECONDS}
+  PROPERTIES TIMEOUT ${TAMBERLYX_UNIT_SECONDS})
+
+# The machine as /proc shows it, with child processes of the tests' own.
+add_executable(tamberlyx_machine_tests tests/platform/posix/PosixMachineTest.cpp)
+target_include_directories(tamberlyx_machine_tests PRIVATE tests)
+target_compile_options(tamberlyx_machine_tests PRIVATE -Wno-unused-result)
+target_link_libraries(tamberlyx_machine_tests PRIVATE tamberlyx_platform GTest::gtest GTest::gtest_main)
+gtest_discover_tests(tamberlyx_machine_tests DISCOVERY_TIMEOUT ${TAMBERLYX_UNIT_SECONDS}
   PROPERTIES TIMEOUT ${TAMBERLYX_UNIT_SECONDS})
 
 # The built program in tmux, on real disks.
