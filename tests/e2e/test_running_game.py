@@ -190,7 +190,9 @@ class RunningGameTest(EditorTestCase):
                     self.lay_back(before)
                     with holder() as held:
                         status, out, err = self.tamberlyx(*command)
-                        self.assertEqual((status, out), (1, ""), err)
+                        # What the command was to change is told first, then why nothing was.
+                        self.assertEqual(status, 1, err)
+                        self.assertIn("Nothing was saved.", err)
                         self.assertIn("%s (process %d)" % (name, held.pid), err)
                         self.assertEqual(self.save_folder(), before)
 

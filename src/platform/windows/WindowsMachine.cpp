@@ -134,7 +134,10 @@ const RestartManager& TheRestartManager() {
     RestartManager found;
     const HMODULE library = LoadLibraryExW(L"rstrtmgr.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (library == nullptr) return found;
-    const auto call = [library](const char* name) { return GetProcAddress(library, name); };
+    // Through a function of no arguments, the type a cast between function types may pass.
+    const auto call = [library](const char* name) {
+      return reinterpret_cast<void (*)()>(GetProcAddress(library, name));
+    };
     found.start = reinterpret_cast<decltype(&RmStartSession)>(call("RmStartSession"));
     found.register_resources = reinterpret_cast<decltype(&RmRegisterResources)>(call("RmRegisterResources"));
     found.list = reinterpret_cast<decltype(&RmGetList)>(call("RmGetList"));

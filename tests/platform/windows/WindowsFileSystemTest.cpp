@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/windows/WindowsMachine.h"
 #include "platform/windows/WindowsStart.h"
 #include "storage/NameLookup.h"
 #include "storage/SaveProcedure.h"
@@ -59,17 +60,18 @@ class WindowsSaveTest : public ::testing::Test {
     image_[31] = static_cast<char>(image_[31] ^ 0x55);
   }
 
-  SaveOutcome Save(const ByteString& folder) { return ReplacePlayerFile(files_, folder, former_, image_).outcome; }
+  SaveOutcome Save(const ByteString& folder) { return ReplacePlayerFile(files_, machine_, folder, former_, image_).outcome; }
 
   TempFolder folder_;
   WindowsFileSystem files_;
+  WindowsMachine machine_;
   std::string former_, older_, image_;
 };
 
 TEST_F(WindowsSaveTest, FirstSaveOfAPositionInUpperCaseNames) {
   fs::create_directory("SAVE1");
   WriteBytes("SAVE1/DESC", "Mira at the gate");
-  EXPECT_EQ(ReplacePlayerFile(files_, "save1", "", image_).outcome, SaveOutcome::kSaved);
+  EXPECT_EQ(ReplacePlayerFile(files_, machine_, "save1", "", image_).outcome, SaveOutcome::kSaved);
   EXPECT_EQ(ReadBytes("SAVE1/PLAYER.DAT"), image_);
   EXPECT_EQ(Listing("SAVE1"), "DESC PLAYER.DAT");
 }
