@@ -126,15 +126,12 @@ TEST_F(WindowsSaveTest, APlayerFileTheGameHoldsOpenIsNotReplaced) {
   const HANDLE held =
       CreateFileW(L"SAVE2\\PLAYER.DAT", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(Save("save2"), SaveOutcome::kFailed);
+  // The save sees it held before it changes anything.
+  EXPECT_EQ(Save("save2"), SaveOutcome::kInUse);
   CloseHandle(held);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
-  // Nothing was saved: there is no PLAYER.OLD. The backup's second name of
-  // PLAYER.DAT cannot go while the game holds the file; the next save removes it.
-  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), std::nullopt);
-  for (const auto& entry : std::filesystem::directory_iterator("SAVE2")) {
-    EXPECT_EQ(ReadBytes(entry.path().string()), former_) << entry.path().filename().string();
-  }
+  EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT");
+  EXPECT_EQ(Save("save2"), SaveOutcome::kSaved);
 }
 
 TEST_F(WindowsSaveTest, TheLockIsAFileNoOtherHandleMayOpenAndGoesWithItsHandle) {
