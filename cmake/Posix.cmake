@@ -74,17 +74,22 @@ if(NOT TAMBERLYX_PORTABLE)
 endif()
 
 add_library(tamberlyx_platform STATIC
+  src/platform/posix/DBusWire.cpp
   src/platform/posix/KeyWait.cpp
   src/platform/posix/PosixFileSystem.cpp
+  src/platform/posix/PosixFolderChooser.cpp
   src/platform/posix/PosixGamePlaces.cpp
   src/platform/posix/PosixMachine.cpp
   src/platform/posix/PosixStatePlace.cpp
+  src/platform/posix/PortalFolderChooser.cpp
+  src/platform/posix/ProgramFolderChooser.cpp
   src/platform/posix/TerminalFrames.cpp
   src/platform/posix/TerminalHost.cpp
   src/platform/posix/TerminalModes.cpp
   src/platform/posix/TerminalSignals.cpp
   src/platform/posix/TerminfoFolders.cpp
   src/platform/posix/TerminfoKeys.cpp
+  src/platform/posix/TypedFolderPath.cpp
 )
 target_include_directories(tamberlyx_platform PUBLIC src src/platform/posix PRIVATE ${CURSES_INCLUDE_DIRS})
 target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core ${TAMBERLYX_CURSES_LIBRARIES})

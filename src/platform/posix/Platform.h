@@ -8,6 +8,7 @@
 
 #include "console/LocaleGlyphs.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/PosixFolderChooser.h"
 #include "platform/posix/PosixGamePlaces.h"
 #include "platform/posix/PosixMachine.h"
 #include "platform/posix/PosixStatePlace.h"
@@ -53,11 +54,9 @@ class Start {
 // A terminal takes the commands' text as it is: nothing is written here.
 inline std::optional<bool> WriteToConsole(std::FILE* /*stream*/, const std::string& /*text*/) { return std::nullopt; }
 
-// A terminal has no folder dialog: outside a game folder the refusal stands.
-inline std::optional<std::string> AskForGameFolder(const std::string& /*refusal*/,
-                                                   const std::string& /*start_folder*/) {
-  return std::nullopt;
-}
+// Where the screens would open outside a game folder, the desktop's folder
+// chooser asks for it, else the terminal.
+using tamberlyx::AskForGameFolder;
 
 // The commands' glyphs go out in the locale's characters.
 inline constexpr GlyphCharset kCommandGlyphs = GlyphCharset::kLocale;

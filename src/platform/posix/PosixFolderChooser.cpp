@@ -1,0 +1,48 @@
+#include "platform/posix/PosixFolderChooser.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/posix/FolderChoosers.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/PosixStatePlace.h"
+#include "platform/posix/TypedFolderPath.h"
+
+namespace tamberlyx {
+
+namespace {
+
+// The title the Windows dialog has too.
+constexpr const char* kChooserTitle = "Choose the game's folder, the one that holds SAVE1 to SAVE4";
+constexpr const char* kInTheWindow = "Choose the game's folder in the window that opened.\n";
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The desktop's chooser: the portal's, else a program's.
+ChooserAnswer AskOnTheDesktop(const std::string& start_folder) {
+  const ChooserAnswer portal = ChooseFolderThroughPortal(kChooserTitle, start_folder);
+  if (portal.outcome != ChooserOutcome::kUnavailable) return portal;
+  return ChooseFolderThroughProgram(kChooserTitle, start_folder);
+}
+
+}  // namespace
+
+std::optional<std::string> AskForGameFolder(const std::string& /*refusal*/, const std::string& start_folder) {
+  if (isatty(0) == 0 || isatty(2) == 0) return std::nullopt;
+  if (Set("WAYLAND_DISPLAY") || Set("DISPLAY")) {
+    std::fputs(kInTheWindow, stderr);
+    std::fflush(stderr);
+    const ChooserAnswer answer = AskOnTheDesktop(start_folder);
+    if (answer.outcome == ChooserOutcome::kChosen) return answer.folder;
+    if (answer.outcome == ChooserOutcome::kCancelled) return std::nullopt;
+  }
+  PosixFileSystem files;
+  return AskTypedFolder(files, PosixHomeFolder());
+}
+
+}  // namespace tamberlyx

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tamberlyx {
+
+// Asks the player for the game's folder where the screens would open
+// outside it, as CommandLine's GameFolderAsker: on a desktop (WAYLAND_DISPLAY
+// or DISPLAY set), the desktop's folder chooser (the XDG portal's, else
+// zenity's or kdialog's); without one, or where none of them can ask, a path
+// typed on the terminal. Only where standard input and standard error are a
+// terminal, which the screens need; nullopt elsewhere, on Cancel, and when
+// the player gives up.
+std::optional<std::string> AskForGameFolder(const std::string& refusal, const std::string& start_folder);
+
+}  // namespace tamberlyx
