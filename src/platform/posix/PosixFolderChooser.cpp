@@ -37,7 +37,8 @@ std::optional<std::string> AskForGameFolder(const std::string& /*refusal*/, cons
   if (Set("WAYLAND_DISPLAY") || Set("DISPLAY")) {
     std::fputs(kInTheWindow, stderr);
     std::fflush(stderr);
-    const ChooserAnswer answer = AskOnTheDesktop(start_folder);
+    // Without a folder to start at, a chooser opens at what it used last, or in a search.
+    const ChooserAnswer answer = AskOnTheDesktop(start_folder.empty() ? PosixHomeFolder() : start_folder);
     if (answer.outcome == ChooserOutcome::kChosen) return answer.folder;
     if (answer.outcome == ChooserOutcome::kCancelled) return std::nullopt;
   }
