@@ -130,6 +130,7 @@ include(tests/PortableTests.cmake)
 add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS}
   tests/main/CommandLineTest.cpp
   tests/main/CompletionTest.cpp
+  tests/platform/posix/FolderChooserTest.cpp
   tests/storage/MemoryFileSystemTest.cpp
   tests/storage/SaveDocumentsTest.cpp
   tests/storage/SaveProcedureTest.cpp

@@ -175,7 +175,8 @@ FolderCompletion CompleteFolderPath(FileSystem& files, const std::string& typed,
   const std::size_t slash = typed.rfind('/');
   const std::string before = slash == std::string::npos ? "" : typed.substr(0, slash + 1);
   const std::string start = slash == std::string::npos ? typed : typed.substr(slash + 1);
-  const std::string folder = before.empty() ? "" : ExpandHome(before, home);
+  std::string folder = before.empty() ? "" : ExpandHome(before, home);
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   const std::optional<std::vector<FolderEntry>> entries = files.ListFolder(folder);
   if (!entries) return completion;
   std::vector<std::string> names;
@@ -192,8 +193,9 @@ FolderCompletion CompleteFolderPath(FileSystem& files, const std::string& typed,
   }
   std::size_t common = names.front().size();
   for (const std::string& name : names) {
-    common = std::min(common, static_cast<std::size_t>(std::mismatch(name.begin(), name.begin() +
-        static_cast<long>(std::min(name.size(), common)), names.front().begin()).first - name.begin()));
+    std::size_t same = 0;
+    while (same < common && same < name.size() && name[same] == names.front()[same]) ++same;
+    common = same;
   }
   if (common > start.size()) {
     completion.text = before + names.front().substr(0, common);
