@@ -37,6 +37,12 @@ test     locales                     file:/usr/share/i18n/charmaps/ISO-8859-1.gz
 test     dash                        cmd:dash
 test     dosbox                      cmd:dosbox
 test     nasm                        cmd:nasm
+test     xvfb                        cmd:Xvfb
+test     xdotool                     cmd:xdotool
+test     zenity                      cmd:zenity
+test     dbus-daemon                 cmd:dbus-run-session
+test     xdg-desktop-portal          file:/usr/libexec/xdg-desktop-portal
+test     xdg-desktop-portal-gtk      file:/usr/libexec/xdg-desktop-portal-gtk
 bench    libbenchmark-dev            file:/usr/include/benchmark/benchmark.h
 bench    valgrind                    cmd:valgrind
 bench    strace                      cmd:strace
