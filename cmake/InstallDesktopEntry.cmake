@@ -27,8 +27,9 @@ else()
 endif()
 # Started from a menu, the terminal window closes as the program ends: where
 # it ends with a message (no game folder found, say), the window waits for
-# Enter so that it can be read. Quitting and Ctrl+C close it at once.
-set(hold [["$0"; s=$?; [ $s = 0 ] || [ $s = 130 ] || { echo; echo Press Enter to close this window.; read -r _; }; exit $s]])
+# Enter so that it can be read; after a save the program waits itself,
+# below the lines that say what it saved. Quitting and Ctrl+C close it at once.
+set(hold [[TAMBERLYX_HOLD_WINDOW=1 "$0"; s=$?; [ $s = 0 ] || [ $s = 130 ] || { echo; echo Press Enter to close this window.; read -r _; }; exit $s]])
 tamberlyx_exec_argument("${hold}" hold)
 tamberlyx_exec_argument("${program}" program)
 set(TAMBERLYX_DESKTOP_EXEC "sh -c ${hold} ${program}")

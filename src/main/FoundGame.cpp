@@ -14,9 +14,10 @@ std::string FoundGameLine(const std::string& folder) {
   return "tamberlyx: the game's folder was " + QuoteName(folder);
 }
 
-int RunScreens(Console& console, const Storage& storage, const GameSearch& found, std::string& after_exit) {
+int RunScreens(Console& console, const Storage& storage, const GameSearch& found, std::string& after_exit,
+               std::vector<SavedPosition>* saved) {
   FileSystem& files = storage.files;
-  if (found.found.empty()) return RunEditor(console, storage);
+  if (found.found.empty()) return RunEditor(console, storage, saved);
   std::size_t index = 0;
   if (found.found.size() > 1) {
     const std::optional<std::size_t> chosen = ChooseGameFolder(console, found);
@@ -35,7 +36,7 @@ int RunScreens(Console& console, const Storage& storage, const GameSearch& found
   console.ShowTitle(opened);
   // Not being able to remember it changes nothing of this start.
   RememberGameFolder(storage, opened);
-  return RunEditor(console, storage);
+  return RunEditor(console, storage, saved);
 }
 
 }  // namespace tamberlyx

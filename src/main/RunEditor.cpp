@@ -86,16 +86,18 @@ bool ConfirmDecodedValues(EditorState& state, Console& console) {
   }
 }
 
-void AskToSave(EditorState& state, Console& console, const Storage& storage) {
+// True when the user said Y and the save went through; `kept` gets how
+// keeping the former file in the history went.
+bool AskToSave(EditorState& state, Console& console, const Storage& storage, int& kept) {
   console.ClearScreen();
   console.PrintText("Do you wish to save your new attribute settings [Y/N]? ");
   for (;;) {
     const KeyString answer = UpperCase(console.WaitKey(AskedKeys::kYesNo));
-    if (answer == "N") return;
+    if (answer == "N") return false;
     if (answer == "Y") break;
   }
   EncodeAttributes(state);
-  SaveFileImage(state, console, storage);
+  return SaveFileImage(state, console, storage, &kept).outcome == SaveOutcome::kSaved;
 }
 
 void SayFarewell(Console& console) {
@@ -106,7 +108,7 @@ void SayFarewell(Console& console) {
 
 }  // namespace
 
-int RunEditor(Console& console, const Storage& storage) {
+int RunEditor(Console& console, const Storage& storage, std::vector<SavedPosition>* saved) {
   EditorState state;
   state.BasePath.clear();
   for (int i = 0; i < kAttributeCount; ++i) state.AttributeNames[i] = ByteString(AttributeNameTable[i]);
@@ -118,8 +120,12 @@ int RunEditor(Console& console, const Storage& storage) {
     state.KeySeed = static_cast<std::uint8_t>(state.FileImage[0]);
     state.ChangeFlag = 0;
     if (!ConfirmDecodedValues(state, console)) return 0;
+    const std::array<std::int16_t, kAttributeCount> before = state.AttributeValues;
     EditAttributes(state, console);
-    if (state.ChangeFlag == 1) AskToSave(state, console, storage);
+    int kept = 0;
+    if (state.ChangeFlag == 1 && AskToSave(state, console, storage, kept) && saved != nullptr) {
+      NoteSave(*saved, storage.files, state.CurrentPosition, before, state.AttributeValues, kept == 0);
+    }
     // Saved, refused or failed: the edit is gone from the screens with the next position.
     console.HoldUnsavedEdit(false);
   }

@@ -36,17 +36,21 @@ int main(int argc, char** argv) {
   int status = 1;
   int stop_signal = 0;
   std::string after_exit;
+  std::vector<tamberlyx::SavedPosition> saved;
   try {
-    status = tamberlyx::RunScreens(console, storage, decision.found, after_exit);
+    status = tamberlyx::RunScreens(console, storage, decision.found, after_exit, &saved);
   } catch (const tamberlyx::ConsoleClosed& closed) {
     stop_signal = closed.signal;
     status = closed.status;
   }
   host->Close(screen);
   if (!after_exit.empty()) std::fprintf(stderr, "%s\n", after_exit.c_str());
+  const std::vector<std::string> summary = tamberlyx::SaveSummaryLines(saved);
+  for (const std::string& line : summary) std::fprintf(stderr, "%s\n", line.c_str());
   // Every host reports Ctrl+C as SIGINT; the screen left readable may show
   // an edit that was never saved.
   if (stop_signal == SIGINT) std::fprintf(stderr, "%s\n", tamberlyx::kEndedByCtrlC);
   if (stop_signal != 0) return tamberlyx::platform::EndByStopSignal(stop_signal);
+  if (!summary.empty()) tamberlyx::platform::HoldWindowAfterSaves();
   return status;
 }

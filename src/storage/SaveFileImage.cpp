@@ -8,10 +8,12 @@
 
 namespace tamberlyx {
 
-SaveResult SaveFileImage(EditorState& state, Console& console, const Storage& storage) {
+SaveResult SaveFileImage(EditorState& state, Console& console, const Storage& storage, int* kept) {
   // A history that cannot keep the replaced file leaves the save as it is, and the screens silent.
-  const SaveResult result =
-      SavePosition(storage, state.BasePath, state.CurrentPosition, state.LoadedImage, state.FileImage).save;
+  const SaveReport report =
+      SavePosition(storage, state.BasePath, state.CurrentPosition, state.LoadedImage, state.FileImage);
+  const SaveResult& result = report.save;
+  if (kept != nullptr) *kept = report.kept;
   // Once the new file is in place it is what the disk holds, confirmed or not.
   if (result.outcome == SaveOutcome::kSaved || result.new_in_place) state.LoadedImage = state.FileImage;
   if (result.outcome == SaveOutcome::kSaved) return result;
