@@ -20,6 +20,7 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/main/CommandsTest.cpp
   tests/main/GameChoiceTest.cpp
   tests/main/RunEditorTest.cpp
+  tests/main/SaveSummaryTest.cpp
   tests/storage/GameFolderTest.cpp
   tests/storage/GameSearchTest.cpp
   tests/storage/LastGameFolderTest.cpp

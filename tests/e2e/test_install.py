@@ -9,7 +9,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import BINARY, TIME_LIMIT, EditorTestCase, Pane
+from harness import BINARY, TIME_LIMIT, EditorTestCase, Pane, reach_save_question
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 INSTALL = os.path.join(ROOT, "tools", "make-install.sh")
@@ -83,7 +83,8 @@ class InstallTest(EditorTestCase):
         """A pane that runs the entry's Exec line in `folder`, as a desktop
         starts it in a terminal, with `home` as the user's home."""
         command = shlex.join(exec_arguments(string_value(entry["Exec"])))
-        pane = Pane(folder, prelude="HOME=%s; export HOME;" % shlex.quote(home), binary=command)
+        pane = Pane(folder, prelude="HOME=%s; export HOME; unset DISPLAY WAYLAND_DISPLAY;" % shlex.quote(home),
+                    binary=command)
         self.panes.append(pane)
         return pane
 
@@ -120,6 +121,9 @@ class InstallTest(EditorTestCase):
         self.addCleanup(shutil.rmtree, home, True)
         _, entry = self.installed_entry()
         pane = self.start_entry(entry, home, home=home)
+        # Without a desktop the terminal asks for the folder: an empty line gives up.
+        pane.wait_text("Folder:")
+        pane.keys("Enter")
         pane.wait_text(HOLD_LINE)
         # What the program said stays above the line, whatever it is.
         lines = [line for line in pane.text().split("\n") if line.strip()]
@@ -127,6 +131,26 @@ class InstallTest(EditorTestCase):
         self.assertEqual(pane.record("status"), "")
         pane.keys("Enter")
         self.assertEqual(pane.exit_status(), 1)
+
+    def test_after_a_save_the_window_waits_for_enter_below_what_was_saved(self):
+        _, entry = self.installed_entry()
+        pane = self.start_entry(entry, self.game, home=self.game)
+        pane.wait_row(24, "Press a Key to Continue...")
+        pane.keys("x")
+        pane.wait_row(9, "Choose position to edit [1..4] or [Q] to quit:")
+        reach_save_question(pane)
+        pane.keys("y")
+        pane.wait_row(9, "Choose position to edit [1..4] or [Q] to quit:")
+        pane.keys("q")
+        pane.wait_text(HOLD_LINE)
+        lines = [line for line in pane.text().split("\n") if line.strip()]
+        said = lines[lines.index("Dropping back to DOS...") + 1:lines.index(HOLD_LINE)]
+        self.assertEqual(" ".join(said).split(), (
+            "Saved position 1 (SAVE1): Strength 22 -> 30; the former file is SAVE1/PLAYER.OLD and in the history "
+            "(tamberlyx history 1). Restore the position in the game to play with it.").split())
+        self.assertEqual(pane.record("status"), "")
+        pane.keys("Enter")
+        self.assertEqual(pane.exit_status(), 0)
 
     @unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare"), "needs root to mount a read-only folder")
     def test_a_prefix_that_cannot_be_written_gets_nothing(self):
