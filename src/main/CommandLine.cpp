@@ -99,13 +99,13 @@ bool EnterFolder(const std::string& folder, FileSystem& files, std::FILE* err) {
 
 // Asks through `ask` until the folder chosen is the game's (entered, and
 // returned as the search's one find) or none is chosen (nullopt); each
-// folder that is not says why, on `err` and to the next question. A question
-// starts at the game's folder where the refusal of the folder before
-// (`current` at first) names it.
+// folder that is not says why, on `err` and to the next question. Where the
+// refusal of the folder before (`current` at first) names the game's
+// folder, the question starts there, which the asker may offer at once.
 std::optional<GameSearch> AskForGameFolder(GameFolderAsker ask, const GameFolderCheck& current, FileSystem& files,
                                            std::FILE* err) {
-  std::string refusal;
   std::string start_folder = current.game_folder;
+  std::string refusal = start_folder.empty() ? "" : RefusalText(current);
   while (const std::optional<std::string> chosen = ask(refusal, start_folder)) {
     const int error = files.EnterFolder(*chosen);
     if (error != 0) {
@@ -127,32 +127,34 @@ std::optional<GameSearch> AskForGameFolder(GameFolderAsker ask, const GameFolder
 }
 
 // Enters each of `folders` in turn and checks that the folder reached is the
-// game's; false after saying why it is not.
-bool EnterGameFolder(const std::vector<std::string>& folders, FileSystem& files, std::FILE* err) {
+// game's; where it is not but names the game's folder, the player may
+// choose through `ask` (where given); false after saying why it is not.
+bool EnterGameFolder(const std::vector<std::string>& folders, FileSystem& files, std::FILE* err,
+                     GameFolderAsker ask = nullptr) {
   for (const std::string& folder : folders) {
     if (!EnterFolder(folder, files, err)) return false;
   }
   const GameFolderCheck check = CheckGameFolder(files);
   if (check.verdict == FolderVerdict::kGameFolder) return true;
+  if (ask != nullptr && !check.game_folder.empty() && AskForGameFolder(ask, check, files, err)) return true;
   Refuse(RefusalText(check), err);
   return false;
 }
 
 // Started for the screens without a folder: the current folder when it is
-// the game's; else, when the check cannot point to the game either, the game
-// folders found in `places` (where given); else the folder the player
-// chooses through `ask` (where given); else the refusal, naming the places
+// the game's; else the game folders found in `places` (where given); else
+// the folder the player chooses through `ask` (where given), offered the
+// game's folder where the current folder names it; else the refusal, with
+// the hint where the current folder gives one, else naming the places
 // looked in.
 StartDecision StartWithoutFolder(const PlatformTexts& texts, const Storage& storage, std::FILE* err,
                                  const GamePlaces& places, GameFolderAsker ask) {
   FileSystem& files = storage.files;
   const GameFolderCheck check = CheckGameFolder(files);
   if (check.verdict == FolderVerdict::kGameFolder) return {true, 0, {}};
-  const bool points_to_game = check.verdict == FolderVerdict::kSaveFolder ||
-                              check.verdict == FolderVerdict::kSaveFolderAlone ||
-                              check.verdict == FolderVerdict::kGameFolderBelow;
+  const bool points_to_game = !check.game_folder.empty() || check.verdict == FolderVerdict::kSaveFolderAlone;
   std::optional<GameSearch> search;
-  if (!points_to_game && places) {
+  if (places) {
     search = SearchForGame(storage, places());
     if (!search->found.empty()) return {true, 0, std::move(*search)};
   }
@@ -161,7 +163,8 @@ StartDecision StartWithoutFolder(const PlatformTexts& texts, const Storage& stor
       return {true, 0, std::move(*picked)};
     }
   }
-  if (search) {
+  // A folder that tells where the game is says so, rather than where the search looked.
+  if (search && !points_to_game) {
     std::fputs(NoGameFoundRefusal(check, *search, texts).c_str(), err);
   } else {
     Refuse(RefusalText(check), err);
@@ -200,7 +203,8 @@ StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const P
     case StartRequest::Asked::kCommand: break;
   }
   if (!start->command && start->folders.empty()) return StartWithoutFolder(texts, storage, err, places, ask_folder);
-  if (!EnterGameFolder(start->folders, files, err)) return EndWith(1);
+  // Commands keep the hint and ask nothing.
+  if (!EnterGameFolder(start->folders, files, err, start->command ? nullptr : ask_folder)) return EndWith(1);
   if (!start->command) return {true, 0, {}};
   CommandContext context{files, storage, out, err, console, glyphs};
   return EndWith(RunCommand(*start->command, context));

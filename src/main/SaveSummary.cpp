@@ -1,5 +1,7 @@
 #include "main/SaveSummary.h"
 
+#include <cstdlib>
+
 #include "attributes/AttributeCodec.h"
 #include "storage/NameLookup.h"
 #include "storage/SavePaths.h"
@@ -41,6 +43,13 @@ void NoteSave(std::vector<SavedPosition>& saved, FileSystem& files, int position
   save.after = after;
   save.kept = kept;
   saved.push_back(save);
+}
+
+void HoldWindowWhereAsked(std::FILE* in, std::FILE* err) {
+  if (std::getenv("TAMBERLYX_HOLD_WINDOW") == nullptr) return;
+  std::fputs("\nPress Enter to close this window.\n", err);
+  std::fflush(err);
+  for (int c = std::getc(in); c != EOF && c != '\n';) c = std::getc(in);
 }
 
 std::vector<std::string> SaveSummaryLines(const std::vector<SavedPosition>& saved) {

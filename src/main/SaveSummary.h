@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,11 @@ void NoteSave(std::vector<SavedPosition>& saved, FileSystem& files, int position
 // changes and where the former file is, then what to do in the game; none
 // when nothing was saved.
 std::vector<std::string> SaveSummaryLines(const std::vector<SavedPosition>& saved);
+
+// Started from the Linux menu entry (which sets TAMBERLYX_HOLD_WINDOW), the
+// terminal window closes as the program ends: after the lines that say what
+// was saved, it says so on `err` and waits for a line on `in`, so that they
+// can be read. Elsewhere it does nothing.
+void HoldWindowWhereAsked(std::FILE* in, std::FILE* err);
 
 }  // namespace tamberlyx

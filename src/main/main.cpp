@@ -51,6 +51,6 @@ int main(int argc, char** argv) {
   // an edit that was never saved.
   if (stop_signal == SIGINT) std::fprintf(stderr, "%s\n", tamberlyx::kEndedByCtrlC);
   if (stop_signal != 0) return tamberlyx::platform::EndByStopSignal(stop_signal);
-  if (!summary.empty()) tamberlyx::platform::HoldWindowAfterSaves();
+  if (!summary.empty()) tamberlyx::HoldWindowWhereAsked(stdin, stderr);
   return status;
 }

@@ -48,6 +48,10 @@ bool HoldsSaveFolders(const std::vector<FolderEntry>& entries) {
   return false;
 }
 
+bool IsGameFolder(FileSystem& files, const std::string& folder) {
+  return !folder.empty() && HoldsSaveFolders(files, folder);
+}
+
 GameFolderCheck CheckGameFolder(FileSystem& files) {
   GameFolderCheck check;
   std::string current = files.CurrentFolder();

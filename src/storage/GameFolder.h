@@ -28,6 +28,9 @@ struct GameFolderCheck {
 // save1 ... save4 (in any letter case): the rule of a game's folder.
 bool HoldsSaveFolders(const std::vector<FolderEntry>& entries);
 
+// True when `folder` can be listed and holds save folders as a game's folder does.
+bool IsGameFolder(FileSystem& files, const std::string& folder);
+
 // Judges the current folder: the game's folder when it holds one of the save
 // folders save1 ... save4 (in any letter case); else a save folder (named
 // save1 ... save4, or holding player.dat) when the folder above is the

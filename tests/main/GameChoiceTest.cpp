@@ -217,7 +217,33 @@ TEST(GameStartTest, NoneFoundIsTheRefusalWithWhereItLookedAndTheWaysForward) {
             "Give the game's folder.\n");
 }
 
-TEST(GameStartTest, AFolderArgumentACommandOrAHintLooksNowhere) {
+TEST(GameStartTest, AFolderThatPointsToTheGameStillSearchesAndKeepsItsHintWhenNoneIsFound) {
+  struct Case {
+    const char* label;
+    bool store_game;
+    std::vector<std::string> found;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a game in the stores' places", true, {"home/GOG Games/UW"}, ""},
+      {"none there", false, {}, "tamberlyx: '/' is not the game's folder, but the folder '/game' in it is\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MemoryStorage files;
+    for (const char* folder : {"home", "home/GOG Games", "game", "game/SAVE1"}) files.AddFolder(folder);
+    if (c.store_game) {
+      files.AddFolder("home/GOG Games/UW");
+      files.AddFolder("home/GOG Games/UW/SAVE1");
+    }
+    const Started started = Start(files, {});
+    EXPECT_EQ(started.decision.open_screens, !c.found.empty());
+    EXPECT_EQ(started.decision.found.found, c.found);
+    EXPECT_EQ(started.err, c.err);
+  }
+}
+
+TEST(GameStartTest, AFolderArgumentOrACommandLooksNowhere) {
   struct Case {
     const char* label;
     std::vector<std::string> arguments;
@@ -233,7 +259,6 @@ TEST(GameStartTest, AFolderArgumentACommandOrAHintLooksNowhere) {
        {"show"},
        "here",
        "tamberlyx: '/here' is not the game's folder: it holds none of save1 ... save4\n"},
-      {"above the game folder", {}, "", "tamberlyx: '/' is not the game's folder, but the folder '/game' in it is\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

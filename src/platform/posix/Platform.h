@@ -3,11 +3,8 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
-
-#include <unistd.h>
 
 #include "console/LocaleGlyphs.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -60,16 +57,6 @@ inline std::optional<bool> WriteToConsole(std::FILE* /*stream*/, const std::stri
 // Where the screens would open outside a game folder, the desktop's folder
 // chooser asks for it, else the terminal.
 using tamberlyx::AskForGameFolder;
-
-// Started from the menu entry (which sets TAMBERLYX_HOLD_WINDOW), the
-// terminal window closes as the program ends: after the lines that say
-// what was saved, it waits for Enter so that they can be read.
-inline void HoldWindowAfterSaves() {
-  if (std::getenv("TAMBERLYX_HOLD_WINDOW") == nullptr || isatty(0) == 0) return;
-  std::fputs("\nPress Enter to close this window.\n", stderr);
-  std::fflush(stderr);
-  for (int c = std::getchar(); c != EOF && c != '\n';) c = std::getchar();
-}
 
 // The commands' glyphs go out in the locale's characters.
 inline constexpr GlyphCharset kCommandGlyphs = GlyphCharset::kLocale;

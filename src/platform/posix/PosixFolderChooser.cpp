@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/QuotedText.h"
 #include "platform/posix/FolderChoosers.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixStatePlace.h"
 #include "platform/posix/TypedFolderPath.h"
+#include "storage/GameFolder.h"
 
 namespace tamberlyx {
 
@@ -32,8 +34,14 @@ ChooserAnswer AskOnTheDesktop(const std::string& start_folder) {
 
 }  // namespace
 
-std::optional<std::string> AskForGameFolder(const std::string& /*refusal*/, const std::string& start_folder) {
+std::optional<std::string> AskForGameFolder(const std::string& refusal, const std::string& start_folder) {
   if (isatty(0) == 0 || isatty(2) == 0) return std::nullopt;
+  PosixFileSystem files;
+  // The folder the refusal names as the game's is offered first.
+  if (!refusal.empty() && IsGameFolder(files, start_folder) &&
+      AskYesOrNoOnTerminal("The game's folder is " + QuoteName(start_folder) + ". Open it? [Y/N] ")) {
+    return start_folder;
+  }
   if (Set("WAYLAND_DISPLAY") || Set("DISPLAY")) {
     std::fputs(kInTheWindow, stderr);
     std::fflush(stderr);
@@ -42,7 +50,6 @@ std::optional<std::string> AskForGameFolder(const std::string& /*refusal*/, cons
     if (answer.outcome == ChooserOutcome::kChosen) return answer.folder;
     if (answer.outcome == ChooserOutcome::kCancelled) return std::nullopt;
   }
-  PosixFileSystem files;
   return AskTypedFolder(files, PosixHomeFolder());
 }
 

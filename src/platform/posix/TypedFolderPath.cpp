@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "console/Utf8.h"
 
@@ -142,6 +143,15 @@ bool SkipKeySequence() {
   return more;
 }
 
+// Gives the terminal back and ends the program by SIGINT, as Ctrl+C does elsewhere.
+[[noreturn]] void EndAsCtrlCDoes(KeysOneByOne& keys) {
+  Write("\r\n");
+  keys.Restore();
+  std::signal(SIGINT, SIG_DFL);
+  std::raise(SIGINT);
+  std::_Exit(128 + SIGINT);
+}
+
 void Complete(TypedLine& line, FileSystem& files, const std::string& home) {
   const FolderCompletion completion = CompleteFolderPath(files, line.Text(), home);
   if (completion.text.size() > line.Text().size()) {
@@ -205,6 +215,23 @@ FolderCompletion CompleteFolderPath(FileSystem& files, const std::string& typed,
   return completion;
 }
 
+bool AskYesOrNoOnTerminal(const std::string& question) {
+  KeysOneByOne keys;
+  Write(Shown(question));
+  for (;;) {
+    const std::optional<char> byte = ReadByte(-1);
+    if (byte == kCtrlC) EndAsCtrlCDoes(keys);
+    if (!byte || *byte == 'n' || *byte == 'N' || (*byte == kEscape && !SkipKeySequence())) {
+      Write("N\r\n");
+      return false;
+    }
+    if (*byte == 'y' || *byte == 'Y') {
+      Write("Y\r\n");
+      return true;
+    }
+  }
+}
+
 std::optional<std::string> AskTypedFolder(FileSystem& files, const std::string& home) {
   KeysOneByOne keys;
   Write(std::string(kQuestion) + kPrompt);
@@ -212,13 +239,7 @@ std::optional<std::string> AskTypedFolder(FileSystem& files, const std::string& 
   for (;;) {
     const std::optional<char> byte = ReadByte(-1);
     if (!byte || (*byte == kCtrlD && line.Text().empty())) break;
-    if (*byte == kCtrlC) {
-      Write("\r\n");
-      keys.Restore();
-      std::signal(SIGINT, SIG_DFL);
-      std::raise(SIGINT);
-      return std::nullopt;
-    }
+    if (*byte == kCtrlC) EndAsCtrlCDoes(keys);
     if (*byte == kEscape) {
       if (SkipKeySequence()) continue;
       line.Clear();

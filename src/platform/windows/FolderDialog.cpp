@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "platform/windows/Utf16.h"
+#include "platform/windows/WindowsFileSystem.h"
+#include "storage/GameFolder.h"
 
 namespace tamberlyx {
 
@@ -59,6 +61,13 @@ void SayWhy(const std::string& refusal) {
   MessageBoxW(Owner(), text.c_str(), kMessageTitle, MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
+// Says why the folder was refused and offers `game`, the game's folder it
+// names; true for Yes.
+bool OfferGame(const std::string& refusal, const std::string& game) {
+  const std::wstring text = Wide(refusal + "\n\nOpen the game's folder " + game + " instead?");
+  return MessageBoxW(Owner(), text.c_str(), kMessageTitle, MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) == IDYES;
+}
+
 void OpenAt(IFileOpenDialog& dialog, const std::string& folder) {
   IShellItem* item = nullptr;
   if (FAILED(SHCreateItemFromParsingName(Wide(folder).c_str(), nullptr, IID_PPV_ARGS(&item)))) return;
@@ -87,7 +96,13 @@ bool HasConsoleInput() {
 
 std::optional<std::string> AskForGameFolder(const std::string& refusal, const std::string& start_folder) {
   if (!HasConsoleInput()) return std::nullopt;
-  if (!refusal.empty()) SayWhy(refusal);
+  WindowsFileSystem files;
+  // The folder the refusal names as the game's is offered first.
+  if (!refusal.empty() && IsGameFolder(files, start_folder)) {
+    if (OfferGame(refusal, start_folder)) return start_folder;
+  } else if (!refusal.empty()) {
+    SayWhy(refusal);
+  }
   const Apartment apartment;
   IFileOpenDialog* created = nullptr;
   if (FAILED(CoCreateInstance(kFileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&created)))) {

@@ -38,9 +38,6 @@ using tamberlyx::AskForGameFolder;
 // byte to a pipe or a file.
 inline constexpr GlyphCharset kCommandGlyphs = GlyphCharset::kUtf8;
 
-// A console of the program's own already waits for a key before it closes.
-inline void HoldWindowAfterSaves() {}
-
 // Readies the process for saving; Windows has no file size limit signal.
 inline void PrepareForSaves() {}
 
