@@ -69,7 +69,8 @@ class Searcher {
   }
 
   // The games of Steam's libraries: Steam's own folder and those its
-  // libraryfolders.vdf names, each one's steamapps/common/*.
+  // libraryfolders.vdf names, each one's steamapps/common/*, then the wine
+  // prefixes Proton made for games added to Steam (steamapps/compatdata/*/pfx).
   void LookInSteam(const std::string& steam) {
     if (Full()) return;
     std::vector<std::string> libraries = {steam};
@@ -82,9 +83,18 @@ class Searcher {
         for (const std::string& common : FoldersIn(apps, "common", true)) ConsiderEach(common);
       }
     }
+    for (const std::string& library : libraries) {
+      for (const std::string& apps : FoldersIn(library, "steamapps", true)) {
+        for (const std::string& data : FoldersIn(apps, "compatdata", true)) {
+          for (const std::string& game : FoldersIn(data, "")) {
+            for (const std::string& prefix : FoldersIn(game, "pfx", true)) LookInPrefix(prefix);
+          }
+        }
+      }
+    }
   }
 
-  bool Full() const { return found_.size() >= kMostGamesFound; }
+  bool Full() const { return found_.size() >= kMostGamesFound || judged_names_ >= kMostNamesJudged; }
 
   std::vector<std::string> TakeFound() { return std::move(found_); }
 
@@ -106,7 +116,7 @@ class Searcher {
   }
 
   // The folders of `folder` whose names begin with `start` (all of the name
-  // when `whole`), in any case, at most 256, in byte order.
+  // when `whole`), in any case, in byte order, as far as the bound on names judged lets.
   std::vector<std::string> FoldersIn(const std::string& folder, const std::string& start, bool whole = false) {
     Identity identity;
     const std::vector<FolderEntry>* entries = List(folder, identity);
@@ -114,11 +124,12 @@ class Searcher {
     return FoldersIn(folder, *entries, start, whole);
   }
 
-  static std::vector<std::string> FoldersIn(const std::string& folder, const std::vector<FolderEntry>& entries,
-                                            const std::string& start, bool whole = false) {
+  std::vector<std::string> FoldersIn(const std::string& folder, const std::vector<FolderEntry>& entries,
+                                     const std::string& start, bool whole = false) {
     std::vector<std::string> folders;
     for (const FolderEntry& entry : entries) {
-      if (folders.size() >= kMostEntriesLooked) break;
+      if (judged_names_ >= kMostNamesJudged) break;
+      ++judged_names_;
       if (entry.kind != EntryKind::kFolder) continue;
       if (whole ? SameIgnoringCase(entry.name, start) : BeginsWith(entry.name, start)) {
         folders.push_back(JoinPathAsSpelt(folder, entry.name));
@@ -131,6 +142,7 @@ class Searcher {
   std::map<Identity, std::vector<FolderEntry>> listings_;
   std::set<Identity> judged_;
   std::size_t listed_ = 0;
+  std::size_t judged_names_ = 0;
   std::vector<std::string> found_;
 };
 

@@ -15,8 +15,9 @@ enum class PlaceKind {
   kGameFolder,    // each folder may be the game's own (a store's record of an installed game)
   kGameFolders,   // each folder's folders may be games (C:\GOG Games, ~/Games)
   kSteam,         // Steam's own folder: its libraries (steamapps/libraryfolders.vdf), their steamapps/common/*
+                  // and the wine prefixes of Proton (steamapps/compatdata/*/pfx)
   kWinePrefix,    // a wine prefix: drive_c/GOG Games/*, drive_c/Program Files*/GOG*/*
-  kWinePrefixes,  // a folder whose folders are wine prefixes (Heroic's, Lutris')
+  kWinePrefixes,  // a folder whose folders are wine prefixes (Heroic's, Lutris', Bottles')
 };
 
 // One place to look, as a platform names it.
@@ -28,8 +29,8 @@ struct SearchPlace {
 
 // The bounds of one search.
 inline constexpr std::size_t kMostGamesFound = 9;        // a digit each on the choice screen
-inline constexpr std::size_t kMostEntriesLooked = 256;   // folders of any one folder, in byte order
-inline constexpr std::size_t kMostFoldersListed = 2000;  // folders listed in all
+inline constexpr std::size_t kMostFoldersListed = 10000;  // folders listed in all
+inline constexpr std::size_t kMostNamesJudged = 400000;   // names of the folders listed, judged in all
 inline constexpr std::size_t kMostSteamFileBytes = 262144;
 
 // What a search found, and where it looked.
@@ -48,9 +49,9 @@ struct GameSearch {
 // in its install folder). Links are followed; each folder is listed at most
 // once and judged at most once, so neither a link loop nor two names of one
 // folder make it look twice; a folder that is gone or cannot be read is
-// passed over in silence. At most 256 folders of any one folder are looked
-// at, in byte order, 2,000 folders listed in all, and the search stops at
-// the ninth game found.
+// passed over in silence. Each folder's names are read whole and judged in
+// byte order; the search lists at most 10,000 folders and judges at most
+// 400,000 names in all, and stops at the ninth game found.
 GameSearch SearchForGame(const Storage& storage, std::vector<SearchPlace> places);
 
 }  // namespace tamberlyx

@@ -25,6 +25,8 @@ REFUSAL_PLACES = [
     "  the wine prefixes in ~/Games/Heroic/Prefixes",
     "  the wine prefixes in ~/Games/Heroic/Prefixes/default",
     "  the wine prefixes in ~/Games",
+    "  the wine prefixes in ~/.local/share/bottles/bottles",
+    "  the wine prefixes in ~/.var/app/com.usebottles.bottles/data/bottles/bottles",
     "Give the game's folder (tamberlyx \"GOG Games/UnderWorld\"), or start tamberlyx",
     "in the game's folder.",
 ]
@@ -307,7 +309,9 @@ class GameSearchTest(EditorTestCase):
                 pane.close()
 
     def test_a_save_folder_or_the_folder_above_the_game_keeps_its_hint(self):
-        game = self.lay_game("GOG Games", "UW")
+        # A game in none of the places searched: the search finds nothing, the hint stands.
+        game = os.path.join(self.top, "Disks", "UW")
+        subprocess.run([SAMPLE, game], check=True, timeout=TIME_LIMIT)
         for label, folder, line in (
                 ("a save folder", os.path.join(game, "SAVE1"),
                  "tamberlyx: '%s/SAVE1' is a save folder; the game's folder is the one above it: '%s'" % (game, game)),
@@ -318,6 +322,35 @@ class GameSearchTest(EditorTestCase):
                 self.start_folder = folder
                 result = self.run_without_terminal()
                 self.assertEqual((result.returncode, result.stderr), (1, line + "\n"))
+
+    def test_started_in_a_save_folder_it_searches_as_from_anywhere_and_offers_the_game_s_folder(self):
+        elsewhere = os.path.join(self.top, "Disks", "UW")
+        subprocess.run([SAMPLE, elsewhere], check=True, timeout=TIME_LIMIT)
+        found = self.lay_game("GOG Games", "UW")
+        # The search finds the game in its places: it opens.
+        pane = self.start_pane(os.path.join(elsewhere, "SAVE2"), runner="env -u DISPLAY -u WAYLAND_DISPLAY "
+                               + self.environment())
+        pane.wait_row(24, ABOUT_PROMPT)
+        self.assertEqual(pane.show("#{pane_title}"), found)
+        pane.keys("Space")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+        pane.close()
+        # None found: the game's folder the save folder tells of is offered; Y opens it.
+        shutil.rmtree(found)
+        os.remove(os.path.join(self.state, "tamberlyx", "last-game-folder"))
+        pane = self.start_pane(os.path.join(elsewhere, "SAVE2"), runner="env -u DISPLAY -u WAYLAND_DISPLAY "
+                               + self.environment(), height=24)
+        pane.wait_row(1, "The game's folder is '%s'. Open it? [Y/N]" % elsewhere)
+        pane.keys("x", "y")
+        pane.wait_row(24, ABOUT_PROMPT)
+        self.assertEqual(pane.show("#{pane_title}"), elsewhere)
+        pane.keys("Space")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+        self.assertEqual(self.remembered(), elsewhere + "\n")
 
 
 if __name__ == "__main__":

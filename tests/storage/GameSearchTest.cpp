@@ -58,6 +58,7 @@ std::vector<SearchPlace> HomePlaces() {
       {PlaceKind::kGameFolders, {"home/GOG Games"}, "~/GOG Games"},
       {PlaceKind::kGameFolders, {"home/Games"}, "~/Games"},
       {PlaceKind::kGameFolder, {"gone/UnderWorld", "drive/GOG Games/UW1"}, "GOG's records"},
+      {PlaceKind::kWinePrefixes, {"home/.local/share/bottles/bottles"}, "~/.local/share/bottles/bottles"},
   };
 }
 
@@ -120,6 +121,24 @@ const std::vector<Case> kCases = {
     {"two levels down is too deep",
      [](GuardedDisk& files) { AddGame(files, "home/GOG Games/Bundle/Games/UW1"); },
      {}},
+    {"Proton's prefixes of games added to Steam, and Bottles' prefixes",
+     [](GuardedDisk& files) {
+       AddGame(files, "home/.local/share/Steam/steamapps/compatdata/3141592653/pfx/drive_c/GOG Games/UW");
+       AddGame(files, "home/library/steamapps/compatdata/27/pfx/drive_c/Program Files (x86)/GOG Galaxy/Games/UW2");
+       files.AddFolder("home/library/steamapps/common");
+       files.AddFile("home/.local/share/Steam/steamapps/libraryfolders.vdf",
+                     "\"libraryfolders\"\n{\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"home/library\"\n\t}\n}\n");
+       AddGame(files, "home/.local/share/bottles/bottles/Games/drive_c/GOG Games/UnderWorld");
+     },
+     {"home/.local/share/Steam/steamapps/compatdata/3141592653/pfx/drive_c/GOG Games/UW",
+      "home/library/steamapps/compatdata/27/pfx/drive_c/Program Files (x86)/GOG Galaxy/Games/UW2",
+      "home/.local/share/bottles/bottles/Games/drive_c/GOG Games/UnderWorld"}},
+    {"a game after 3,000 other folders",
+     [](GuardedDisk& files) {
+       for (int i = 0; i < 3000; ++i) files.AddFolder("home/Games/" + std::to_string(1000 + i));
+       AddGame(files, "home/Games/UnderWorld");
+     },
+     {"home/Games/UnderWorld"}},
     {"nine at most, in byte order",
      [](GuardedDisk& files) {
        for (char c = 'a'; c <= 'l'; ++c) AddGame(files, std::string("home/GOG Games/") + c);
@@ -175,6 +194,7 @@ TEST(GameSearchTest, TheRefusalNamesEachPlaceInTheOrderLookedIn) {
                                "the libraries of Steam in ~/.local/share/Steam",
                                "the wine prefix ~/.wine",
                                "the wine prefixes in ~/Games",
+                               "the wine prefixes in ~/.local/share/bottles/bottles",
                            }));
 }
 

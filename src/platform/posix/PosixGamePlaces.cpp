@@ -45,6 +45,8 @@ std::vector<SearchPlace> PosixGamePlaces() {
   add(PlaceKind::kWinePrefixes, home + "/Games/Heroic/Prefixes");
   add(PlaceKind::kWinePrefixes, home + "/Games/Heroic/Prefixes/default");
   add(PlaceKind::kWinePrefixes, home + "/Games");
+  add(PlaceKind::kWinePrefixes, (data.empty() ? home + "/.local/share" : data) + "/bottles/bottles");
+  add(PlaceKind::kWinePrefixes, home + "/.var/app/com.usebottles.bottles/data/bottles/bottles");
   return places;
 }
 
