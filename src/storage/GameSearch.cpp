@@ -1,7 +1,12 @@
 #include "storage/GameSearch.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <set>
 #include <utility>
@@ -172,24 +177,92 @@ void LookIn(Searcher& searcher, const SearchPlace& place) {
   }
 }
 
+// One step of a search: the last game folder used, or one place.
+struct SearchStep {
+  std::string last;            // the step of the last game folder used, when `place` is null
+  const SearchPlace* place = nullptr;
+};
+
+void TakeStep(Searcher& searcher, const SearchStep& step) {
+  if (step.place != nullptr) {
+    LookIn(searcher, *step.place);
+  } else if (!step.last.empty()) {
+    searcher.Consider(step.last, false);
+  }
+}
+
+// What a thread that takes the steps of a search shares with the thread
+// that waits for it: the search as it stood after the last step done.
+struct SearchProgress {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::optional<Searcher> after;  // the search after `done` steps
+  std::size_t done = 0;
+  bool left = false;  // the waiting thread has gone on without this one
+};
+
+// Takes `steps` from `first` on, from the search `searcher`, telling
+// `progress` after each step, until the waiting thread has left it.
+void TakeSteps(std::shared_ptr<SearchProgress> progress, std::shared_ptr<const std::vector<SearchStep>> steps,
+               std::size_t first, Searcher searcher) {
+  for (std::size_t at = first; at < steps->size(); ++at) {
+    TakeStep(searcher, (*steps)[at]);
+    const std::lock_guard<std::mutex> hold(progress->mutex);
+    if (progress->left) return;
+    progress->after.emplace(searcher);
+    progress->done = at + 1 - first;
+    progress->changed.notify_all();
+  }
+}
+
 }  // namespace
 
 GameSearch SearchForGame(const Storage& storage, std::vector<SearchPlace> places) {
   FileSystem& files = storage.files;
   GameSearch search;
-  Searcher searcher(files);
   const std::string last = LastGameFolder(storage);
-  search.looked.push_back("the last game folder used: " + (last.empty() ? std::string("none yet") : QuoteName(last)));
-  if (!last.empty()) {
-    searcher.Consider(last, false);
-  }
   std::stable_sort(places.begin(), places.end(),
                    [](const SearchPlace& a, const SearchPlace& b) { return a.kind < b.kind; });
-  for (const SearchPlace& place : places) {
+  auto steps = std::make_shared<std::vector<SearchStep>>();
+  steps->push_back({last, nullptr});
+  search.looked.push_back("the last game folder used: " + (last.empty() ? std::string("none yet") : QuoteName(last)));
+  // The places outlive this call in a thread left behind.
+  auto kept_places = std::make_shared<std::vector<SearchPlace>>(std::move(places));
+  for (const SearchPlace& place : *kept_places) {
+    steps->push_back({"", &place});
     search.looked.push_back(LookedLine(place));
-    LookIn(searcher, place);
   }
-  search.found = searcher.TakeFound();
+  const std::shared_ptr<const std::vector<SearchStep>> shared_steps(steps, steps.get());
+  std::optional<Searcher> searcher(std::in_place, files);
+  std::size_t next = 0;
+  while (next < steps->size()) {
+    auto progress = std::make_shared<SearchProgress>();
+    // A disk that does not answer holds up its thread, never this one.
+    std::thread([progress, shared_steps, next, from = *searcher, kept_places] {
+      TakeSteps(progress, shared_steps, next, from);
+    }).detach();
+    std::unique_lock<std::mutex> hold(progress->mutex);
+    for (;;) {
+      const std::size_t before = progress->done;
+      const bool moved = progress->changed.wait_for(hold, std::chrono::seconds(kPlaceSeconds), [&] {
+        return progress->done != before || progress->done == steps->size() - next;
+      });
+      if (progress->after) searcher.emplace(*progress->after);
+      if (progress->done == steps->size() - next) {
+        next = steps->size();
+        break;
+      }
+      if (!moved) {
+        // The step after the last one done stands still: it is left behind.
+        const std::size_t stuck = next + progress->done;
+        search.looked[stuck] += " (not answering; left behind)";
+        progress->left = true;
+        next = stuck + 1;
+        break;
+      }
+    }
+  }
+  search.found = searcher->TakeFound();
   search.last_used_found = !last.empty() && !search.found.empty() && search.found.front() == last;
   return search;
 }

@@ -32,6 +32,7 @@ inline constexpr std::size_t kMostGamesFound = 9;        // a digit each on the 
 inline constexpr std::size_t kMostFoldersListed = 10000;  // folders listed in all
 inline constexpr std::size_t kMostNamesJudged = 400000;   // names of the folders listed, judged in all
 inline constexpr std::size_t kMostSteamFileBytes = 262144;
+inline constexpr int kPlaceSeconds = 1;  // a place that takes longer to answer is left behind
 
 // What a search found, and where it looked.
 struct GameSearch {
@@ -51,7 +52,10 @@ struct GameSearch {
 // folder make it look twice; a folder that is gone or cannot be read is
 // passed over in silence. Each folder's names are read whole and judged in
 // byte order; the search lists at most 10,000 folders and judges at most
-// 400,000 names in all, and stops at the ninth game found.
+// 400,000 names in all, and stops at the ninth game found. The search runs
+// on a thread of its own: a place (or the last game folder used) whose disk
+// does not answer within a second is left behind on that thread, its line
+// in `looked` saying so, and the search goes on with the next place.
 GameSearch SearchForGame(const Storage& storage, std::vector<SearchPlace> places);
 
 }  // namespace tamberlyx

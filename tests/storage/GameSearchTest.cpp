@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +35,38 @@ class GuardedDisk : public MemoryStorage {
     looked_at.push_back(path);
     return MemoryStorage::StatusOf(path, follow, status);
   }
+};
+
+// The memory disk with one folder whose listing does not answer until the
+// disk is let go, as a lookup on a FUSE disk whose daemon hangs.
+class HangingDisk : public GuardedDisk {
+ public:
+  std::string hanging;
+
+  int ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) override {
+    if (folder == hanging) {
+      std::unique_lock<std::mutex> hold(mutex_);
+      ++stuck_;
+      changed_.notify_all();
+      changed_.wait(hold, [this] { return let_go_; });
+    }
+    return GuardedDisk::ReadFolder(folder, entries);
+  }
+  void LetGo() {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    let_go_ = true;
+    changed_.notify_all();
+  }
+  int Stuck() {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    return stuck_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool let_go_ = false;
+  int stuck_ = 0;
 };
 
 // Lays out `folder` as a game folder: its save folders and one position.
@@ -196,6 +230,27 @@ TEST(GameSearchTest, TheRefusalNamesEachPlaceInTheOrderLookedIn) {
                                "the wine prefixes in ~/Games",
                                "the wine prefixes in ~/.local/share/bottles/bottles",
                            }));
+}
+
+TEST(GameSearchTest, APlaceThatDoesNotAnswerIsLeftBehindAndTheSearchGoesOn) {
+  // The thread left behind outlives the test: so does its disk.
+  static HangingDisk* const disk = new HangingDisk;
+  disk->AddFolder("home");
+  disk->AddFolder("home/Mount");
+  disk->AddFolder("home/Mount/stuck");
+  AddGame(*disk, "home/GOG Games/UW");
+  disk->hanging = "home/Mount/stuck";
+  const std::vector<SearchPlace> places = {
+      {PlaceKind::kGameFolders, {"home/Mount"}, "~/Mount"},
+      {PlaceKind::kGameFolders, {"home/GOG Games"}, "~/GOG Games"},
+  };
+  const GameSearch search = SearchForGame(*disk, places);
+  EXPECT_EQ(disk->Stuck(), 1);
+  EXPECT_EQ(search.found, std::vector<std::string>{"home/GOG Games/UW"});
+  EXPECT_EQ(search.looked, (std::vector<std::string>{"the last game folder used: none yet",
+                                                     "the folders in ~/Mount (not answering; left behind)",
+                                                     "the folders in ~/GOG Games"}));
+  disk->LetGo();
 }
 
 TEST(GameSearchTest, TheLastGameFolderUsedComesFirstAndOnce) {
