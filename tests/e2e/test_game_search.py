@@ -5,8 +5,10 @@ import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 import unittest
 
 from harness import BINARY, MENU_PROMPT, SAMPLE, TIME_LIMIT, EditorTestCase
@@ -307,6 +309,47 @@ class GameSearchTest(EditorTestCase):
                 self.assertEqual(looked, [])
                 self.assertIsNone(self.remembered())
                 pane.close()
+
+    def hung_disk(self, folder):
+        """A FAT disk mounted at `folder` whose FUSE daemon is stopped: every
+        lookup there waits until the test ends."""
+        image = os.path.join(self.top, "fat.img")
+        subprocess.run(["truncate", "-s", "8M", image], check=True)
+        subprocess.run(["mkfs.vfat", image], check=True, stdout=subprocess.DEVNULL)
+        os.makedirs(folder)
+        daemon = subprocess.Popen(["fusefat", "-f", "-o", "rw+", image, folder],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def unmount():
+            daemon.send_signal(signal.SIGCONT)
+            subprocess.run(["fusermount", "-u", folder], stderr=subprocess.DEVNULL)
+            daemon.wait(timeout=TIME_LIMIT)
+
+        self.addCleanup(unmount)
+        deadline = time.monotonic() + TIME_LIMIT
+        while not os.path.ismount(folder):
+            self.assertLess(time.monotonic(), deadline, "fusefat did not mount")
+            time.sleep(0.05)
+        daemon.send_signal(signal.SIGSTOP)
+
+    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("fusefat"), "needs root and fusefat to mount a disk")
+    def test_a_place_that_hangs_is_left_behind_and_the_game_opens(self):
+        game = self.lay_game("GOG Games", "UW")
+        self.hung_disk(os.path.join(self.home, "Games", "Mount"))
+        pane = self.start_search()
+        pane.wait_row(24, ABOUT_PROMPT)
+        self.assertEqual(pane.show("#{pane_title}"), game)
+        pane.keys("Space")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+        pane.close()
+        # Found nowhere else, the refusal says which place did not answer.
+        shutil.rmtree(game)
+        os.remove(os.path.join(self.state, "tamberlyx", "last-game-folder"))
+        result = self.run_without_terminal()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("  the folders in ~/Games (not answering; left behind)\n", result.stderr)
 
     def test_a_save_folder_or_the_folder_above_the_game_keeps_its_hint(self):
         # A game in none of the places searched: the search finds nothing, the hint stands.
