@@ -22,6 +22,23 @@ def with_strength(image, value):
     return bytes(changed)
 
 
+_proc_handles = set()
+
+
+def looking_at_processes(line):
+    """The call of a trace line and whether it only looks at /proc (the look
+    for the running game, which changes nothing on any disk): (call, bool)."""
+    call, arguments = re.match(r"\d+\s+(\w+)\((.*)", line).groups()
+    result = re.search(r"\)\s+=\s+(-?\d+)", arguments)
+    first = arguments.split(",")[0].split(")")[0].strip()
+    looks = '"/proc/' in arguments or (first.isdigit() and int(first) in _proc_handles)
+    if call == "openat" and '"/proc/' in arguments and result and int(result.group(1)) >= 0:
+        _proc_handles.add(int(result.group(1)))
+    elif call == "close" and first.isdigit():
+        _proc_handles.discard(int(first))
+    return call, looks
+
+
 def need_root_tool(test, tool):
     if os.geteuid() != 0:
         test.skipTest("needs root to %s" % tool)
@@ -46,6 +63,16 @@ class SaveFaultTest(EditorTestCase):
         with open("/proc/%d/status" % pid) as status:
             return re.search(r"^TracerPid:\s+[1-9]", status.read(), re.M) is not None
 
+    def kept_copies(self):
+        """The bytes of every file of the history."""
+        kept = []
+        for folder, _, names in os.walk(self.state):
+            for name in names:
+                if name.endswith(".dat"):
+                    with open(os.path.join(folder, name), "rb") as f:
+                        kept.append(f.read())
+        return kept
+
     def player_files(self):
         folder = os.path.join(self.game, "SAVE1")
         found = {}
@@ -65,7 +92,7 @@ class SaveFaultTest(EditorTestCase):
         tracer.terminate()
         tracer.wait(TIME_LIMIT)
         with open(trace_file) as f:
-            calls = [re.match(r"\d+\s+(\w+)\(", line).group(1) for line in f if re.match(r"\d+\s+\w+\(", line)]
+            calls = [looking_at_processes(line) for line in f if re.match(r"\d+\s+\w+\(", line)]
         os.remove(trace_file)
         pane.close()
         self.panes.remove(pane)
@@ -79,15 +106,18 @@ class SaveFaultTest(EditorTestCase):
         # The save's own calls, and then the history's, which keeps the former
         # file: to the last folder's sync and the calls right after it; the
         # screen is drawn after them.
-        self.assertIn("rename" if PORTABLE else "renameat2", calls)
-        last_sync = len(calls) - 1 - calls[::-1].index("fsync")
+        names = [call for call, _ in calls]
+        self.assertIn("rename" if PORTABLE else "renameat2", names)
+        last_sync = len(names) - 1 - names[::-1].index("fsync")
         calls = calls[:last_sync + 3]
         self.assertEqual(self.player_files()["PLAYER.DAT"], image)
         seen = collections.Counter()
         kills = []
-        for call in calls:
+        # A kill at each call but those that only look at the processes in /proc.
+        for call, looks in calls:
             seen[call] += 1
-            kills.append((call, seen[call]))
+            if not looks:
+                kills.append((call, seen[call]))
         for call, number in kills:
             with self.subTest(call=call, number=number):
                 shutil.rmtree(self.game)
@@ -108,6 +138,9 @@ class SaveFaultTest(EditorTestCase):
                 self.assertLessEqual(set(left) - set(leftovers), {"DESC", "PLAYER.DAT", "PLAYER.OLD"})
                 if "PLAYER.OLD" in left:
                     self.assertEqual(left["PLAYER.OLD"], former)
+                # The character of before is never in no file: the history kept it before the save changed anything.
+                if left.get("PLAYER.DAT") != former:
+                    self.assertIn(former, [left.get("PLAYER.OLD")] + self.kept_copies())
                 if leftovers:
                     # The next save clears what the killed one left.
                     again = self.start_at_menu()
@@ -116,7 +149,7 @@ class SaveFaultTest(EditorTestCase):
                     again.wait_row(9, MENU_PROMPT)
                     self.assertEqual(sorted(self.player_files()), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
                     self.assertEqual(self.player_files()["PLAYER.DAT"], with_strength(left["PLAYER.DAT"], 31))
-        print("\n%d kills, at %s" % (len(kills), dict(collections.Counter(calls))))
+        print("\n%d kills, at %s" % (len(kills), dict(collections.Counter(call for call, _ in kills))))
 
     def test_faults_the_system_gives_are_each_handled(self):
         # (what, the call, strace's injection, the names it is limited to, the

@@ -30,13 +30,16 @@ def with_strength(image, value):
 
 
 # The calls a save can be held at: the new file's sync (before the backup is
-# made), and every rename (an exchange where the disk has one, and the
-# renames: of a copied backup into place, where there is one, and of the new
-# file over PLAYER.DAT).
+# made; which of the save's syncs that is, after the lock file's and the
+# history's, a save of the same kind run beforehand tells), and every rename
+# (an exchange where the disk has one, and the renames: of a copied backup
+# into place, where there is one, and of the new file over PLAYER.DAT).
 HOLDS = {
-    "new file synced": (["fsync"], "when=1"),
+    "new file synced": (["fsync"], "when=%d"),
     "new file put in place": (["renameat2", "rename"], "when=1+"),
 }
+# A line of strace -y: the call, its file handle's path, its result.
+TRACED_CALL = re.compile(r'^\d+\s+(\w+)\((\d+)<([^>]*)>(?:, (?:".*"(?:\.\.\.)?|\S+), (\d+))?.*\)\s+= (-?\d+)')
 
 # (delayed call, seconds held, writer, what must come of it). "lock": the
 # second save waits for the first, then fails or sees the first one's file;
@@ -79,8 +82,43 @@ class SaveRaces:
         pane.wait_row(9, MENU_PROMPT)
         return pane
 
+    def sync_of_new_file(self, no_flock):
+        """Which of a save's fsync calls is the new file's: the first of a
+        short-lived file of the save folder that was written the image's
+        size. Told by a save of a game laid out as the row's is, the second
+        of two, so that the history's root is there as it is for the row."""
+        for _ in range(2):
+            trial = os.path.join(self.place_for_game(), "TRIAL%d" % self.laid)
+            self.laid += 1
+            subprocess.run([SAMPLE, trial], check=True)
+            trace = os.path.join(self.work if hasattr(self, "work") else self.place_for_game(), "trial.trace")
+            subprocess.run(["strace", "-f", "-qq", "-y", "-o", trace, "-e", "trace=fsync,write,flock"]
+                           + (["-e", "inject=flock:error=ENOLCK"] if no_flock else [])
+                           + [BINARY, "set", "-C", trial, "1", "A=30"],
+                           check=True, stdout=subprocess.DEVNULL, timeout=6 * TIME_LIMIT)
+            written, syncs, found = {}, 0, None
+            with open(trace) as f:
+                for line in f:
+                    match = TRACED_CALL.match(line)
+                    if not match:
+                        continue
+                    call, handle, path, size, _ = match.groups()
+                    short_lived = os.path.dirname(path).endswith("SAVE1") and SHORT_LIVED.match(os.path.basename(path))
+                    if call == "write" and short_lived:
+                        written[handle] = int(size or 0)
+                    elif call == "fsync":
+                        syncs += 1
+                        if found is None and short_lived and written.get(handle) == len(self.former):
+                            found = syncs
+            os.remove(trace)
+            shutil.rmtree(trial, ignore_errors=True)
+        self.assertIsNotNone(found, "no sync of the new file in a save's trace")
+        return found
+
     def held(self, hold, seconds, no_flock=False):
         calls, when = HOLDS[hold]
+        if "%d" in when:
+            when = when % self.sync_of_new_file(no_flock)
         traced = calls + (["flock"] if no_flock else [])
         runner = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + ",".join(traced)]
         for call in calls:
