@@ -16,8 +16,6 @@ inline constexpr std::array<std::string_view, kAttributeCount> AttributeNameTabl
     "Sneak",    "Repair",    "Charm",        "Picklock", "Acrobat", "Appraise", "Swimming",
 };
 
-inline constexpr int kAttributeOffset = 31;
-
 // The 23 values of a character, in file order.
 using AttributeValueList = std::array<int, kAttributeCount>;
 
