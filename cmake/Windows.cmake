@@ -17,10 +17,11 @@ add_library(tamberlyx_platform STATIC
   src/platform/windows/WindowsGamePlaces.cpp
   src/platform/windows/WindowsStatePlace.cpp
   src/platform/windows/WindowsKeys.cpp
+  src/platform/windows/WindowsMachine.cpp
   src/platform/windows/WindowsStart.cpp
 )
 target_include_directories(tamberlyx_platform PUBLIC src src/platform/windows)
-# The folder dialog: COM and the shell.
+# The folder dialog: COM and the shell; the machine: the Restart Manager.
 target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core ole32 uuid shell32)
 
 add_executable(tamberlyx src/main/main.cpp)
@@ -68,9 +69,14 @@ add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS}
 target_include_directories(tamberlyx_tests PRIVATE tests ${TAMBERLYX_TEST_GENERATED})
 target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_platform gtest gtest_main)
 
-add_executable(tamberlyx_windows_tests tests/platform/windows/WindowsFileSystemTest.cpp)
+add_executable(tamberlyx_windows_tests tests/platform/windows/WindowsFileSystemTest.cpp
+  tests/platform/windows/WindowsMachineTest.cpp)
 target_include_directories(tamberlyx_windows_tests PRIVATE tests)
 target_link_libraries(tamberlyx_windows_tests PRIVATE tamberlyx_platform gtest gtest_main)
+# Holds a file open as the game does, for the machine's tests beside it.
+add_executable(hold_file tests/platform/windows/HoldFile.cpp)
+target_link_options(hold_file PRIVATE -municode)
+add_dependencies(tamberlyx_windows_tests hold_file)
 
 # The console host's own tests need a console: they run in a tmux pane.
 add_executable(tamberlyx_console_tests tests/platform/windows/WindowsConsoleHostTest.cpp)

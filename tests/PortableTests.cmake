@@ -25,6 +25,7 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/storage/LastGameFolderTest.cpp
   tests/storage/PositionMenuTest.cpp
   tests/storage/SaveHistoryTest.cpp
+  tests/storage/SaveLockTest.cpp
   tests/storage/SaveNoticesTest.cpp
   tests/storage/SaveRulesTest.cpp
   tests/storage/SaveWalkTest.cpp

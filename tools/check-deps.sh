@@ -35,6 +35,8 @@ lint     clang-format                cmd:clang-format-14
 lint     clang-tidy                  cmd:clang-tidy-14
 test     locales                     file:/usr/share/i18n/charmaps/ISO-8859-1.gz
 test     dash                        cmd:dash
+test     dosbox                      cmd:dosbox
+test     nasm                        cmd:nasm
 bench    libbenchmark-dev            file:/usr/include/benchmark/benchmark.h
 bench    valgrind                    cmd:valgrind
 bench    strace                      cmd:strace

@@ -53,6 +53,9 @@ int SaveAndKeep(CommandContext& context, int position, const ByteString& loaded,
     for (const std::string& line : SaveNoticeLines(result)) PositionProblem(context, position, line);
     return 1;
   }
+  if (const std::string remark = context.storage.state.Remark(); !remark.empty()) {
+    std::fprintf(context.err, "%s\n", ShowText(remark).c_str());
+  }
   if (const int kept = report.kept; kept != 0) {
     const std::string folder = HistoryFolder(context.storage);
     const std::string where = folder.empty() ? "(the environment names no folder for it)" : QuoteName(folder);

@@ -36,7 +36,8 @@ std::optional<KeptCopy> FindKeptCopy(CommandContext& context, int position, std:
   if (when.size() > 4 && UpperCase(when.substr(when.size() - 4)) == ".DAT") when.resize(when.size() - 4);
   std::vector<KeptCopy> matches;
   for (const KeptCopy& copy : KeptCopies(context.storage, position)) {
-    if (copy.when == when) return copy;
+    const std::string name = NameOf(copy.path);
+    if (copy.when == when || name.substr(0, name.size() - 4) == when) return copy;
     if (copy.when.starts_with(when)) matches.push_back(copy);
   }
   if (matches.size() == 1) return matches.front();

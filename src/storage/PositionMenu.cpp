@@ -33,7 +33,7 @@ void DrawMenu(const EditorState& state, Console& console) {
 void ShowRunningGame(const EditorState& state, Console& console, const Storage& storage) {
   std::string game = storage.files.CurrentFolder();
   if (game.empty()) return;
-  if (!state.BasePath.empty()) game = JoinPath(game, state.BasePath);
+  if (!state.BasePath.empty()) game = JoinPathAsSpelt(game, state.BasePath);
   const std::string notice = RunningGameNotice(storage.machine.ProcessesUsing(game));
   if (notice.empty()) return;
   const int row = console.CursorRow();

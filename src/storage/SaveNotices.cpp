@@ -141,7 +141,7 @@ std::vector<std::string> SaveNoticeLines(const SaveResult& result) {
       return {"Another program has this save open.  Nothing was saved.",
               "Cause: " + (result.users.empty() ? std::string("another program") : ProgramText(result.users.front())) +
                   " has files of this save open.",
-              "Quit the game (and DOSBox), then save again."};
+              "Quit the game (and DOSBox), then edit the position again and save."};
     case SaveOutcome::kChangedOnDisk:
       return {"PLAYER.DAT has changed since it was loaded.  Nothing was saved.",
               "Quit the game (and DOSBox), then open the position again."};

@@ -72,7 +72,7 @@ class Save {
   bool NoOtherUsers() {
     const std::string here = files_.CurrentFolder();
     if (here.empty()) return true;
-    const std::string absolute = folder_.empty() ? here : folder_[0] == '/' ? folder_ : JoinPath(here, folder_);
+    const std::string absolute = folder_.empty() ? here : folder_[0] == '/' ? folder_ : JoinPathAsSpelt(here, folder_);
     for (const ProcessUsing& user : machine_.ProcessesUsing(absolute)) {
       if (user.holds_files) result_.users.push_back(user);
     }
@@ -104,6 +104,8 @@ class Save {
     former_ = JoinPath(folder_, *name);
     if (!StillLoaded(ReadFileAt(files_, former_), SaveStep::kReadFormer)) return false;
     mode_ = files_.ModeOf(former_);
+    // Gone since it was read: the game (or the player) took it away.
+    if (mode_ == -ENOENT) return Changed();
     return mode_ >= 0 || Fail(SaveStep::kReadFormer, mode_);
   }
 
@@ -179,10 +181,12 @@ class Save {
     }
     if (linked == 0) return true;
     backup_.clear();
+    if (linked == -ENOENT && !Exists(former_)) return Changed();
     if (!DiskLacks(linked)) return Fail(SaveStep::kMakeBackup, linked);
     const FileContents on_disk = ReadFileAt(files_, former_);
     if (!StillLoaded(on_disk, SaveStep::kMakeBackup)) return false;
     const int copied = WriteShortLivedFile(files_, machine_, folder_, upper_, on_disk.bytes, OwnerAndMode(), backup_);
+    if (copied == -ENOENT && !Exists(former_)) return Changed();
     return copied == 0 || Fail(SaveStep::kMakeBackup, copied);
   }
 
@@ -346,7 +350,8 @@ class Save {
     return [this](int handle) {
       if (!former_.empty()) {
         const int owned = files_.SetOwnerLike(handle, former_);
-        if (owned != 0 && !DiskLacks(owned) && owned != -EINVAL) return owned;
+        // A former file gone meanwhile is no failure here: the check before the replace finds it gone.
+        if (owned != 0 && owned != -ENOENT && !DiskLacks(owned) && owned != -EINVAL) return owned;
       }
       if (mode_ == kNoMode) return 0;
       const int moded = files_.SetMode(handle, mode_);

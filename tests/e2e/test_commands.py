@@ -283,7 +283,8 @@ class CommandsTest(EditorTestCase):
         self.assertEqual((status, err), (0, ""))
         lines = out.split("\n")
         self.assertEqual(lines[0], "Position 1: Borvald at the gates of the Abyss")
-        stamps = [os.path.basename(path)[:-len(".dat")] for path in reversed(self.history_files(1))]
+        # A kept copy's name is its stamp, its place in the order kept and its size.
+        stamps = [os.path.basename(path).split("-")[0] for path in reversed(self.history_files(1))]
         self.assertEqual(lines[1:], ["  %s  311 bytes  Strength 30 (now 40)" % stamps[0],
                                      "  %s  311 bytes  Strength 22 (now 40)" % stamps[1], ""])
         self.assertEqual(self.tamberlyx("restore", "1", stamps[1] + ".dat"), (0, "Strength 40 -> 22\n", ""))
@@ -319,7 +320,7 @@ class CommandsTest(EditorTestCase):
         # (label, what is planted, the command, the message it gives)
         rows = [
             ("a kept copy that is a link", lambda kept: relink(kept, secret), "kept", "is a link to another file"),
-            ("a kept copy cut short", cut_short, "kept", "is 120 bytes and PLAYER.DAT 311"),
+            ("a kept copy cut short", cut_short, "kept", "is 120 bytes and it was kept at 311"),
             ("PLAYER.OLD a link", lambda kept: relink(os.path.join(folder, "PLAYER.OLD"), secret), "old",
              "is a link to another file"),
             ("the position's history folder a link", lambda kept: relink(os.path.dirname(kept), elsewhere), "kept",
@@ -396,7 +397,7 @@ class CommandsTest(EditorTestCase):
         self.assertEqual(pane.exit_status(), 0)
         self.assertEqual(values_of(self.player(1))[0], 30)
         (kept,) = self.history_files(1)
-        when = os.path.basename(kept)[:-len(".dat")]
+        when = os.path.basename(kept).split("-")[0]
         self.assertEqual(self.tamberlyx("history", "1")[1],
                          "Position 1: Borvald at the gates of the Abyss\n  %s  311 bytes  Strength 22 (now 30)\n" % when)
         # A day's part of the time is enough when it names one copy.

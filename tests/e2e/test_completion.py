@@ -20,7 +20,7 @@ class CompletionTest(EditorTestCase):
     def test_each_place_on_the_line_completes_what_it_takes(self):
         subprocess.run([BINARY, "set", "1", "A=30"], cwd=self.game, check=True, stdout=subprocess.DEVNULL)
         when = os.listdir(os.path.join(self.state, "tamberlyx", os.listdir(os.path.join(self.state, "tamberlyx"))[0],
-                                       "save1"))[0][:-len(".dat")]
+                                       "save1"))[0].split("-")[0]
         cases = [
             ("commands and folders", ["tamberlyx", ""], ["SAVE1", "SAVE2", "SAVE3", "SAVE4", "history", "restore",
                                                           "set", "show"]),

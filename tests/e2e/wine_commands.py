@@ -54,11 +54,13 @@ class WineCommandsTest(WineTestCase):
         (folder,) = self.history_folders()
         kept = sorted(os.listdir(os.path.join(folder, "save1")))
         self.assertEqual(len(kept), 3)
+        # A copy's name: its stamp, its place in the order the copies were kept, its size.
+        oldest = kept[0].split("-")[0]
+        self.assertEqual(kept[0], oldest + "-1-311.dat")
         status, out, _ = self.tamberlyx("history", "1")
         self.assertEqual(out.splitlines()[3], "  %s  311 bytes  %s" % (
-            kept[0][:-len(".dat")], ", ".join("%s %d (now 30)" % (NAMES[i], v)
-                                              for i, v in enumerate(values_of(original)) if i >= 3)))
-        self.assertEqual(self.tamberlyx("restore", "1", kept[0][:-len(".dat")])[0], 0)
+            oldest, ", ".join("%s %d (now 30)" % (NAMES[i], v) for i, v in enumerate(values_of(original)) if i >= 3)))
+        self.assertEqual(self.tamberlyx("restore", "1", oldest)[0], 0)
         self.assertEqual(self.player(), original)
 
     def test_a_rejected_command_writes_nothing(self):

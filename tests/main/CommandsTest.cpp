@@ -269,6 +269,53 @@ TEST_F(CommandsTest, RestoreTakesOnlyAWholeCharacterFromPlayerOld) {
   }
 }
 
+// The guide sends a player to restore when PLAYER.DAT is gone: only a whole
+// file comes back, and a file cut short is named with both sizes.
+TEST_F(CommandsTest, RestoreTakesOnlyFilesThatReadWholeAtTheirSize) {
+  const std::string whole = PlayerImage(311, 90, 90, kSampleValues);
+  struct Case {
+    const char* label;
+    bool player_file;       // PLAYER.DAT there, of 311 bytes
+    bool kept;              // a kept copy of 311 bytes
+    std::size_t old_size;   // of PLAYER.OLD
+    std::string when;       // the kept copy asked for, "" for PLAYER.OLD
+    std::size_t kept_size;  // of the kept copy as it is now
+    std::string refusal;    // "" when it is restored
+  };
+  const std::string nothing = ".  Nothing was restored.\n";
+  const std::vector<Case> cases = {
+      {"PLAYER.DAT gone, PLAYER.OLD whole", false, true, 311, "", 311, ""},
+      {"PLAYER.DAT gone, PLAYER.OLD cut to 120 bytes", false, true, 120, "", 311,
+       "PLAYER.OLD is 120 bytes and the newest kept copy 311: it is not a whole copy of this character file" +
+           nothing},
+      {"PLAYER.DAT gone and nothing kept", false, false, 311, "", 0,
+       "PLAYER.OLD is 311 bytes, and with PLAYER.DAT gone no kept copy tells the size of a whole one" + nothing},
+      {"PLAYER.OLD cut to 120 bytes beside PLAYER.DAT", true, true, 120, "", 311,
+       "PLAYER.OLD is 120 bytes and PLAYER.DAT 311: it is not a whole copy of this character file" + nothing},
+      {"a kept copy cut to 120 bytes, PLAYER.DAT gone", false, true, 311, Stamp(24), 120,
+       "the kept copy is 120 bytes and it was kept at 311: it is not a whole copy of this character file" +
+           nothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const KeptCopy& copy : KeptCopies(disk_, 1)) disk_.Remove(copy.path);
+    disk_.Remove("SAVE1/PLAYER.DAT");
+    disk_.Remove("SAVE1/PLAYER.OLD");
+    if (c.kept) Keep(1, whole, 24);
+    for (const KeptCopy& copy : KeptCopies(disk_, 1)) disk_.Find(copy.path, false)->bytes = whole.substr(0, c.kept_size);
+    if (c.player_file) disk_.AddFile("SAVE1/PLAYER.DAT", kBorvald);
+    disk_.AddFile("SAVE1/PLAYER.OLD", whole.substr(0, c.old_size));
+    const Result result = Run(RestoreRequest{1, c.when});
+    if (c.refusal.empty()) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(File(1, "PLAYER.DAT"), whole);
+    } else {
+      EXPECT_EQ(result, (Result{1, "", "tamberlyx: position 1: " + c.refusal}));
+      EXPECT_EQ(File(1, "PLAYER.DAT"), c.player_file ? kBorvald : "(none)");
+    }
+  }
+}
+
 TEST_F(CommandsTest, RestoreTakesTheOneKeptCopyATimeNames) {
   testing::Attributes values = kSampleValues;
   std::vector<std::string> kept;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -77,6 +78,7 @@ TEST(HistoryStampTest, UtcInBasicFormToTheMillisecond) {
 // A disk whose user has a home but no state folder in it yet.
 void MakeHome(testing::MemoryStorage& disk) {
   disk.state.folder = "home/.local/state/tamberlyx";
+  disk.state.home = "home";
   disk.AddFolder("home");
 }
 
@@ -193,6 +195,68 @@ TEST_F(SaveHistoryTest, TheScreensSaveKeepsTheFormerFileAndSaysNothingWhenItCann
     if (writable) {
       EXPECT_EQ(disk.Find(copies[0].path, false)->bytes, former);
     }
+  }
+}
+
+TEST_F(SaveHistoryTest, CopiesStampedAheadOfTheClockNeitherPushOutNewOnesNorVanish) {
+  // A clock once set to 2099: a hundred copies of earlier releases' names, and one of today's form.
+  disk_.AddFolder(disk_.state.folder.substr(0, disk_.state.folder.rfind('/')));
+  disk_.AddFolder(disk_.state.folder);
+  ASSERT_EQ(KeepReplacedFile(disk_, 2, "first", kChristmasEve), 0);
+  for (int i = 0; i < 99; ++i) {
+    char name[40];
+    std::snprintf(name, sizeof name, "/20990101T00%02d%02d.000Z.dat", i / 60, i % 60);
+    disk_.AddFile(folder_ + name, "ahead " + std::to_string(i));
+  }
+  ASSERT_EQ(KeepReplacedFile(disk_, 2, "now", kChristmasEve + 1s), 0);
+  const std::vector<KeptCopy> copies = KeptCopies(disk_, 2);
+  ASSERT_EQ(copies.size(), 100u);
+  // In the order they were kept: the copy just kept first, then the one before it.
+  EXPECT_EQ(disk_.Find(copies[0].path, false)->bytes, "now");
+  EXPECT_EQ(disk_.Find(copies[1].path, false)->bytes, "first");
+  // The hundred-and-first is the oldest copy in that order: one of the earlier release's.
+  int ahead = 0;
+  for (const KeptCopy& copy : copies) ahead += copy.when.starts_with("2099") ? 1 : 0;
+  EXPECT_EQ(ahead, 98);
+}
+
+TEST_F(SaveHistoryTest, WhatADeadKeepLeftGoesAndTheSameFileIsNotKeptTwice) {
+  ASSERT_EQ(KeepReplacedFile(disk_, 2, "former", kChristmasEve), 0);
+  disk_.AddFile(folder_ + "/tlx0a1b2.tmp", "");
+  ASSERT_EQ(KeepReplacedFile(disk_, 2, "former", kChristmasEve + 1s), 0);
+  EXPECT_EQ(disk_.Find(folder_ + "/tlx0a1b2.tmp", false), nullptr);
+  EXPECT_EQ(KeptCopies(disk_, 2).size(), 1u);
+  ASSERT_EQ(KeepReplacedFile(disk_, 2, "later", kChristmasEve + 2s), 0);
+  EXPECT_EQ(KeptCopies(disk_, 2).size(), 2u);
+}
+
+TEST_F(SaveHistoryTest, AKeptCopyReadsOnlyAtTheSizeItWasKeptAt) {
+  ASSERT_EQ(KeepReplacedFile(disk_, 2, "former", kChristmasEve), 0);
+  const KeptCopy copy = KeptCopies(disk_, 2).front();
+  EXPECT_EQ(ReadKeptCopy(disk_, copy).outcome, ReadOutcome::kRead);
+  disk_.Find(copy.path, false)->bytes = "form";
+  EXPECT_EQ(ReadKeptCopy(disk_, copy).outcome, ReadOutcome::kFailed);
+  disk_.Find(copy.path, false)->bytes = "former and more";
+  EXPECT_EQ(ReadKeptCopy(disk_, copy).outcome, ReadOutcome::kTooLong);
+}
+
+// Run as root in a user's home, a link among the folders below the home could
+// lead the history into a folder of anyone's: none is followed, none made through.
+TEST_F(SaveHistoryTest, NoFolderBelowTheHomeIsALink) {
+  for (const char* linked : {"home/.local", "home/.local/state", "home/.local/state/tamberlyx"}) {
+    SCOPED_TRACE(linked);
+    testing::MemoryStorage disk;
+    MakeHome(disk);
+    disk.AddFolder("elsewhere");
+    const std::string path = linked;
+    for (std::size_t at = path.find('/', 5); at != std::string::npos; at = path.find('/', at + 1)) {
+      disk.AddFolder(path.substr(0, at));
+    }
+    disk.AddLink(path, "elsewhere");
+    EXPECT_EQ(KeepReplacedFile(disk, 2, "former", kChristmasEve), -ELOOP);
+    EXPECT_TRUE(disk.Find("elsewhere", false)->entries.empty());
+    EXPECT_EQ(HistoryFolder(disk).empty(), false);
+    EXPECT_TRUE(KeptCopies(disk, 2).empty());
   }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -8,7 +9,9 @@
 
 #include "storage/FileSystem.h"
 #include "storage/SaveLock.h"
+#include "storage/SaveHistory.h"
 #include "storage/SaveProcedure.h"
+#include "storage/SaveService.h"
 #include "storage/ShortLivedFiles.h"
 #include "support/TestMachine.h"
 #include "support/SaveDisks.h"
@@ -38,6 +41,10 @@ class SaveRules : public ::testing::Test {
     disk_->refuse_modes = disk.modes ? 0 : ENOSYS;
     disk_->refuse_locks = !disk.locks;
     disk_->AddFolder("SAVE2");
+    // The user's home, where every save keeps the file it replaces.
+    disk_->AddFolder("home");
+    disk_->state.home = "home";
+    disk_->state.folder = "home/.local/state/tamberlyx";
     if (start.player_file) disk_->AddFile("SAVE2/PLAYER.DAT", former_);
     if (start.backup) disk_->AddFile("SAVE2/PLAYER.OLD", older_);
     disk_->SyncEverything();
@@ -48,7 +55,7 @@ class SaveRules : public ::testing::Test {
   std::optional<SaveResult> Save(int kill_at = 0) {
     disk_->kill_at = kill_at;
     try {
-      const SaveResult result = ReplacePlayerFile(*disk_, disk_->machine, "save2", start_.player_file ? former_ : "", image_);
+      const SaveResult result = SavePosition(*disk_, "", 2, start_.player_file ? former_ : "", image_).save;
       disk_->kill_at = 0;
       return result;
     } catch (const testing::Killed&) {
@@ -78,6 +85,26 @@ class SaveRules : public ::testing::Test {
   }
   bool BackupWhole(const std::optional<std::string>& old) const {
     return !old || *old == older_ || (start_.player_file && *old == former_);
+  }
+
+  // The contents of every file the history of position 2 keeps, as of the
+  // last sync of each (a power cut leaves no more).
+  std::vector<std::string> KeptInHistory() const {
+    std::vector<std::string> kept;
+    const Storage& storage = *disk_;
+    for (const KeptCopy& copy : KeptCopies(storage, 2)) {
+      if (const MemoryStorage::NodePtr node = disk_->Find(copy.path, false)) kept.push_back(node->synced);
+    }
+    return kept;
+  }
+
+  // True when the file of before the save, `former_`, is PLAYER.DAT,
+  // PLAYER.OLD or a kept copy of the history: a character never lost.
+  bool FormerFileSomewhere() const {
+    if (!start_.player_file) return true;
+    if (Bytes("PLAYER.DAT") == former_ || Bytes("PLAYER.OLD") == former_) return true;
+    const std::vector<std::string> kept = KeptInHistory();
+    return std::find(kept.begin(), kept.end(), former_) != kept.end();
   }
 
   std::string Names() const {
@@ -197,7 +224,9 @@ TEST_F(SaveRules, AKillOrPowerCutAtAnyCallLeavesWholeFilesAndTheNextSaveCleansUp
           const std::optional<std::string> dat = Bytes("PLAYER.DAT");
           EXPECT_TRUE(PlayerFileWhole(dat));
           EXPECT_TRUE(BackupWhole(Bytes("PLAYER.OLD")));
+          EXPECT_TRUE(FormerFileSomewhere());
           // The next save starts from what the killed one left.
+          const std::string before = former_;
           start_.player_file = dat.has_value();
           if (dat) former_ = *dat;
           const std::optional<SaveResult> next = Save();
@@ -205,6 +234,11 @@ TEST_F(SaveRules, AKillOrPowerCutAtAnyCallLeavesWholeFilesAndTheNextSaveCleansUp
           EXPECT_EQ(next->outcome, SaveOutcome::kSaved);
           EXPECT_EQ(Bytes("PLAYER.DAT"), image_);
           EXPECT_EQ(Names(), dat || start.backup ? "PLAYER.DAT PLAYER.OLD" : "PLAYER.DAT");
+          // The character of before the killed save outlives the next one too.
+          former_ = before;
+          start_.player_file = start.player_file;
+          EXPECT_TRUE(FormerFileSomewhere());
+          for (const std::string& copy : KeptInHistory()) EXPECT_NE(copy, "");
           former_ = testing::SaveImages().former;
         }
       }
@@ -225,6 +259,11 @@ TEST_F(SaveRules, AFailureAtAnyCallLeavesTheFormerFileAndNoFileOfTheSave) {
         const SaveResult result = *Save();
         disk_->fail_at = 0;
         EXPECT_EQ(disk_->OpenCount(), 0u);
+        // Whatever failed, the character of before is still to be had.
+        EXPECT_TRUE(FormerFileSomewhere());
+        if (result.new_in_place) {
+          EXPECT_EQ(Bytes("PLAYER.DAT"), image_);
+        }
         if (result.outcome == SaveOutcome::kSaved || result.step == SaveStep::kSyncFolder) {
           // A failure the save could do without: the save is whole and in place.
           EXPECT_EQ(Bytes("PLAYER.DAT"), image_);
@@ -249,6 +288,93 @@ TEST_F(SaveRules, AFailureAtAnyCallLeavesTheFormerFileAndNoFileOfTheSave) {
           if (result.outcome != SaveOutcome::kSaved) {
             EXPECT_NE(name, kLockFileName);
           }
+        }
+      }
+    }
+  }
+}
+
+// The game takes PLAYER.DAT away (the player deletes the save, or the game
+// writes it anew by deleting and making it) at any instant of a save: a
+// change, never a failure, and nothing of the save stays behind.
+TEST_F(SaveRules, PlayerFileTakenAwayAtAnyInstantIsAChange) {
+  for (const DiskKind& disk : kDiskKinds) {
+    const SaveStart& start = kSaveStarts[0];
+    ASSERT_TRUE(start.player_file && start.backup);
+    LayOut(disk, start);
+    ASSERT_TRUE(Save());
+    const int calls = disk_->calls;
+    for (int at = 1; at <= calls; ++at) {
+      SCOPED_TRACE(std::string(disk.label) + ": PLAYER.DAT taken away before call " + std::to_string(at));
+      LayOut(disk, start);
+      disk_->before_call = [&](int call) {
+        if (call == at) disk_->Root()->entries["SAVE2"]->entries.erase("PLAYER.DAT");
+      };
+      const SaveResult result = *Save();
+      disk_->before_call = nullptr;
+      EXPECT_NE(result.outcome, SaveOutcome::kFailed) << static_cast<int>(result.step) << " " << result.error;
+      if (result.outcome == SaveOutcome::kChangedOnDisk) {
+        EXPECT_EQ(Bytes("PLAYER.DAT"), std::nullopt);
+        EXPECT_EQ(Bytes("PLAYER.OLD"), older_);
+      }
+      for (const auto& [name, node] : disk_->Find("SAVE2", true)->entries) EXPECT_FALSE(IsShortLivedName(name));
+    }
+  }
+}
+
+// A program with a file of the save folder open (the game, in DOSBox) would
+// write its own character over the save: nothing is saved, nothing kept.
+TEST_F(SaveRules, AProgramWithTheSaveFolderOpenStopsTheSaveBeforeAnythingChanges) {
+  for (const bool holds_files : {true, false}) {
+    SCOPED_TRACE(holds_files ? "holds a file of the save folder" : "DOSBox standing in the game folder");
+    LayOut(kDiskKinds[0], kSaveStarts[0]);
+    disk_->machine.users["/SAVE2"] = {{4242, "dosbox", holds_files}};
+    const long changes = disk_->changes;
+    const SaveResult result = *Save();
+    if (!holds_files) {
+      EXPECT_EQ(result.outcome, SaveOutcome::kSaved);
+      continue;
+    }
+    EXPECT_EQ(result.outcome, SaveOutcome::kInUse);
+    ASSERT_EQ(result.users.size(), 1u);
+    EXPECT_EQ(result.users[0].process, 4242);
+    EXPECT_EQ(disk_->changes, changes);
+    EXPECT_EQ(Names(), "PLAYER.DAT PLAYER.OLD");
+    EXPECT_TRUE(KeptInHistory().empty());
+  }
+}
+
+// A disk that hands a replaced file's clusters out again reads it back as
+// zeros, and short (FUSE FAT), at any instant: the program never writes
+// those bytes as PLAYER.DAT; they are the disk's, not a save of the game's.
+TEST_F(SaveRules, BytesThatDoNotReadBackWholeAreNeverWritten) {
+  const std::string zeros(201, '\0');
+  for (const DiskKind& disk : kDiskKinds) {
+    const SaveStart& start = kSaveStarts[0];
+    LayOut(disk, start);
+    ASSERT_TRUE(Save());
+    const int calls = disk_->calls;
+    for (int at = 1; at <= calls; ++at) {
+      SCOPED_TRACE(std::string(disk.label) + ": the former file reads as zeros from call " + std::to_string(at));
+      LayOut(disk, start);
+      const MemoryStorage::NodePtr former = disk_->Find("SAVE2/PLAYER.DAT", false);
+      disk_->before_call = [&](int call) {
+        if (call == at) former->bytes = zeros;
+      };
+      const SaveResult result = *Save();
+      disk_->before_call = nullptr;
+      const MemoryStorage::NodePtr dat = disk_->Find("SAVE2/PLAYER.DAT", false);
+      ASSERT_NE(dat, nullptr);
+      // Zeros stand as PLAYER.DAT only in the file they came to, never in one the program wrote.
+      if (dat != former) {
+        EXPECT_TRUE(dat->bytes == image_ || dat->bytes == former_);
+      }
+      if (result.outcome == SaveOutcome::kSaved) {
+        EXPECT_EQ(dat->bytes, image_);
+      }
+      for (const auto& [name, node] : disk_->Find("SAVE2", true)->entries) {
+        if (node != former) {
+          EXPECT_NE(node->bytes, zeros) << name;
         }
       }
     }

@@ -172,7 +172,9 @@ class MemoryFileSystem : public FileSystem {
     if (open == handles_.end() || open->second.writing) return -EBADF;
     Handle& h = open->second;
     const std::string& bytes = h.node->bytes;
-    const std::size_t count = h.position >= bytes.size() ? 0 : std::min(size, bytes.size() - h.position);
+    // A file cut short under an open handle reads as ended, as a real one does.
+    if (h.position >= bytes.size()) return 0;
+    const std::size_t count = std::min(size, bytes.size() - h.position);
     bytes.copy(static_cast<char*>(buffer), count, h.position);
     h.position += count;
     return static_cast<long>(count);

@@ -36,12 +36,42 @@ struct NoticeRow {
 inline std::vector<NoticeRow> NoticeRows() {
   SaveResult changed;
   changed.outcome = SaveOutcome::kChangedOnDisk;
+  SaveResult in_use;
+  in_use.outcome = SaveOutcome::kInUse;
+  in_use.users = {{4242, "dosbox", true}};
+  SaveResult held = Failure(SaveStep::kLock, EAGAIN);
+  held.lock_file = LockFileFound{EntryKind::kFile, LockHolder{"7", {"deck", "b", 4242, 99}, 1798998002}, 0};
+  SaveResult unnamed = Failure(SaveStep::kLock, EAGAIN);
+  unnamed.lock_file = LockFileFound{EntryKind::kFile, std::nullopt, 1798998002};
+  SaveResult not_a_file = Failure(SaveStep::kLock, ENOTSUP);
+  not_a_file.lock_file = LockFileFound{EntryKind::kFolder, std::nullopt, 0};
+  SaveResult apart = Failure(SaveStep::kReplace, EIO, true);
+  apart.kept_apart = "PLAYER.001";
   // clang-format off
   return {
       {"saved", SaveResult{}, {}},
       {"changed on disk", changed,
        {"PLAYER.DAT has changed since it was loaded.  Nothing was saved.",
         "Quit the game (and DOSBox), then open the position again."}},
+      {"the game holds the save", in_use,
+       {"Another program has this save open.  Nothing was saved.",
+        "Cause: dosbox (process 4242) has files of this save open.",
+        "Quit the game (and DOSBox), then edit the position again and save."}},
+      {"a lock file names a running save", held,
+       {kFailure, kAsItWas, "Cause: TAMBERLX.LCK says another save holds this position:",
+        "process 4242 of deck, since 2027-01-03 17:40:02 UTC.",
+        "If no save is running, remove TAMBERLX.LCK from the save folder, then save again."}},
+      {"a lock file names no save", unnamed,
+       {kFailure, kAsItWas, "Cause: TAMBERLX.LCK in the save folder names no save (its time: 2027-01-03 17:40:02 UTC).",
+        "A save takes it over once it is 10 seconds old: save again then."}},
+      {"a folder named as the lock file", not_a_file,
+       {kFailure, kAsItWas, "Cause: TAMBERLX.LCK in the save folder is a folder or a link, not a lock file.",
+        "A save never removes nor follows it: remove it yourself, then save again."}},
+      {"what the game wrote did not read back whole", Failure(SaveStep::kReadBack, EIO),
+       {kFailure, kAsItWas, "Cause: reading back what the game wrote meanwhile: " + IoErrorWords() + "."}},
+      {"the former file kept apart", apart,
+       {kFailure, "PLAYER.DAT is the new file; PLAYER.OLD is the older backup still.",
+        "Cause: replacing PLAYER.DAT: " + IoErrorWords() + ".", "The file PLAYER.DAT held before is kept as PLAYER.001."}},
       {"another save running", Failure(SaveStep::kLock, EAGAIN),
        {kFailure, kAsItWas, "Cause: another save of this position did not end."}},
       {"folder not writable", Failure(SaveStep::kWriteNew, EACCES),

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/windows/WindowsMachine.h"
 #include "platform/windows/WindowsStart.h"
 #include "storage/NameLookup.h"
 #include "storage/SaveProcedure.h"
@@ -59,17 +60,18 @@ class WindowsSaveTest : public ::testing::Test {
     image_[31] = static_cast<char>(image_[31] ^ 0x55);
   }
 
-  SaveOutcome Save(const ByteString& folder) { return ReplacePlayerFile(files_, folder, former_, image_).outcome; }
+  SaveOutcome Save(const ByteString& folder) { return ReplacePlayerFile(files_, machine_, folder, former_, image_).outcome; }
 
   TempFolder folder_;
   WindowsFileSystem files_;
+  WindowsMachine machine_;
   std::string former_, older_, image_;
 };
 
 TEST_F(WindowsSaveTest, FirstSaveOfAPositionInUpperCaseNames) {
   fs::create_directory("SAVE1");
   WriteBytes("SAVE1/DESC", "Mira at the gate");
-  EXPECT_EQ(ReplacePlayerFile(files_, "save1", "", image_).outcome, SaveOutcome::kSaved);
+  EXPECT_EQ(ReplacePlayerFile(files_, machine_, "save1", "", image_).outcome, SaveOutcome::kSaved);
   EXPECT_EQ(ReadBytes("SAVE1/PLAYER.DAT"), image_);
   EXPECT_EQ(Listing("SAVE1"), "DESC PLAYER.DAT");
 }
@@ -124,15 +126,12 @@ TEST_F(WindowsSaveTest, APlayerFileTheGameHoldsOpenIsNotReplaced) {
   const HANDLE held =
       CreateFileW(L"SAVE2\\PLAYER.DAT", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(Save("save2"), SaveOutcome::kFailed);
+  // The save sees it held before it changes anything.
+  EXPECT_EQ(Save("save2"), SaveOutcome::kInUse);
   CloseHandle(held);
   EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), former_);
-  // Nothing was saved: there is no PLAYER.OLD. The backup's second name of
-  // PLAYER.DAT cannot go while the game holds the file; the next save removes it.
-  EXPECT_EQ(ReadBytes("SAVE2/PLAYER.OLD"), std::nullopt);
-  for (const auto& entry : std::filesystem::directory_iterator("SAVE2")) {
-    EXPECT_EQ(ReadBytes(entry.path().string()), former_) << entry.path().filename().string();
-  }
+  EXPECT_EQ(Listing("SAVE2"), "PLAYER.DAT");
+  EXPECT_EQ(Save("save2"), SaveOutcome::kSaved);
 }
 
 TEST_F(WindowsSaveTest, TheLockIsAFileNoOtherHandleMayOpenAndGoesWithItsHandle) {
