@@ -198,10 +198,11 @@ class HeldOpen:
                 holder, let_go = self.hold_open(os.path.join(self.game, path), mode)
                 try:
                     status, out, err = self.tamberlyx("set", "1", "A=30")
-                    self.assertEqual((status, self.names(), self.leftovers()), (1, before, []), err)
-                    self.assertEqual(self.file("PLAYER.DAT"), self.original)
+                    self.assertEqual(status, 1, "the save was not refused: %r" % err)
                     self.assertIn("has files of this save open", err)
                     self.assertIn("python3 (process %d)" % holder.pid, err)
+                    self.assertEqual(self.file("PLAYER.DAT"), self.original)
+                    self.assertEqual((self.names(), self.leftovers()), (before, []))
                 finally:
                     let_go()
                 # Once the game lets go, the same save goes through.
