@@ -249,7 +249,13 @@ class KilledSaves:
                 self.assertIn(status, (-9, 128 + 9), "the save was not killed: %s" % err)
                 self.assertNotEqual(self.places_of(self.original), [], "the character from before is lost")
                 self.assertIn(self.file("PLAYER.DAT"), (self.original, with_strength(self.original, 30)))
-                # The next save goes through and clears what the killed one left.
+                # The next save goes through and clears what the killed one left: in
+                # the game's history folder, where saves of two positions may name the
+                # game at once, once a minute old.
+                for leftover in self.leftovers():
+                    if leftover.startswith(self.state):
+                        stamp = os.stat(leftover).st_mtime - 61
+                        os.utime(leftover, (stamp, stamp))
                 status, out, err = self.tamberlyx("set", "1", "A=31")
                 self.assertEqual(status, 0, err)
                 self.assertEqual(strength(self.file("PLAYER.DAT")), 31)

@@ -13,6 +13,9 @@ from harness import ATTRIBUTE_OFFSET, MENU_PROMPT, PORTABLE, EditorTestCase, TIM
 FAILURE = "An error occurred during the save.  Files may have been corrupted."
 AS_IT_WAS = "PLAYER.DAT is as it was; nothing was saved."
 SHORT_LIVED = re.compile(r"^TLX[0-9A-Z]{5}\.TMP$")
+# The program alone in a namespace of processes: its look for the running
+# game reads only its own /proc, and strace follows a few calls, not thousands.
+ALONE = "unshare --pid --fork --mount-proc"
 
 
 def with_strength(image, value):
@@ -83,7 +86,7 @@ class SaveFaultTest(EditorTestCase):
 
     def record_save_calls(self):
         """Every traced system call of one save, in order."""
-        pane = self.start_at_menu()
+        pane = self.start_at_menu(runner=ALONE)
         reach_save_question(pane)
         trace_file = os.path.join(self.game, "..", os.path.basename(self.game) + ".trace")
         tracer = self.strace(pane, trace_file)
@@ -125,12 +128,14 @@ class SaveFaultTest(EditorTestCase):
                 # A fresh history too, so that each save makes the same calls.
                 shutil.rmtree(self.state)
                 os.mkdir(self.state)
-                pane = self.start_at_menu()
+                pane = self.start_at_menu(runner=ALONE)
                 reach_save_question(pane)
                 tracer = self.strace(pane, os.devnull, "-e",
                                      "inject=%s:signal=SIGKILL:when=%d" % (call, number))
                 pane.keys("y")
-                self.assertEqual(pane.exit_status(), 137)
+                # Left alone the program would go back to the menu and wait there: it
+                # ends only killed (137; unshare, its runner, answers 1 for that).
+                self.assertIn(pane.exit_status(), (137, 1))
                 tracer.wait(TIME_LIMIT)
                 left = self.player_files()
                 self.assertIn(left.get("PLAYER.DAT"), (former, image))

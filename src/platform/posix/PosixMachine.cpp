@@ -88,9 +88,15 @@ std::string Resolved(const std::string& folder) {
   return resolved;
 }
 
-// True when the absolute `path` is `folder` or lies below it.
+// True when the absolute `path` is `folder` or lies below it, in any letter
+// case: on the disks that ignore case (FAT, exFAT), the game may have opened
+// SAVE1/PLAYER.DAT as save1/player.dat, and /proc gives its spelling.
 bool Within(const std::string& path, const std::string& folder) {
-  if (path.compare(0, folder.size(), folder) != 0) return false;
+  if (path.size() < folder.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < folder.size(); ++i) {
+    if (lower(path[i]) != lower(folder[i])) return false;
+  }
   return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
 }
 
