@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
+#include "attributes/AttributeCodec.h"
 #include "console/ByteString.h"
 #include "console/LocaleGlyphs.h"
 #include "main/CommandArguments.h"
-#include "attributes/AttributeCodec.h"
 #include "storage/FileSystem.h"
 
 namespace tamberlyx {

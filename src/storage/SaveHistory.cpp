@@ -228,10 +228,10 @@ std::string ProgramStateFolder(const Storage& storage, bool make, int& error) {
   // following a link, and made where missing: none of them may lead elsewhere.
   std::string home = storage.state.Home();
   while (home.size() > 1 && IsSeparator(home.back())) home.pop_back();
-  std::size_t at = home.empty() || !state.starts_with(home) || state.size() <= home.size() ||
-                           !IsSeparator(state[home.size()])
-                       ? state.size()
-                       : home.size() + 1;
+  std::size_t at =
+      home.empty() || !state.starts_with(home) || state.size() <= home.size() || !IsSeparator(state[home.size()])
+          ? state.size()
+          : home.size() + 1;
   error = 0;
   for (; error == 0; ++at) {
     at = state.find_first_of("/\\", at);

@@ -155,11 +155,13 @@ std::optional<ProcessUsing> UseOf(long process, const std::string& folder, const
   const int handles = open(ProcPath(process, "fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handles < 0) return std::nullopt;
   int seen = 0;
-  const bool holds = AnyEntry(handles, [&](const char* name) {
-    // A process holding this many files is no DOS game, and the look stays bounded.
-    if (++seen > kMostHandles) return true;
-    return Within(LinkTarget(handles, name), folder);
-  }) && seen <= kMostHandles;
+  const bool holds = AnyEntry(handles,
+                              [&](const char* name) {
+                                // A process holding this many files is no DOS game, and the look stays bounded.
+                                if (++seen > kMostHandles) return true;
+                                return Within(LinkTarget(handles, name), folder);
+                              }) &&
+                     seen <= kMostHandles;
   // A shell standing in the folder holds nothing of the game: only DOSBox counts so.
   if (!holds && !Within(LinkTarget(ProcPath(process, "cwd")), folder)) return std::nullopt;
   const std::string command = FirstLine(ReadSmallFile(ProcPath(process, "comm")));
