@@ -20,7 +20,7 @@ int RunScreens(Console& console, const Storage& storage, const GameSearch& found
   if (found.found.empty()) return RunEditor(console, storage, saved);
   std::size_t index = 0;
   if (found.found.size() > 1) {
-    const std::optional<std::size_t> chosen = ChooseGameFolder(console, found);
+    const std::optional<std::size_t> chosen = ChooseGameFolder(console, files, found);
     if (!chosen) return 0;
     index = *chosen;
     console.ClearScreen();

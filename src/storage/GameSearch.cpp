@@ -264,6 +264,7 @@ GameSearch SearchForGame(const Storage& storage, std::vector<SearchPlace> places
   }
   search.found = searcher->TakeFound();
   search.last_used_found = !last.empty() && !search.found.empty() && search.found.front() == last;
+  if (search.last_used_found) search.last_used = last;
   return search;
 }
 

@@ -38,6 +38,7 @@ inline constexpr int kPlaceSeconds = 1;  // a place that takes longer to answer 
 struct GameSearch {
   std::vector<std::string> found;   // the game folders, in the order found, each once, at most 9
   bool last_used_found = false;     // found[0] is the last game folder used
+  std::string last_used;            // the last game folder used, when the search found it; else ""
   std::vector<std::string> looked;  // one line for each place looked in, as the refusal lists them
 };
 

@@ -192,6 +192,31 @@ class EditorTestCase(unittest.TestCase):
             f.write(data)
 
 
+def newest_save_time(folder):
+    """The local time of the newest player.dat in the save folders of
+    `folder`, as the choice screen shows it, or None."""
+    times = []
+    for save in os.listdir(folder):
+        if save.lower() not in ("save1", "save2", "save3", "save4"):
+            continue
+        for name in os.listdir(os.path.join(folder, save)):
+            if name.lower() == "player.dat":
+                times.append(os.stat(os.path.join(folder, save, name)).st_mtime)
+    return time.strftime("%Y-%m-%d %H:%M", time.localtime(int(max(times)))) if times else None
+
+
+def choice_row_shows(row, number, folder, last_used=False, host_folder=None):
+    """True when `row` of the choice screen is number `number` for `folder`:
+    its name (its end, when shortened), "(last used)" after the last one
+    used, and the time of its newest save (read in `host_folder`, the folder
+    as this system names it, where given)."""
+    start = " %d - " % number
+    name_shown = folder in row or (row[len(start):].startswith("...") and folder[-12:] in row)
+    when = newest_save_time(host_folder) if host_folder else None
+    return (row.startswith(start) and name_shown and ("(last used)" in row) == last_used
+            and (when is None or when in row))
+
+
 MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
 ATTRIBUTE_PROMPT = "Please choose an attribute [A..W] or [ESC] to quit:"
 SAVE_QUESTION = "Do you wish to save your new attribute settings [Y/N]?"

@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from harness import BINARY, MENU_PROMPT, SAMPLE, TIME_LIMIT, EditorTestCase
+from harness import BINARY, MENU_PROMPT, SAMPLE, TIME_LIMIT, EditorTestCase, choice_row_shows
 
 NOBODY = "setpriv --reuid=65534 --regid=65534 --clear-groups"
 ABOUT_PROMPT = "Press a Key to Continue..."
@@ -39,11 +39,6 @@ SYSTEM = ("/etc/ld.so", "/lib", "/usr/lib", "/usr/share/terminfo", "/etc/terminf
 # System calls that change a name or a file's contents.
 CHANGING = re.compile(r"^(mkdir|mkdirat|unlink|unlinkat|rename|renameat|renameat2|link|linkat|symlink|symlinkat|"
                       r"chmod|fchmodat|chown|fchownat|lchown|truncate|utimensat|rmdir)$")
-
-
-def shown(folder):
-    """`folder` as the choice screen shows it in its 75 columns."""
-    return folder if len(folder) <= 75 else "..." + folder[-72:]
 
 
 class GameSearchTest(EditorTestCase):
@@ -184,8 +179,10 @@ class GameSearchTest(EditorTestCase):
                     self.assertEqual(self.remembered(), found[0] + "\n")
                 else:
                     pane.wait_row(6 + len(found) + 1, "Choose the game to edit [1..%d] or [Q] to quit:" % len(found))
-                    self.assertEqual([pane.row(6 + i) for i in range(len(found))],
-                                     [" %d - %s" % (i + 1, shown(f)) for i, f in enumerate(found)])
+                    # In the order of their paths.
+                    for i, folder in enumerate(sorted(found)):
+                        self.assertTrue(choice_row_shows(pane.row(6 + i), i + 1, folder, host_folder=folder),
+                                        pane.row(6 + i))
                     pane.keys("Escape")
                     self.assertEqual(pane.exit_status(), 0)
                     self.assertIsNone(self.remembered())
@@ -199,13 +196,17 @@ class GameSearchTest(EditorTestCase):
             f.write(b"In the wine prefix")
         pane = self.start_search()
         pane.wait_row(9, "Choose the game to edit [1..2] or [Q] to quit:")
-        self.assertEqual([pane.row(n) for n in range(1, 11)], [
+        self.assertEqual([pane.row(n) for n in (1, 2, 3, 4, 5, 8, 9, 10)], [
             "Tamberlyx", "by the Tamberlyx developers", "",
             "I have found UnderWorld in more than one folder on this computer:", "",
-            " 1 - " + first, " 2 - " + second, "", "Choose the game to edit [1..2] or [Q] to quit:", ""])
+            "", "Choose the game to edit [1..2] or [Q] to quit:", ""])
+        # In the order of their paths: ~/.wine before ~/GOG Games; each with its newest save and description.
+        self.assertTrue(choice_row_shows(pane.row(6), 1, second, host_folder=second), pane.row(6))
+        self.assertTrue(pane.row(6).endswith("  In the wine prefix"), pane.row(6))
+        self.assertTrue(choice_row_shows(pane.row(7), 2, first, host_folder=first), pane.row(7))
         self.assertEqual(pane.cursor(), (9, 48, False))
-        # Keys that choose nothing do nothing; 2 chooses.
-        pane.keys("0", "3", "x", "Enter", "Up", "2")
+        # Keys that choose nothing do nothing; 1 chooses.
+        pane.keys("0", "3", "x", "Enter", "Up", "1")
         pane.wait_row(24, ABOUT_PROMPT)
         self.assertEqual(pane.row(1), "Tamberlyx")
         self.assertEqual(pane.show("#{pane_title}"), second)
@@ -216,13 +217,19 @@ class GameSearchTest(EditorTestCase):
         self.assertEqual(pane.exit_status(), 0)
         self.assertEqual(self.remembered(), second + "\n")
         pane.close()
-        # The next start offers the one chosen first, and says so.
-        pane = self.start_search()
-        pane.wait_row(10, "Choose the game to edit [1..2] or [Q] to quit:")
-        self.assertEqual([pane.row(n) for n in range(6, 11)], [
-            " 1 - " + second, " 2 - " + first, "", "Number 1 is the folder you chose the last time.",
-            "Choose the game to edit [1..2] or [Q] to quit:"])
-        pane.keys("q")
+        # The next start keeps the numbers, and marks the one used last where it stands.
+        for last_chosen, number in ((second, "2"), (first, "q")):
+            pane = self.start_search()
+            pane.wait_row(9, "Choose the game to edit [1..2] or [Q] to quit:")
+            self.assertTrue(choice_row_shows(pane.row(6), 1, second, last_used=last_chosen == second), pane.row(6))
+            self.assertTrue(choice_row_shows(pane.row(7), 2, first, last_used=last_chosen == first), pane.row(7))
+            pane.keys(number)
+            if number != "q":
+                pane.wait_row(24, ABOUT_PROMPT)
+                pane.keys("C-c")
+                pane.exit_status()
+                self.assertEqual(self.remembered(), first + "\n")
+                pane.close()
         self.assertEqual(pane.exit_status(), 0)
         # What the screen showed stays readable once the program has ended.
         self.assertIn("Choose the game to edit [1..2] or [Q] to quit: Q", pane.text())

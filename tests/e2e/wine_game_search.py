@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import MENU_PROMPT, SAMPLE, TIME_LIMIT
+from harness import MENU_PROMPT, SAMPLE, TIME_LIMIT, choice_row_shows
 from wine_harness import WineTestCase, run_wine, windows_path
 
 GOG_RECORDS = "HKLM\\SOFTWARE\\WOW6432Node\\GOG.com\\Games"
@@ -135,8 +135,9 @@ class WineGameSearchTest(WineTestCase):
                 else:
                     prompt = "Choose the game to edit [1..%d] or [Q] to quit:" % len(found)
                     pane.wait_row(7 + len(found), prompt)
-                    self.assertEqual([pane.row(6 + i) for i in range(len(found))],
-                                     [" %d - %s" % (i + 1, f) for i, f in enumerate(found)])
+                    # In the order of their paths; the last sorts last.
+                    for i, folder in enumerate(sorted(found)):
+                        self.assertTrue(choice_row_shows(pane.row(6 + i), i + 1, folder), pane.row(6 + i))
                     pane.keys(str(len(found)))
                     pane.wait_row(24, ABOUT_PROMPT)
                 pane.keys("x")
@@ -148,13 +149,14 @@ class WineGameSearchTest(WineTestCase):
                 self.assertEqual(self.remembered(), found[-1] + "\n")
                 pane.close()
 
-    def test_the_folder_chosen_comes_first_the_next_time(self):
+    def test_the_numbers_stay_and_the_folder_chosen_is_marked_the_next_time(self):
         first = self.lay_game("C:/GOG Games/Ultima Underworld")
         second = self.lay_game("C:/GOG Games/UnderWorld 2")
         pane = self.start(folder=self.downloads)
         pane.wait_row(9, "Choose the game to edit [1..2] or [Q] to quit:")
-        self.assertEqual([pane.row(n) for n in (4, 6, 7)], [
-            "I have found UnderWorld in more than one folder on this computer:", " 1 - " + first, " 2 - " + second])
+        self.assertEqual(pane.row(4), "I have found UnderWorld in more than one folder on this computer:")
+        self.assertTrue(choice_row_shows(pane.row(6), 1, first), pane.row(6))
+        self.assertTrue(choice_row_shows(pane.row(7), 2, second), pane.row(7))
         pane.keys("2")
         pane.wait_row(24, ABOUT_PROMPT)
         pane.keys("x")
@@ -163,9 +165,10 @@ class WineGameSearchTest(WineTestCase):
         self.assertEqual(pane.exit_status(), 0)
         pane.close()
         pane = self.start(folder=self.downloads)
-        pane.wait_row(10, "Choose the game to edit [1..2] or [Q] to quit:")
-        self.assertEqual([pane.row(n) for n in (6, 7, 9)], [
-            " 1 - " + second, " 2 - " + first, "Number 1 is the folder you chose the last time."])
+        # The numbers stay; the one chosen is marked where it stands.
+        pane.wait_row(9, "Choose the game to edit [1..2] or [Q] to quit:")
+        self.assertTrue(choice_row_shows(pane.row(6), 1, first), pane.row(6))
+        self.assertTrue(choice_row_shows(pane.row(7), 2, second, last_used=True), pane.row(7))
         pane.keys("Escape")
         self.assertEqual(pane.exit_status(), 0)
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -26,45 +27,83 @@ GameSearch ThreeFound(bool last_used) {
                   "/home/ann/.local/share/Steam/steamapps/common/a folder whose name is far too long to fit on "
                   "one line"};
   search.last_used_found = last_used;
+  if (last_used) search.last_used = search.found.front();
   return search;
 }
 
-TEST(GameChoiceTest, TheScreenListsTheFoldersAndADigitChooses) {
+// The local time of `seconds` as the list shows it.
+std::string Shown(long long seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", std::localtime(&time));
+  return text;
+}
+
+// The three folders on a memory disk: saves written at known times, with descriptions.
+void LayThree(MemoryStorage& files) {
+  for (const char* folder : {"home", "home/ann", "home/ann/GOG Games", "home/ann/GOG Games/Ultima Underworld",
+                             "home/ann/GOG Games/Ultima Underworld/SAVE1", "home/ann/GOG Games/Ultima Underworld/SAVE3",
+                             "home/ann/.wine", "home/ann/.wine/drive_c", "home/ann/.wine/drive_c/GOG Games",
+                             "home/ann/.wine/drive_c/GOG Games/Ultima Underworld",
+                             "home/ann/.wine/drive_c/GOG Games/Ultima Underworld/save2"}) {
+    files.AddFolder(folder);
+  }
+  files.clock = 1800000000;
+  files.AddFile("home/ann/GOG Games/Ultima Underworld/SAVE1/PLAYER.DAT", std::string(311, 'x'));
+  files.AddFile("home/ann/GOG Games/Ultima Underworld/SAVE1/DESC", "Old one");
+  files.clock = 1800003600;
+  files.AddFile("home/ann/GOG Games/Ultima Underworld/SAVE3/PLAYER.DAT", std::string(311, 'x'));
+  files.AddFile("home/ann/GOG Games/Ultima Underworld/SAVE3/DESC", std::string("Before the gate\0junk", 20));
+  files.AddFile("home/ann/.wine/drive_c/GOG Games/Ultima Underworld/save2/player.dat", std::string(311, 'x'));
+  files.AddFile("home/ann/.wine/drive_c/GOG Games/Ultima Underworld/save2/desc",
+                "A description far longer than the room the list gives it");
+}
+
+TEST(GameChoiceTest, TheScreenListsTheFoldersInPathOrderAndADigitChooses) {
   ScriptedConsole c;
-  c.host.TypeAll({"0", "4", "x", kUp, "2"});
-  EXPECT_EQ(ChooseGameFolder(c.console, ThreeFound(true)), 1u);
+  MemoryStorage files;
+  LayThree(files);
+  GameSearch search = ThreeFound(true);
+  // The memory disk's paths have no "/" in front.
+  for (std::string& folder : search.found) folder = folder.substr(1);
+  search.last_used = search.found.front();
+  c.host.TypeAll({"0", "4", "x", kUp, "3"});
+  EXPECT_EQ(ChooseGameFolder(c.console, files, search), 0u);
 
   ASSERT_FALSE(c.host.frames.empty());
   const testing::Frame& asked = c.host.frames.front();
-  const std::vector<std::string> rows(asked.rows.begin(), asked.rows.begin() + 12);
+  const std::vector<std::string> rows(asked.rows.begin(), asked.rows.begin() + 11);
+  const std::string later = Shown(1800003600);
   EXPECT_EQ(rows, (std::vector<std::string>{
                       "Tamberlyx",
                       "by the Tamberlyx developers",
                       "",
                       "I have found UnderWorld in more than one folder on this computer:",
                       "",
-                      " 1 - /home/ann/GOG Games/Ultima Underworld",
-                      " 2 - /home/ann/.wine/drive_c/GOG Games/Ultima Underworld",
-                      " 3 - .../steamapps/common/a folder whose name is far too long to fit on one line",
+                      // No save: the whole line for the name, shortened at its start.
+                      " 1 - ...steamapps/common/a folder whose name is far too long to fit on one line",
+                      // The name gives way to the time and the description's first 24 columns.
+                      " 2 - ...GOG Games/Ultima Underworld  " + later + "  A description far longer",
+                      " 3 - ... Games/Ultima Underworld (last used)  " + later + "  Before the gate",
                       "",
-                      "Number 1 is the folder you chose the last time.",
                       "Choose the game to edit [1..3] or [Q] to quit:",
                       "",
                   }));
-  EXPECT_EQ(asked.row, 11);
+  EXPECT_EQ(asked.row, 10);
   EXPECT_EQ(asked.column, 48);
   EXPECT_FALSE(asked.cursor_visible);
   // The keys that choose nothing drew nothing new.
   EXPECT_EQ(c.host.frames.size(), 1u);
-  EXPECT_EQ(c.Line(11), "Choose the game to edit [1..3] or [Q] to quit: 2");
+  EXPECT_EQ(c.Line(10), "Choose the game to edit [1..3] or [Q] to quit: 3");
 }
 
 TEST(GameChoiceTest, EscAndQQuit) {
   for (const KeyString& key : {kEsc, KeyString("q"), KeyString("Q")}) {
     SCOPED_TRACE(key);
     ScriptedConsole c;
+    MemoryStorage files;
     c.host.Type(key);
-    EXPECT_EQ(ChooseGameFolder(c.console, ThreeFound(false)), std::nullopt);
+    EXPECT_EQ(ChooseGameFolder(c.console, files, ThreeFound(false)), std::nullopt);
     EXPECT_EQ(c.Line(10), "Choose the game to edit [1..3] or [Q] to quit: Q");
   }
 }
