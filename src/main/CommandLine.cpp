@@ -178,9 +178,10 @@ std::string EnterRefusal(const std::string& folder, int error) {
   return "cannot enter the folder " + QuoteName(folder) + ": " + Reason(error);
 }
 
-std::string NoGameFoundRefusal(const GameFolderCheck& check, const GameSearch& search, const PlatformTexts& texts) {
-  std::string refusal = "tamberlyx: " + RefusalText(check) + "\n";
-  refusal += "The game is in none of the places where stores and players install it:\n";
+std::string NoGameFoundRefusal(const GameFolderCheck& /*check*/, const GameSearch& search,
+                               const PlatformTexts& texts) {
+  // Started without a folder, the current folder is none the player gave: the search is what failed.
+  std::string refusal = "tamberlyx: No game folder was found in these places:\n";
   for (const std::string& place : search.looked) refusal += "  " + place + "\n";
   refusal += texts.ways_forward;
   return refusal;

@@ -30,9 +30,9 @@ using GamePlaces = std::function<std::vector<SearchPlace>()>;
 std::string EnterRefusal(const std::string& folder, int error);
 
 // The refusal when the program, started without a folder outside a game
-// folder, found the game nowhere: the line that says why the current folder
-// (`check`) is not the game's, the places `search` looked in, and the ways
-// forward in the platform's `texts`.
+// folder (`check`), found the game nowhere: the places `search` looked in,
+// and the ways forward in the platform's `texts`. The current folder is
+// not blamed: the player gave none.
 std::string NoGameFoundRefusal(const GameFolderCheck& check, const GameSearch& search, const PlatformTexts& texts);
 
 // Asks the player for the game's folder, where the screens would open in a

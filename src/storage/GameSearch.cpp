@@ -99,6 +99,15 @@ class Searcher {
     }
   }
 
+  // Judges the last game folder used, `folder`; notes whether it is gone.
+  void ConsiderLast(const std::string& folder) {
+    FileStatus status;
+    last_gone_ = files_.StatusOf(folder, true, status) == -ENOENT;
+    if (!last_gone_) Consider(folder, false);
+  }
+
+  bool LastGone() const { return last_gone_; }
+
   bool Full() const { return found_.size() >= kMostGamesFound || judged_names_ >= kMostNamesJudged; }
 
   std::vector<std::string> TakeFound() { return std::move(found_); }
@@ -148,6 +157,7 @@ class Searcher {
   std::set<Identity> judged_;
   std::size_t listed_ = 0;
   std::size_t judged_names_ = 0;
+  bool last_gone_ = false;
   std::vector<std::string> found_;
 };
 
@@ -187,7 +197,7 @@ void TakeStep(Searcher& searcher, const SearchStep& step) {
   if (step.place != nullptr) {
     LookIn(searcher, *step.place);
   } else if (!step.last.empty()) {
-    searcher.Consider(step.last, false);
+    searcher.ConsiderLast(step.last);
   }
 }
 
@@ -262,6 +272,7 @@ GameSearch SearchForGame(const Storage& storage, std::vector<SearchPlace> places
       }
     }
   }
+  if (searcher->LastGone()) search.looked.front() += ", which is gone";
   search.found = searcher->TakeFound();
   search.last_used_found = !last.empty() && !search.found.empty() && search.found.front() == last;
   if (search.last_used_found) search.last_used = last;

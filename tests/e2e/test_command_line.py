@@ -44,9 +44,7 @@ class CommandLineTest(EditorTestCase):
         home = os.path.join(top, "home")
         os.makedirs(home)
         cases = [
-            ("no save folder", [], empty, 1, "",
-             "tamberlyx: '%s' is not the game's folder: it holds none of save1 ... save4\n" % empty
-             + "".join(line + "\n" for line in REFUSAL_PLACES)),
+            ("no save folder", [], empty, 1, "", "".join(line + "\n" for line in REFUSAL_PLACES)),
             ("missing GAMEDIR", ["nowhere"], empty, 1, "",
              "tamberlyx: cannot enter the folder 'nowhere': No such file or directory\n"),
             ("bad option", ["--bogus"], self.game, 2, "",

@@ -166,8 +166,7 @@ class FolderChooserTest(EditorTestCase):
                 for key in keys:
                     pane.keys(key)
                 self.assertEqual(pane.exit_status(), 1)
-                self.assertIn("The game is in none of the places where stores and players install it:",
-                              pane.text())
+                self.assertIn("tamberlyx: No game folder was found in these places:", pane.text())
                 self.assertTrue(pane.modes_restored())
                 self.assertIsNone(self.remembered())
                 pane.close()
@@ -198,7 +197,7 @@ class FolderChooserTest(EditorTestCase):
         x.point_at(x.wait_window(TITLE))
         x.xdotool("key", "Escape")
         self.assertEqual(pane.exit_status(), 1)
-        self.assertIn("The game is in none of the places", pane.text())
+        self.assertIn("tamberlyx: No game folder was found in these places:", pane.text())
         pane.close()
         pane = self.start_here(DISPLAY=x.display)
         # The folder above the game is refused, and the chooser comes again.

@@ -16,7 +16,7 @@ from harness import BINARY, MENU_PROMPT, SAMPLE, TIME_LIMIT, EditorTestCase, cho
 NOBODY = "setpriv --reuid=65534 --regid=65534 --clear-groups"
 ABOUT_PROMPT = "Press a Key to Continue..."
 REFUSAL_PLACES = [
-    "The game is in none of the places where stores and players install it:",
+    "tamberlyx: No game folder was found in these places:",
     "  the last game folder used: none yet",
     "  the folders in ~/GOG Games",
     "  the folders in ~/Games",
@@ -160,9 +160,8 @@ class GameSearchTest(EditorTestCase):
                 found = lay_out(self) or []
                 if not found:
                     result = self.run_without_terminal(runner=runner.split())
-                    self.assertEqual((result.returncode, result.stderr.split("\n")), (1, [
-                        "tamberlyx: '%s' is not the game's folder: it holds none of save1 ... save4"
-                        % self.start_folder] + REFUSAL_PLACES + [""]))
+                    # The folder it was started in is none the player gave: it is not blamed.
+                    self.assertEqual((result.returncode, result.stderr.split("\n")), (1, REFUSAL_PLACES + [""]))
                     self.assertEqual(os.listdir(self.state), [])
                     continue
                 pane = self.start_search(runner=runner)

@@ -117,9 +117,7 @@ class WineGameSearchTest(WineTestCase):
                 if not found:
                     result = run_wine(cwd=self.downloads)
                     self.assertEqual((result.returncode, result.stderr.decode().split("\n")), (1, [
-                        "tamberlyx: '%s' is not the game's folder: it holds none of save1 ... save4"
-                        % windows_path(os.path.realpath(self.downloads)),
-                        "The game is in none of the places where stores and players install it:",
+                        "tamberlyx: No game folder was found in these places:",
                         "  the last game folder used: none yet",
                         "  GOG's records in the registry",
                         "  the folders in C:\\GOG Games",

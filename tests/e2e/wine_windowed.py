@@ -92,16 +92,23 @@ class WindowedConsoleTest(unittest.TestCase):
 
     def test_double_clicked_outside_the_game_folder_it_asks_for_the_folder_until_it_is_the_game_s(self):
         process, console = self.double_click()
-        self.choose_in_dialog(OWN_GAME + r"\SAVE1")
-        refusal = ("'%s\\SAVE1' is a save folder; the game's folder is the one above it: '%s'"
-                   % (OWN_GAME, OWN_GAME))
+        # A folder that tells nothing of the game: why, and the dialog again.
+        self.choose_in_dialog(UNPACKED)
+        refusal = "'%s' is not the game's folder: it holds none of save1 ... save4" % UNPACKED
         message = self.desktop.wait_window(MESSAGE)
         # The message box's text, one line a line.
         self.assertIn(refusal + "\n\nChoose the game's folder, the one that holds SAVE1 to SAVE4.",
                       "\n".join(self.desktop.window_texts(MESSAGE)))
         self.wait_console_text("tamberlyx: " + refusal)
         self.desktop.keys(message, "Return")
-        self.choose_in_dialog(OWN_GAME)
+        # A save folder: the game's folder above it is offered, and Yes (the default) opens it.
+        self.choose_in_dialog(OWN_GAME + r"\SAVE1")
+        refusal = ("'%s\\SAVE1' is a save folder; the game's folder is the one above it: '%s'"
+                   % (OWN_GAME, OWN_GAME))
+        message = self.desktop.wait_window(MESSAGE)
+        self.assertIn(refusal + "\n\nOpen the game's folder %s instead?" % OWN_GAME,
+                      "\n".join(self.desktop.window_texts(MESSAGE)))
+        self.desktop.keys(message, "Return")
         rows = self.wait_console(lambda rows: rows[23].rstrip() == ABOUT_END, "the about screen")
         self.assertEqual(rows[0].rstrip(), "Tamberlyx")
         self.desktop.keys(console, "x")
@@ -122,7 +129,7 @@ class WindowedConsoleTest(unittest.TestCase):
         self.assert_waits_then_closes(process, console, STOPPED_STATUS)
 
     def test_a_console_of_its_own_waits_for_a_key_after_every_way_of_ending(self):
-        here = "tamberlyx: '%s' is not the game's folder: it holds none of save1 ... save4" % UNPACKED
+        here = "tamberlyx: No game folder was found in these places:"
         save_folder = ("tamberlyx: '%s\\SAVE2' is a save folder; the game's folder is the one above it: '%s'"
                        % (DROPPED_GAME, DROPPED_GAME))
         cases = [
@@ -130,7 +137,8 @@ class WindowedConsoleTest(unittest.TestCase):
             ("Cancel in the folder dialog", [], "Escape", here, 1),
             ("--version", ["--version"], None, "Report problems at:", 0),
             ("a bad option", ["--bogus"], None, "tamberlyx: unknown option '--bogus'", 2),
-            ("a save folder dropped on it", [DROPPED_GAME + r"\SAVE2"], None, save_folder, 1),
+            ("a save folder dropped on it, the game's folder declined", [DROPPED_GAME + r"\SAVE2"], "No", save_folder,
+             1),
             ("Ctrl+C at the about screen", [DROPPED_GAME], "ctrl+c", ABOUT_END, STOPPED_STATUS),
         ]
         for label, arguments, keys, shown, status in cases:
@@ -138,6 +146,10 @@ class WindowedConsoleTest(unittest.TestCase):
                 process, console = self.double_click(*arguments)
                 if keys == "Escape":
                     self.desktop.keys(self.desktop.wait_window(DIALOG), keys)
+                elif keys == "No":
+                    # The game's folder is offered: No, then Cancel in the dialog that opens there.
+                    self.desktop.keys(self.desktop.wait_window(MESSAGE), "n")
+                    self.desktop.keys(self.desktop.wait_window(DIALOG), "Escape")
                 elif keys:
                     self.wait_console(lambda rows: rows[23].rstrip() == ABOUT_END, "the about screen")
                     self.desktop.keys(console, keys)
@@ -162,9 +174,7 @@ class WindowedConsoleTest(unittest.TestCase):
                                 timeout=6 * TIME_LIMIT)
         self.assertEqual(result.returncode, 1)
         said = result.stderr.decode().splitlines()
-        self.assertEqual(said[0],
-                         "tamberlyx: '%s' is not the game's folder: it holds none of save1 ... save4" % UNPACKED)
-        self.assertIn("The game is in none of the places where stores and players install it:", said)
+        self.assertEqual(said[0], "tamberlyx: No game folder was found in these places:")
         self.assertEqual(result.stdout, b"")
         self.assertNotIn(DIALOG, self.desktop.window_titles().values())
 
@@ -180,10 +190,8 @@ class WindowedConsoleTest(unittest.TestCase):
                               "the program to end")
         with open(status_file) as status:
             self.assertEqual(status.read().strip(), "1")
-        rows = self.wait_console_text("not the game's folder", program="cmd.exe")
-        self.assertIn("tamberlyx: '%s' is not the game's folder: it holds none of save1 ... save4" % UNPACKED,
-                      flowing(rows))
-        self.assertIn("The game is in none of the places where stores and players install it:", flowing(rows))
+        rows = self.wait_console_text("No game folder was found", program="cmd.exe")
+        self.assertIn("tamberlyx: No game folder was found in these places:", flowing(rows))
         self.assertNotIn(PRESS_TO_CLOSE, flowing(rows))
         console = self.desktop.wait_for(lambda: next(
             (w for w, title in self.desktop.window_titles().items() if title.lower().endswith("cmd.exe")), None),

@@ -248,8 +248,7 @@ TEST(GameStartTest, NoneFoundIsTheRefusalWithWhereItLookedAndTheWaysForward) {
   EXPECT_FALSE(started.decision.open_screens);
   EXPECT_EQ(started.decision.exit_status, 1);
   EXPECT_EQ(started.err,
-            "tamberlyx: '/here' is not the game's folder: it holds none of save1 ... save4\n"
-            "The game is in none of the places where stores and players install it:\n"
+            "tamberlyx: No game folder was found in these places:\n"
             "  the last game folder used: none yet\n"
             "  the folders in ~/GOG Games\n"
             "  the wine prefixes in ~/Games\n"

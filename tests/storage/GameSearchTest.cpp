@@ -267,6 +267,16 @@ TEST(GameSearchTest, TheLastGameFolderUsedComesFirstAndOnce) {
   EXPECT_EQ(search.looked.front(), "the last game folder used: 'home/GOG Games/B'");
 }
 
+TEST(GameSearchTest, ARememberedFolderThatIsGoneIsSaidToBeGone) {
+  MemoryStorage files;
+  files.state.folder = "state";
+  files.AddFolder("home");
+  ASSERT_EQ(RememberGameFolder(files, "old/UW"), 0);
+  const GameSearch search = SearchForGame(files, {});
+  EXPECT_EQ(search.looked, std::vector<std::string>{"the last game folder used: 'old/UW', which is gone"});
+  EXPECT_TRUE(search.found.empty());
+}
+
 TEST(GameSearchTest, ARememberedFolderThatIsNoLongerAGameIsPassedOver) {
   MemoryStorage files;
   files.state.folder = "state";
