@@ -19,6 +19,7 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/main/CommandTableTest.cpp
   tests/main/CommandsTest.cpp
   tests/main/GameChoiceTest.cpp
+  tests/main/NearestNameTest.cpp
   tests/main/RunEditorTest.cpp
   tests/main/SaveSummaryTest.cpp
   tests/storage/GameFolderTest.cpp

@@ -1,3 +1,4 @@
+#include "main/NearestName.h"
 #include "main/CommandArguments.h"
 
 #include <array>
@@ -57,6 +58,10 @@ std::optional<Pair> ParsePair(const std::string& text, std::string& error) {
   Pair pair{AttributesNamed(text.substr(0, equals)), 0};
   if (pair.indexes.empty()) {
     error = QuoteName(text.substr(0, equals)) + " names no attribute: give " + kNameChoices;
+    const std::vector<std::string> names(AttributeNameTable.begin(), AttributeNameTable.end());
+    if (std::optional<std::string> near = NearestName(text.substr(0, equals), names)) {
+      error += "\n" + DidYouMean(*near);
+    }
     return std::nullopt;
   }
   const std::optional<int> value = ParseValue(text.substr(equals + 1));

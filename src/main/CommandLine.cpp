@@ -6,6 +6,7 @@
 #include "console/QuotedText.h"
 #include "main/CommandTable.h"
 #include "main/Commands.h"
+#include "main/NearestName.h"
 #include "state/ProgramTexts.h"
 #include "storage/GameFolder.h"
 
@@ -89,11 +90,18 @@ std::string RefusalText(const GameFolderCheck& check) {
 
 void Refuse(const std::string& refusal, std::FILE* err) { std::fprintf(err, "tamberlyx: %s\n", refusal.c_str()); }
 
-// Makes `folder` the current folder; false after saying why it cannot.
+// Makes `folder` the current folder; false after saying why it cannot,
+// and, for a folder that is not there, which command it may be a misspelling of.
 bool EnterFolder(const std::string& folder, FileSystem& files, std::FILE* err) {
   const int error = files.EnterFolder(folder);
   if (error == 0) return true;
-  Refuse(EnterRefusal(folder, error), err);
+  std::string refusal = EnterRefusal(folder, error);
+  std::vector<std::string> commands;
+  for (const CommandEntry* command : CommandTable()) commands.emplace_back(command->name);
+  if (error == -ENOENT && folder.find_first_of("/\\") == std::string::npos) {
+    if (std::optional<std::string> near = NearestName(folder, commands)) refusal += "\n" + DidYouMean(*near);
+  }
+  Refuse(refusal, err);
   return false;
 }
 

@@ -1,3 +1,5 @@
+#include "main/NearestName.h"
+#include "storage/SavePaths.h"
 #include "main/CommandTable.h"
 
 #include <algorithm>
@@ -64,6 +66,24 @@ std::optional<FoundOption> FindOption(const std::string& argument, const Command
   return std::nullopt;
 }
 
+// What a refusal of the unknown option `argument` adds: the option it is
+// but for the letters' case, or the nearest by spelling on a line of its own.
+std::string OptionHint(const std::string& argument, const CommandEntry* command) {
+  std::vector<std::string> names;
+  const auto add = [&](const OptionEntry& option) {
+    if (option.long_name != nullptr) names.emplace_back(option.long_name);
+    if (option.short_name != nullptr) names.emplace_back(option.short_name);
+  };
+  for (const OptionEntry* option : kProgramOptions) add(*option);
+  for (std::size_t i = 0; command != nullptr && i < command->options.size(); ++i) add(*command->options[i]);
+  const std::string name = argument.substr(0, argument.find('='));
+  for (const std::string& known : names) {
+    if (known != name && SameIgnoringCase(known, name)) return ": options tell case apart: " + known;
+  }
+  if (std::optional<std::string> near = NearestName(name, names)) return "\n" + DidYouMean(*near);
+  return "";
+}
+
 // The folder words, joined by blanks, as a command the user can type.
 std::string QuotedTogether(const std::vector<std::string>& words, const PlatformTexts& texts) {
   std::string joined;
@@ -103,7 +123,7 @@ void TakeOption(const std::vector<std::string>& arguments, std::size_t& at, Line
   const std::optional<FoundOption> found = FindOption(argument, line.command);
   if (!found) {
     const std::string owner = line.command != nullptr ? std::string(" for ") + line.command->name : "";
-    Refuse(line.decision, "unknown option " + QuoteName(argument) + owner);
+    Refuse(line.decision, "unknown option " + QuoteName(argument) + owner + OptionHint(argument, line.command));
     return;
   }
   const OptionEntry& option = *found->option;
