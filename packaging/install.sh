@@ -97,6 +97,27 @@ on_path() {
   return 1
 }
 
+# The login profile that a login shell reads first (bash reads its own
+# before ~/.profile), when it adds the folder $1 to the PATH once that
+# folder exists, as Debian's and Ubuntu's default ~/.profile does for
+# ~/.local/bin; nothing otherwise.
+profile_adding() {
+  case $1 in
+    "$HOME/.local/bin") ;;
+    *) return 1 ;;
+  esac
+  for profile in "$HOME/.bash_profile" "$HOME/.bash_login" "$HOME/.profile"; do
+    [ -f "$profile" ] || continue
+    if grep -Eq '(\$HOME|\$\{HOME\}|~)/\.local/bin' "$profile"; then
+      echo "$profile"
+      return 0
+    fi
+    # bash reads only the first of them.
+    case $profile in */.profile) ;; *) [ "${SHELL##*/}" = bash ] && return 1 ;; esac
+  done
+  return 1
+}
+
 # The text as a double-quoted shell word.
 quoted() {
   printf '"%s"' "$(printf '%s' "$1" | sed 's/[\\"$`]/\\&/g')"
@@ -132,6 +153,9 @@ install_all() {
   mv -f "$manifest.new$$" "$manifest"
   if on_path "$prefix/bin"; then
     echo "$prefix/bin is on your PATH: start it with tamberlyx GAMEDIR."
+  elif profile=$(profile_adding "$prefix/bin"); then
+    echo "$prefix/bin is not on your PATH yet, but $profile adds it now that it exists:"
+    echo "log out and in again, then start it with tamberlyx GAMEDIR."
   else
     echo "$prefix/bin is not on your PATH. Add this line to ~/.profile (or your shell's"
     echo "start-up file), and log in again or run it in this shell:"
@@ -164,6 +188,12 @@ uninstall_all() {
       if rmdir "$folder" 2>/dev/null; then echo "  $folder/"; fi
     done
   rm -f "$record.folders"
+  # The user's own history of saves is theirs: it stays, and is named.
+  state=${XDG_STATE_HOME:-$HOME/.local/state}/tamberlyx
+  if [ -d "$state" ]; then
+    echo "Kept the history of saves and the last game folder used, in $state."
+    echo "To remove them too: rm -r $(quoted "$state")"
+  fi
 }
 
 case $action in

@@ -279,9 +279,15 @@ class InstallTest(unittest.TestCase):
             self.assertNotIn("error:", checked.stdout)
 
     def test_install_then_the_program_from_the_path_then_uninstall(self):
+        # Debian's and Ubuntu's own ~/.profile: it adds ~/.local/bin once that exists.
+        debian_profile = ("# set PATH so it includes user's private bin if it exists\n"
+                          'if [ -d "$HOME/.local/bin" ] ; then\n    PATH="$HOME/.local/bin:$PATH"\nfi\n')
         # (label, the PATH the user has, a prefix given, files of the user's there before)
         cases = [
             ("~/.local/bin not on the PATH", "/usr/bin:/bin", None, []),
+            ("~/.local/bin not on the PATH, added by the login profile", "/usr/bin:/bin", None,
+             [(".profile", debian_profile)]),
+            ("a history of saves kept", "/usr/bin:/bin", None, [".local/state/tamberlyx/last-game-folder"]),
             ("~/.local/bin on the PATH already", "{home}/.local/bin:/usr/bin:/bin", None, []),
             ("a prefix given", "/usr/bin:/bin", "{work}/opt/games", []),
             ("a prefix whose name has a blank and a dollar", "/usr/bin:/bin", "{work}/my $games", []),
@@ -293,8 +299,10 @@ class InstallTest(unittest.TestCase):
                 shutil.rmtree(self.home)
                 os.mkdir(self.home)
                 for name in own:
+                    name, text = name if isinstance(name, tuple) else (name, "")
                     os.makedirs(os.path.dirname(os.path.join(self.home, name)), exist_ok=True)
-                    open(os.path.join(self.home, name), "w").close()
+                    with open(os.path.join(self.home, name), "w") as f:
+                        f.write(text)
                 before = self.tree(self.home)
                 env = {"HOME": self.home, "PATH": path.format(home=self.home), "LC_ALL": "C"}
                 installed = os.path.join(self.home, ".local")
@@ -311,10 +319,13 @@ class InstallTest(unittest.TestCase):
                 self.assert_menu_entry_names(installed)
                 # The PATH as install.sh set it up: as it was, or with the line it says to add.
                 line = re.search(r"^  (export PATH=.*)$", said, re.M)
-                self.assertEqual(line is None, path.startswith("{home}/.local/bin"), said)
+                by_profile = "log out and in again" in said
+                self.assertEqual(line is None, path.startswith("{home}/.local/bin") or by_profile, said)
+                self.assertEqual(by_profile, any(isinstance(name, tuple) for name in own), said)
                 script = (line.group(1) + "; " if line else "") + "tamberlyx --version"
-                started = subprocess.run(["sh", "-c", script], env=env, stdout=subprocess.PIPE, text=True,
-                                         timeout=TIME_LIMIT)
+                # Logging in again is what the advice says: a login shell, which reads ~/.profile.
+                started = subprocess.run(["sh", "-l", "-c", script] if by_profile else ["sh", "-c", script],
+                                         env=env, stdout=subprocess.PIPE, text=True, timeout=TIME_LIMIT)
                 self.assertEqual(started.returncode, 0)
                 self.assertEqual(started.stdout.splitlines()[0], self.version())
                 # Removed by the copy it kept, as a user without the download would.
@@ -323,8 +334,13 @@ class InstallTest(unittest.TestCase):
                 # The word as the shell the user pastes it into reads it.
                 script = subprocess.run(["sh", "-c", "printf %s " + removal.group(1)], stdout=subprocess.PIPE,
                                         text=True, check=True).stdout
-                self.run_shell(script, {"HOME": self.home, "PATH": "/usr/bin:/bin"}, "--uninstall")
+                removed = self.run_shell(script, {"HOME": self.home, "PATH": "/usr/bin:/bin"}, "--uninstall")
                 self.assertEqual(self.tree(self.home), before)
+                state = os.path.join(self.home, ".local", "state", "tamberlyx")
+                kept = "Kept the history of saves and the last game folder used, in %s.\n" % state
+                self.assertEqual(kept in removed, os.path.isdir(state), removed)
+                if os.path.isdir(state):
+                    self.assertIn('To remove them too: rm -r "%s"\n' % state, removed)
                 if prefix:
                     self.assertEqual(self.tree(installed), [])
 
