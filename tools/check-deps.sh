@@ -56,6 +56,9 @@ package  groff-base                  cmd:groff
 package  desktop-file-utils          cmd:desktop-file-validate
 portable g++-aarch64-linux-gnu        cmd:aarch64-linux-gnu-g++
 portable libncurses-dev:arm64        file:/usr/lib/aarch64-linux-gnu/libncursesw.a
+portable kitty-terminfo              file:/usr/share/terminfo/x/xterm-kitty
+portable foot-terminfo               file:/usr/share/terminfo/f/foot
+portable ncurses-term                file:/usr/share/terminfo/s/st-256color
 portable-test qemu-user-static       cmd:qemu-aarch64-static
 portable-test libgtest-dev:arm64     file:/usr/lib/aarch64-linux-gnu/libgtest.a
 portable-test libstdc++6:arm64       file:/usr/lib/aarch64-linux-gnu/libstdc++.so.6

@@ -85,6 +85,11 @@ class TarballTest(unittest.TestCase):
                              "share/applications/tamberlyx.desktop",
                              "share/icons/hicolor/scalable/apps/tamberlyx.svg"):
                     self.assertIn(path, members)
+                # The common terminals' descriptions, for a system that has none.
+                for name in ("xterm", "xterm-256color", "screen", "screen-256color", "tmux", "tmux-256color",
+                             "linux", "vt100", "vt220", "rxvt-unicode", "rxvt-unicode-256color", "xterm-kitty",
+                             "alacritty", "foot", "wezterm", "konsole", "vte-256color", "putty", "st-256color"):
+                    self.assertIn("share/tamberlyx/term-descriptions/%s/%s" % (name[0], name), members)
                 self.assertEqual(members["bin/tamberlyx"].mode & 0o777, 0o755)
                 self.assertEqual(members["install.sh"].mode & 0o777, 0o755)
                 self.assertEqual({m.uid for m in members.values()}, {0})
@@ -150,12 +155,13 @@ class EmptyRoot:
 
     def lay_terminfo(self, folder):
         """Puts the descriptions of xterm and xterm-256color in `folder` of
-        the root, and nowhere else."""
+        the root, and nowhere else; with no folder, nowhere (the program's
+        own stay)."""
         for old in glob.glob(self.root_path("**/terminfo"), recursive=True) + \
                 glob.glob(self.root_path("**/.terminfo"), recursive=True) + \
                 glob.glob(self.root_path("**/terms"), recursive=True):
             shutil.rmtree(old)
-        for name in ("xterm", TYPE):
+        for name in ("xterm", TYPE) if folder else ():
             target = os.path.join(self.root_path(folder), name[0])
             os.makedirs(target, exist_ok=True)
             shutil.copy(compiled_description(name), target)
@@ -221,7 +227,9 @@ class EmptyRootTest(TypicalRun, EditorTestCase):
             ("$TERMINFO", "/opt/terms", "TERMINFO=/opt/terms; export TERMINFO;", False),
             ("$TERMINFO_DIRS", "/opt/terms", "TERMINFO_DIRS=/nowhere:/opt/terms; export TERMINFO_DIRS;", False),
             ("~/.terminfo", "/home/player/.terminfo", "HOME=/home/player; export HOME;", False),
-            ("a type none describes falls back", "/usr/lib/terminfo", "TERM=xterm-kitty; export TERM;", True),
+            ("a type none describes falls back", "/usr/lib/terminfo", "TERM=xterm-ghostty; export TERM;", True),
+            ("none on the system: the program's own", None, "", False),
+            ("one the system lacks: the program's own", "/usr/lib/terminfo", "TERM=foot; export TERM;", False),
         ]
         try:
             for label, folder, environment, note in cases:

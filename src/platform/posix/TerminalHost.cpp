@@ -98,7 +98,10 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalDevice& device, s
     if (have_modes) tcsetattr(output_fd, TCSADRAIN, &modes);
     ReleaseTerminalSignals();
     const std::string name = QuoteName(type != nullptr ? type : "");
-    error = used.empty() ? "tamberlyx: cannot use the terminal type " + name
+    error = used.empty() ? "tamberlyx: cannot use the terminal type " + name +
+                               ": no description of it, nor of xterm-256color or xterm, was found on this "
+                               "system.\nInstall the system's terminal descriptions (ncurses-base or ncurses-term), "
+                               "then start it as TERM=xterm-256color tamberlyx."
                          : "tamberlyx: the terminal type " + name + " cannot place the cursor or clear the screen";
     return nullptr;
   }

@@ -1,5 +1,7 @@
 #include "platform/posix/TerminfoFolders.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace tamberlyx {
@@ -19,8 +21,23 @@ std::string TerminfoSearchList(const char* current) {
   return std::string(current) + ":" + kTerminfoFolders;
 }
 
+std::string OwnTerminfoFolder() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return "";
+  const std::string program(path, static_cast<std::size_t>(length));
+  const std::size_t slash = program.rfind('/');
+  if (slash == std::string::npos) return "";
+  return program.substr(0, slash) + "/../share/tamberlyx/term-descriptions";
+}
+
 void SearchEveryTerminfoFolder() {
-  setenv("TERMINFO_DIRS", TerminfoSearchList(std::getenv("TERMINFO_DIRS")).c_str(), 1);
+  std::string list = TerminfoSearchList(std::getenv("TERMINFO_DIRS"));
+  // The system's own descriptions first; the program's only where the system has none.
+  if (const std::string own = OwnTerminfoFolder(); !own.empty() && own.find(':') == std::string::npos) {
+    list += ":" + own;
+  }
+  setenv("TERMINFO_DIRS", list.c_str(), 1);
 }
 
 }  // namespace tamberlyx
