@@ -8,6 +8,8 @@ namespace tamberlyx {
 
 namespace {
 
+bool g_terminal_takes_utf8 = true;
+
 // The length of the UTF-8 character at `at` that is not a control
 // character, or 0 when the byte there must be escaped. A rejected run (see
 // Utf8.h) is escaped byte by byte: its first byte here, and each byte after
@@ -17,6 +19,8 @@ std::size_t ShownCharacterLength(std::string_view text, std::size_t at) {
   if (!read.valid) return 0;
   const char32_t c = read.character;
   const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);  // C0, DEL and C1
+  // Outside a UTF-8 locale a byte of 0x80 or above could be a C1 control to the terminal.
+  if (!g_terminal_takes_utf8 && c >= 0x80) return 0;
   return control ? 0 : read.length;
 }
 
@@ -74,6 +78,8 @@ std::string QuoteWithEscapes(std::string_view name) {
 }
 
 }  // namespace
+
+void SetTerminalTakesUtf8(bool takes) { g_terminal_takes_utf8 = takes; }
 
 std::string InDoubleQuotes(std::string_view text) {
   std::string quoted(1, '"');

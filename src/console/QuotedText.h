@@ -18,6 +18,11 @@ std::string QuoteName(std::string_view name);
 // as QuoteName quotes it.
 std::string ShowText(std::string_view text);
 
+// Whether the text the program writes reaches a terminal that takes UTF-8
+// (true until said otherwise): where it does not (a locale that is not
+// UTF-8), QuoteName and ShowText escape every byte of 0x80 or above too.
+void SetTerminalTakesUtf8(bool takes);
+
 // `text` between double quotes, as it is.
 std::string InDoubleQuotes(std::string_view text);
 

@@ -69,3 +69,24 @@ TEST(QuotedTextTest, NamesAndTextsShowEveryControlByteEscaped) {
 
 }  // namespace
 }  // namespace tamberlyx
+
+namespace tamberlyx {
+namespace {
+
+TEST(QuotedTextTest, OutsideAUtf8TerminalEveryByteOf0x80OrAboveIsEscaped) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"UW\xc3\x9b" "2", "'UW'$'\\303'$'\\233''2'"},  // 0x9B, taken raw, would begin a CSI
+      {"plain", "plain"},
+      {"caf\xc3\xa9", "'caf'$'\\303'$'\\251'"},
+  };
+  SetTerminalTakesUtf8(false);
+  for (const auto& [text, shown] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ShowText(text), shown);
+  }
+  SetTerminalTakesUtf8(true);
+  EXPECT_EQ(ShowText("caf\xc3\xa9"), "caf\xc3\xa9");
+}
+
+}  // namespace
+}  // namespace tamberlyx

@@ -357,6 +357,24 @@ class GameSearchTest(EditorTestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("  the folders in ~/Games (not answering; left behind)\n", result.stderr)
 
+    def test_outside_a_utf8_locale_no_byte_of_0x80_or_above_reaches_the_terminal(self):
+        game = self.lay_game("GOG Games", "UW\u00db2")
+        pane = self.start_pane(self.start_folder, runner="env LC_ALL=C " + self.environment(), height=24)
+        written = os.path.join(self.top, "written")
+        pane.tmux("pipe-pane", "-o", "cat >> %s" % shlex.quote(written))
+        pane.wait_row(24, ABOUT_PROMPT)
+        escaped = "'%s'$'\\303'$'\\233''2'" % game[:-2]
+        self.assertEqual(pane.show("#{pane_title}"), escaped)
+        pane.keys("Space")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+        self.assertIn("tamberlyx: the game's folder was " + escaped, pane.text().replace("\n", ""))
+        with open(written, "rb") as f:
+            raw = f.read()
+        self.assertTrue(raw)
+        self.assertEqual([b for b in raw if b >= 0x80], [])
+
     def test_a_save_folder_or_the_folder_above_the_game_keeps_its_hint(self):
         # A game in none of the places searched: the search finds nothing, the hint stands.
         game = os.path.join(self.top, "Disks", "UW")

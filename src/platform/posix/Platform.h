@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/LocaleGlyphs.h"
+#include "console/QuotedText.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixFolderChooser.h"
 #include "platform/posix/PosixGamePlaces.h"
@@ -48,7 +49,10 @@ inline constexpr PlatformTexts kTexts = {
 // locale's character set, as the screens' do.
 class Start {
  public:
-  Start(int& /*argc*/, char**& /*argv*/) { std::setlocale(LC_CTYPE, ""); }
+  Start(int& /*argc*/, char**& /*argv*/) {
+    std::setlocale(LC_CTYPE, "");
+    SetTerminalTakesUtf8(LocaleIsUtf8());
+  }
 };
 
 // A terminal takes the commands' text as it is: nothing is written here.

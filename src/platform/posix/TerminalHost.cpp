@@ -15,6 +15,7 @@
 
 #include <term.h>
 
+#include "console/LocaleGlyphs.h"
 #include "console/QuotedText.h"
 #include "platform/posix/KeyWait.h"
 #include "platform/posix/TerminalModes.h"
@@ -137,7 +138,8 @@ TerminalHost::TerminalHost(const TerminalDevice& device, const std::string& fall
 TerminalHost::~TerminalHost() { Close(Shown()); }
 
 void TerminalHost::ShowTitle(const std::string& title) {
-  const std::string sequence = TitleSequence(title);
+  // The title follows the locale as every message does; escaped, it is in quotes.
+  const std::string sequence = TitleSequence(LocaleIsUtf8() ? title : ShowText(title));
   if (sequence.empty()) return;
   std::fwrite(sequence.data(), 1, sequence.size(), output_);
   std::fflush(output_);
