@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "console/LocaleGlyphs.h"
 #include "console/Utf8.h"
 
 namespace tamberlyx {
@@ -77,13 +78,16 @@ class KeysOneByOne {
 };
 
 // `bytes` as the terminal may be sent them: each character that is no
-// control character as it is, anything else as "?".
+// control character as it is (only ASCII outside a UTF-8 locale), anything
+// else as "?".
 std::string Shown(const std::string& bytes) {
   std::string shown;
+  const bool utf8 = LocaleIsUtf8();
   for (std::size_t at = 0; at < bytes.size();) {
     const Utf8Read read = ReadUtf8(std::string_view(bytes).substr(at));
+    // Outside a UTF-8 locale a byte of 0x80 or above could act as a C1 control.
     const bool plain = read.valid && read.character >= 0x20 && read.character != 0x7F &&
-                       !(read.character >= 0x80 && read.character < 0xA0);
+                       (read.character < 0x80 || (utf8 && read.character >= 0xA0));
     shown += plain ? bytes.substr(at, read.length) : "?";
     at += read.length;
   }
