@@ -90,6 +90,7 @@ add_library(tamberlyx_platform STATIC
   src/platform/posix/TerminfoFolders.cpp
   src/platform/posix/TerminfoKeys.cpp
   src/platform/posix/TypedFolderPath.cpp
+  src/platform/posix/WrappedMessages.cpp
 )
 target_include_directories(tamberlyx_platform PUBLIC src src/platform/posix PRIVATE ${CURSES_INCLUDE_DIRS})
 target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core ${TAMBERLYX_CURSES_LIBRARIES})

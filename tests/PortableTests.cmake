@@ -15,6 +15,7 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/console/ScreenTest.cpp
   tests/console/SizeNoticeTest.cpp
   tests/console/Utf8Test.cpp
+  tests/console/WrappedLinesTest.cpp
   tests/main/CommandOutputTest.cpp
   tests/main/CommandTableTest.cpp
   tests/main/CommandsTest.cpp

@@ -103,12 +103,12 @@ class FolderChooserTest(EditorTestCase):
         except FileNotFoundError:
             return None
 
-    def start_here(self, runner="", **settings):
+    def start_here(self, runner="", width=80, **settings):
         base = {"HOME": self.home, "XDG_STATE_HOME": self.state}
         base.update(settings)
         environment = "env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR " \
             "-u XDG_DATA_HOME -u WINEPREFIX " + " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in base.items())
-        pane = Pane(self.start_folder, height=24, runner=environment + (" " + runner if runner else ""))
+        pane = Pane(self.start_folder, width=width, height=24, runner=environment + (" " + runner if runner else ""))
         self.panes.append(pane)
         return pane
 
@@ -125,7 +125,7 @@ class FolderChooserTest(EditorTestCase):
         pane.wait_row(9, MENU_PROMPT)
         pane.keys("q")
         self.assertEqual(pane.exit_status(), 0)
-        self.assertIn("tamberlyx: the game's folder was '%s'" % folder, pane.text().replace("\n", ""))
+        self.wait_joined(pane, "tamberlyx: the game's folder was '%s'" % folder)
         self.assertEqual(self.remembered(), folder + "\n")
 
     def test_a_typed_path_with_tab_completion_opens_the_game(self):
@@ -171,6 +171,21 @@ class FolderChooserTest(EditorTestCase):
                 self.assertIsNone(self.remembered())
                 pane.close()
 
+    def test_at_60_columns_the_lines_wrap_at_blanks(self):
+        from test_game_search import REFUSAL_PLACES
+        pane = self.start_here(width=60)
+        pane.wait_for(lambda: pane.text().rstrip().endswith("Folder:"), "the question")
+        pane.keys("Enter")
+        self.assertEqual(pane.exit_status(), 1)
+        rows = [row for row in pane.text().split("\n") if row.strip()]
+        said = rows[rows.index("Folder:") + 1:]
+        # Each line broken at a blank, never inside a word; a path wider than the window alone on its line.
+        for row in said:
+            self.assertTrue(len(row) < 60 or " " not in row.strip(), row)
+        self.assertEqual(" ".join(said).split(), " ".join(REFUSAL_PLACES).split())
+        self.assertIn("  the libraries of Steam in", said)
+        self.assertIn("  ~/.var/app/com.valvesoftware.Steam/.local/share/Steam", said)
+
     def test_ctrl_c_at_the_question_ends_as_ctrl_c_does(self):
         pane = self.start_here()
         pane.wait_row(3, "Folder:")
@@ -204,6 +219,9 @@ class FolderChooserTest(EditorTestCase):
         x.type_path(x.wait_window(TITLE), "Old Disks")
         self.wait_joined(pane, "tamberlyx: '%s' is not the game's folder, but the folder '%s' in it is"
                          % (os.path.dirname(self.far), self.far))
+        # The game's folder is offered on the terminal: declined, the chooser comes again.
+        self.wait_joined(pane, "The game's folder is '%s'. Open it? [Y/N]" % self.far)
+        pane.keys("n")
         x.type_path(x.wait_window(TITLE), "Old Disks/UW 1992")
         self.assert_opens_and_names(pane, self.far)
 

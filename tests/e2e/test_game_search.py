@@ -29,8 +29,7 @@ REFUSAL_PLACES = [
     "  the wine prefixes in ~/Games",
     "  the wine prefixes in ~/.local/share/bottles/bottles",
     "  the wine prefixes in ~/.var/app/com.usebottles.bottles/data/bottles/bottles",
-    "Give the game's folder (tamberlyx \"GOG Games/UnderWorld\"), or start tamberlyx",
-    "in the game's folder.",
+    "Give the game's folder (tamberlyx \"GOG Games/UnderWorld\"), or start tamberlyx in the game's folder.",
 ]
 # What any program's start opens before it runs its own code, and the
 # terminal's description.

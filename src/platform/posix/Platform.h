@@ -14,6 +14,7 @@
 #include "platform/posix/PosixMachine.h"
 #include "platform/posix/PosixStatePlace.h"
 #include "platform/posix/TerminalHost.h"
+#include "platform/posix/WrappedMessages.h"
 #include "state/ProgramTexts.h"
 
 namespace tamberlyx::platform {
@@ -38,20 +39,21 @@ inline constexpr PlatformTexts kTexts = {
         "README, installed as doc/tamberlyx/README.md.gz.\n",
     .licence = "the LICENSE file, installed as doc/tamberlyx/copyright",
     .ways_forward =
-        "Give the game's folder (tamberlyx \"GOG Games/UnderWorld\"), or start tamberlyx\n"
-        "in the game's folder.\n",
+        "Give the game's folder (tamberlyx \"GOG Games/UnderWorld\"), or start tamberlyx in the game's folder.\n",
     .slash_question_helps = false,
     .double_quotes_only = false,
 };
 
 // Readies the process before the command line is read: its command line is
-// already in the locale's bytes, and the commands' glyphs follow the
-// locale's character set, as the screens' do.
+// already in the locale's bytes, the commands' glyphs and the names in
+// messages follow the locale's character set, as the screens' do, and the
+// messages are wrapped to the terminal's width.
 class Start {
  public:
   Start(int& /*argc*/, char**& /*argv*/) {
     std::setlocale(LC_CTYPE, "");
     SetTerminalTakesUtf8(LocaleIsUtf8());
+    WrapMessagesToTerminal();
   }
 };
 

@@ -11,14 +11,15 @@
 
 #include "console/LocaleGlyphs.h"
 #include "console/Utf8.h"
+#include "console/WrappedLines.h"
+#include "platform/posix/WrappedMessages.h"
 
 namespace tamberlyx {
 
 namespace {
 
-constexpr const char* kQuestion =
-    "Type the path of the game's folder, the one that holds SAVE1 to SAVE4.\r\n"
-    "Tab completes a folder's name; Esc or an empty line gives up.\r\n";
+constexpr const char* kQuestion[] = {"Type the path of the game's folder, the one that holds SAVE1 to SAVE4.",
+                                     "Tab completes a folder's name; Esc or an empty line gives up."};
 constexpr const char* kPrompt = "Folder: ";
 constexpr char kTab = '\t';
 constexpr char kEscape = 27;
@@ -238,7 +239,10 @@ bool AskYesOrNoOnTerminal(const std::string& question) {
 
 std::optional<std::string> AskTypedFolder(FileSystem& files, const std::string& home) {
   KeysOneByOne keys;
-  Write(std::string(kQuestion) + kPrompt);
+  std::string question;
+  for (const char* line : kQuestion) question += WrapLine(line, MessageWidth());
+  for (std::size_t at = 0; (at = question.find('\n', at)) != std::string::npos; at += 2) question.insert(at, "\r");
+  Write(question + kPrompt);
   TypedLine line;
   for (;;) {
     const std::optional<char> byte = ReadByte(-1);
