@@ -1,4 +1,3 @@
-#include "main/NearestName.h"
 #include "main/CommandArguments.h"
 
 #include <array>
@@ -6,6 +5,7 @@
 #include "attributes/AttributeCodec.h"
 #include "console/ByteString.h"
 #include "console/QuotedText.h"
+#include "main/NearestName.h"
 
 namespace tamberlyx {
 

@@ -1,5 +1,3 @@
-#include "main/NearestName.h"
-#include "storage/SavePaths.h"
 #include "main/CommandTable.h"
 
 #include <algorithm>
@@ -10,6 +8,8 @@
 #include "main/RestoreCommand.h"
 #include "main/SetCommand.h"
 #include "main/ShowCommand.h"
+#include "main/NearestName.h"
+#include "storage/SavePaths.h"
 
 namespace tamberlyx {
 
@@ -77,6 +77,8 @@ std::string OptionHint(const std::string& argument, const CommandEntry* command)
   for (const OptionEntry* option : kProgramOptions) add(*option);
   for (std::size_t i = 0; command != nullptr && i < command->options.size(); ++i) add(*command->options[i]);
   const std::string name = argument.substr(0, argument.find('='));
+  // The option itself, given a value it does not take: no other is meant.
+  if (std::find(names.begin(), names.end(), name) != names.end()) return "";
   for (const std::string& known : names) {
     if (known != name && SameIgnoringCase(known, name)) return ": options tell case apart: " + known;
   }
