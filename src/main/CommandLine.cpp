@@ -20,27 +20,35 @@ std::string HelpText(const PlatformTexts& texts) {
       "  or:  tamberlyx [-C GAMEDIR] COMMAND [ARGUMENTS]\n"
       "  or:  tamberlyx --help | --version\n"
       "\n"
-      "Edits the character of a saved game of UnderWorld (F1.50S) on an 80x24\n"
-      "terminal. GAMEDIR is the game's folder, the one that holds the save folders\n"
-      "save1 to save4 in any letter case; without it, the current folder, else the\n"
+      "Edits the character of a saved game of UnderWorld (F1.50S) on an 80x24\n";
+  text += texts.window_name;
+  text +=
+      ". GAMEDIR is the game's folder, the one that holds the save folders\n"
+      "SAVE1 to SAVE4 in any letter case; without it, the current folder, else the\n"
       "one found where stores and players install the game (a choice when several\n"
       "are). A name with blanks goes in quotes: tamberlyx ";
   text += texts.example_folder;
   text +=
       "\n"
-      "Quit the game first. Each save replaces the position's player.dat, keeps the\n"
-      "former one as player.old and in the history of saves (see restore).\n"
+      "Quit the game first. Each save replaces the position's PLAYER.DAT, keeps the\n"
+      "former one as PLAYER.OLD and in the history of saves (see restore).\n"
       "\n"
       "Commands, without the screens (POSITION is 1 to 4):\n";
   text += CommandsHelp();
   text +=
-      "A folder named like a command is given as ./NAME, or after --.\n"
+      "A folder named like a command is given as ";
+  text += texts.here;
+  text +=
+      "NAME, or after --.\n"
       "\n";
   text += ProgramOptionsHelp();
   text += texts.more_options;
   text +=
       "\n"
-      "Exit status: 0 done, 1 when the game folder, a position, a file, the terminal\n"
+      "Exit status: 0 done, 1 when the game folder, a position, a file, the ";
+  text += texts.window_name;
+  text +=
+      "\n"
       "or the output cannot be used, 2 for a bad option or argument.\n";
   text += texts.documents;
   text += "\nReport problems at: " TAMBERLYX_ISSUES_URL "\n";
@@ -85,7 +93,7 @@ std::string RefusalText(const GameFolderCheck& check) {
     case FolderVerdict::kGameFolder:
     case FolderVerdict::kNotGameFolder: break;
   }
-  return folder + " is not the game's folder: it holds none of save1 ... save4";
+  return folder + " is not the game's folder: it holds none of SAVE1 to SAVE4";
 }
 
 void Refuse(const std::string& refusal, std::FILE* err) { std::fprintf(err, "tamberlyx: %s\n", refusal.c_str()); }

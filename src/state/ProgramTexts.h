@@ -35,6 +35,8 @@ struct PlatformTexts {
   const char* ways_forward;    // the lines that end the refusal when the game was found nowhere
   bool slash_question_helps;   // "/?" asks for the help
   bool double_quotes_only;     // the shell knows no single quotes
+  const char* window_name = "terminal";  // what the program runs in, as its users call it
+  const char* here = "./";               // the current folder in front of a name, as the shell writes it
 };
 
 }  // namespace tamberlyx

@@ -23,46 +23,56 @@ using testing::WriteBytes;
 const PlatformTexts& kPosix = platform::kTexts;
 const PlatformTexts& kWindows = kWindowsTexts;
 
-const std::string kHelpStart =
-    "Usage: tamberlyx [GAMEDIR]\n"
-    "  or:  tamberlyx [-C GAMEDIR] COMMAND [ARGUMENTS]\n"
-    "  or:  tamberlyx --help | --version\n"
-    "\n"
-    "Edits the character of a saved game of UnderWorld (F1.50S) on an 80x24\n"
-    "terminal. GAMEDIR is the game's folder, the one that holds the save folders\n"
-    "save1 to save4 in any letter case; without it, the current folder, else the\n"
-    "one found where stores and players install the game (a choice when several\n"
-    "are). A name with blanks goes in quotes: tamberlyx ";
-const std::string kHelpMiddle =
-    "Quit the game first. Each save replaces the position's player.dat, keeps the\n"
-    "former one as player.old and in the history of saves (see restore).\n"
-    "\n"
-    "Commands, without the screens (POSITION is 1 to 4):\n"
-    "  show [POSITION...] [--json | --csv]   the description and the 23 values\n"
-    "  set POSITION NAME=VALUE... [--dry-run]\n"
-    "                       NAME: a letter A..W, a name (Strength ... Swimming),\n"
-    "                       skills (Attack to Swimming) or all; VALUE: 0 to 255\n"
-    "  restore POSITION [WHEN]   PLAYER.OLD, or the copy kept at WHEN, becomes\n"
-    "                       PLAYER.DAT; the replaced one becomes PLAYER.OLD\n"
-    "  history [POSITION...]     the kept copies, newest first, and how they differ\n"
-    "  -C GAMEDIR           the game folder, for any command\n"
-    "  --known NAME=VALUE   decode with the key that gives NAME its known value\n"
-    "  --key K              decode with the key K (0 to 255)\n"
-    "A folder named like a command is given as ./NAME, or after --.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and the licence and exit\n";
-const std::string kHelpEnd =
-    "\n"
-    "Exit status: 0 done, 1 when the game folder, a position, a file, the terminal\n"
-    "or the output cannot be used, 2 for a bad option or argument.\n";
+// The help's pieces; `window` and `here` as each platform's texts name them.
+std::string HelpStart(const std::string& window) {
+  return "Usage: tamberlyx [GAMEDIR]\n"
+         "  or:  tamberlyx [-C GAMEDIR] COMMAND [ARGUMENTS]\n"
+         "  or:  tamberlyx --help | --version\n"
+         "\n"
+         "Edits the character of a saved game of UnderWorld (F1.50S) on an 80x24\n" +
+         window +
+         ". GAMEDIR is the game's folder, the one that holds the save folders\n"
+         "SAVE1 to SAVE4 in any letter case; without it, the current folder, else the\n"
+         "one found where stores and players install the game (a choice when several\n"
+         "are). A name with blanks goes in quotes: tamberlyx ";
+}
+std::string HelpMiddle(const std::string& here) {
+  return "Quit the game first. Each save replaces the position's PLAYER.DAT, keeps the\n"
+         "former one as PLAYER.OLD and in the history of saves (see restore).\n"
+         "\n"
+         "Commands, without the screens (POSITION is 1 to 4):\n"
+         "  show [POSITION...] [--json | --csv]   the description and the 23 values\n"
+         "  set POSITION NAME=VALUE... [--dry-run]\n"
+         "                       NAME: a letter A..W, a name (Strength ... Swimming),\n"
+         "                       skills (Attack to Swimming) or all; VALUE: 0 to 255\n"
+         "  restore POSITION [WHEN]   PLAYER.OLD, or the copy kept at WHEN, becomes\n"
+         "                       PLAYER.DAT; the replaced one becomes PLAYER.OLD\n"
+         "  history [POSITION...]     the kept copies, newest first, and how they differ\n"
+         "  -C GAMEDIR           the game folder, for any command\n"
+         "  --known NAME=VALUE   decode with the key that gives NAME its known value\n"
+         "  --key K              decode with the key K (0 to 255)\n"
+         "A folder named like a command is given as " +
+         here +
+         "NAME, or after --.\n"
+         "\n"
+         "  -h, --help     show this help and exit\n"
+         "  -V, --version  show the version and the licence and exit\n";
+}
+std::string HelpEnd(const std::string& window) {
+  return "\n"
+         "Exit status: 0 done, 1 when the game folder, a position, a file, the " +
+         window +
+         "\n"
+         "or the output cannot be used, 2 for a bad option or argument.\n";
+}
 const std::string kReport = "Report problems at: " TAMBERLYX_ISSUES_URL "\n";
-const std::string kHelp = kHelpStart + "\"GOG Games/UnderWorld\"\n" + kHelpMiddle + kHelpEnd +
+const std::string kHelp = HelpStart("terminal") + "\"GOG Games/UnderWorld\"\n" + HelpMiddle("./") +
+                          HelpEnd("terminal") +
                           "The keys and files are described in tamberlyx(6); the player's guide is the\n"
                           "README, installed as doc/tamberlyx/README.md.gz.\n\n" +
                           kReport;
-const std::string kWindowsHelp = kHelpStart + "\"C:\\GOG Games\\UnderWorld\"\n" + kHelpMiddle +
-                                 "  /?             the same as --help\n" + kHelpEnd +
+const std::string kWindowsHelp = HelpStart("console") + "\"C:\\GOG Games\\UnderWorld\"\n" + HelpMiddle(".\\") +
+                                 "  /?             the same as --help\n" + HelpEnd("console") +
                                  "The keys, the files and what to do when something fails are described in\n"
                                  "README.txt, beside tamberlyx.exe.\n\n" +
                                  kReport;
@@ -77,7 +87,7 @@ const std::string kVersion = kVersionStart + "the LICENSE file, installed as doc
 const std::string kWindowsVersion = kVersionStart + "LICENSE.txt, beside tamberlyx.exe.\n" + kReport;
 
 const std::string kTryHelp = "Try 'tamberlyx --help' for more information.\n";
-const std::string kNotGameFolder = " is not the game's folder: it holds none of save1 ... save4\n";
+const std::string kNotGameFolder = " is not the game's folder: it holds none of SAVE1 to SAVE4\n";
 const std::string kQuotesHint = "A folder name with blanks goes in quotes: tamberlyx ";
 
 struct Case {

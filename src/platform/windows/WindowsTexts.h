@@ -19,6 +19,8 @@ inline constexpr PlatformTexts kWindowsTexts = {
         "start it there.\n",
     .slash_question_helps = true,
     .double_quotes_only = true,
+    .window_name = "console",
+    .here = ".\\",
 };
 
 }  // namespace tamberlyx
