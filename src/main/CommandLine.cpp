@@ -35,8 +35,7 @@ std::string HelpText(const PlatformTexts& texts) {
       "\n"
       "Commands, without the screens (POSITION is 1 to 4):\n";
   text += CommandsHelp();
-  text +=
-      "A folder named like a command is given as ";
+  text += "A folder named like a command is given as ";
   text += texts.here;
   text +=
       "NAME, or after --.\n"

@@ -5,10 +5,10 @@
 
 #include "console/QuotedText.h"
 #include "main/HistoryCommand.h"
+#include "main/NearestName.h"
 #include "main/RestoreCommand.h"
 #include "main/SetCommand.h"
 #include "main/ShowCommand.h"
-#include "main/NearestName.h"
 #include "storage/SavePaths.h"
 
 namespace tamberlyx {

@@ -42,7 +42,8 @@ FolderSummary Summarize(FileSystem& files, const std::string& folder) {
     if (!save) continue;
     const std::string save_folder = JoinPathAsSpelt(folder, *save);
     const std::optional<std::vector<FolderEntry>> inside = files.ListFolder(save_folder);
-    const std::optional<std::string> player = inside ? FindEntry(*inside, "player.dat", EntryKind::kFile) : std::nullopt;
+    const std::optional<std::string> player =
+        inside ? FindEntry(*inside, "player.dat", EntryKind::kFile) : std::nullopt;
     FileStatus status;
     if (!player || files.StatusOf(JoinPathAsSpelt(save_folder, *player), true, status) != 0) continue;
     if (status.modified <= summary.newest) continue;
@@ -95,7 +96,8 @@ std::vector<std::size_t> PathOrder(const GameSearch& search) {
   return order;
 }
 
-void DrawChoice(Console& console, FileSystem& files, const GameSearch& search, const std::vector<std::size_t>& order) {
+void DrawChoice(Console& console, FileSystem& files, const GameSearch& search,
+                const std::vector<std::size_t>& order) {
   const int count = static_cast<int>(order.size());
   console.ClearScreen();
   console.PrintLine(kProgramTitle);

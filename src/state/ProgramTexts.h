@@ -28,13 +28,13 @@ inline constexpr const char* kShortSizeNoticeLeave = "Q quits.";
 // What the command line's help and version say and take that differs
 // between platforms: their documents, their shell's quotes, their options.
 struct PlatformTexts {
-  const char* example_folder;  // a game folder whose name has a blank, quoted for the shell
-  const char* more_options;    // the help's lines for options only this platform has
-  const char* documents;       // the help's lines that name where the keys and files are described
-  const char* licence;         // where the licence's full text is
-  const char* ways_forward;    // the lines that end the refusal when the game was found nowhere
-  bool slash_question_helps;   // "/?" asks for the help
-  bool double_quotes_only;     // the shell knows no single quotes
+  const char* example_folder;            // a game folder whose name has a blank, quoted for the shell
+  const char* more_options;              // the help's lines for options only this platform has
+  const char* documents;                 // the help's lines that name where the keys and files are described
+  const char* licence;                   // where the licence's full text is
+  const char* ways_forward;              // the lines that end the refusal when the game was found nowhere
+  bool slash_question_helps;             // "/?" asks for the help
+  bool double_quotes_only;               // the shell knows no single quotes
   const char* window_name = "terminal";  // what the program runs in, as its users call it
   const char* here = "./";               // the current folder in front of a name, as the shell writes it
 };

@@ -6,9 +6,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "console/QuotedText.h"
@@ -189,7 +189,7 @@ void LookIn(Searcher& searcher, const SearchPlace& place) {
 
 // One step of a search: the last game folder used, or one place.
 struct SearchStep {
-  std::string last;            // the step of the last game folder used, when `place` is null
+  std::string last;  // the step of the last game folder used, when `place` is null
   const SearchPlace* place = nullptr;
 };
 

@@ -28,7 +28,7 @@ struct SearchPlace {
 };
 
 // The bounds of one search.
-inline constexpr std::size_t kMostGamesFound = 9;        // a digit each on the choice screen
+inline constexpr std::size_t kMostGamesFound = 9;         // a digit each on the choice screen
 inline constexpr std::size_t kMostFoldersListed = 10000;  // folders listed in all
 inline constexpr std::size_t kMostNamesJudged = 400000;   // names of the folders listed, judged in all
 inline constexpr std::size_t kMostSteamFileBytes = 262144;

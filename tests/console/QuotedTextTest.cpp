@@ -75,7 +75,9 @@ namespace {
 
 TEST(QuotedTextTest, OutsideAUtf8TerminalEveryByteOf0x80OrAboveIsEscaped) {
   const std::pair<std::string, std::string> cases[] = {
-      {"UW\xc3\x9b" "2", "'UW'$'\\303'$'\\233''2'"},  // 0x9B, taken raw, would begin a CSI
+      {"UW\xc3\x9b"
+       "2",
+       "'UW'$'\\303'$'\\233''2'"},  // 0x9B, taken raw, would begin a CSI
       {"plain", "plain"},
       {"caf\xc3\xa9", "'caf'$'\\303'$'\\251'"},
   };

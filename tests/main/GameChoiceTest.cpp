@@ -42,9 +42,9 @@ std::string Shown(long long seconds) {
 // The three folders on a memory disk: saves written at known times, with descriptions.
 void LayThree(MemoryStorage& files) {
   for (const char* folder : {"home", "home/ann", "home/ann/GOG Games", "home/ann/GOG Games/Ultima Underworld",
-                             "home/ann/GOG Games/Ultima Underworld/SAVE1", "home/ann/GOG Games/Ultima Underworld/SAVE3",
-                             "home/ann/.wine", "home/ann/.wine/drive_c", "home/ann/.wine/drive_c/GOG Games",
-                             "home/ann/.wine/drive_c/GOG Games/Ultima Underworld",
+                             "home/ann/GOG Games/Ultima Underworld/SAVE1",
+                             "home/ann/GOG Games/Ultima Underworld/SAVE3", "home/ann/.wine", "home/ann/.wine/drive_c",
+                             "home/ann/.wine/drive_c/GOG Games", "home/ann/.wine/drive_c/GOG Games/Ultima Underworld",
                              "home/ann/.wine/drive_c/GOG Games/Ultima Underworld/save2"}) {
     files.AddFolder(folder);
   }

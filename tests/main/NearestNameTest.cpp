@@ -9,15 +9,12 @@ namespace {
 TEST(NearestNameTest, TwoEditsAtMostTheFirstOfTheNearest) {
   const std::vector<std::string> names = {"Strength", "Dexterity", "Sword", "Swimming", "--json", "--csv"};
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"Strenght", "Strength"},   // two letters swapped: two changes
-      {"strength", "Strength"},   // case aside
-      {"Strengthh", "Strength"},  // one added
-      {"Dxterity", "Dexterity"},  // one dropped
-      {"Swrd", "Sword"},
-      {"Swimmer", std::nullopt},  // three away
-      {"--jsno", "--json"},
-      {"--cvs", "--csv"},
-      {"Sw", std::nullopt},  // too short to guess
+      {"Strenght", "Strength"},                                                    // two letters swapped: two changes
+      {"strength", "Strength"},                                                    // case aside
+      {"Strengthh", "Strength"},                                                   // one added
+      {"Dxterity", "Dexterity"},                                                   // one dropped
+      {"Swrd", "Sword"},         {"Swimmer", std::nullopt},                        // three away
+      {"--jsno", "--json"},      {"--cvs", "--csv"},        {"Sw", std::nullopt},  // too short to guess
       {"Mana", std::nullopt},
   };
   for (const auto& [given, nearest] : cases) {

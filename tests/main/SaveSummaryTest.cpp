@@ -42,7 +42,8 @@ TEST(SaveSummaryTest, EachPositionSavedGetsALineThenTheWordOnTheGame) {
        {"Saved position 3 (save3): Strength 10 -> 30, Swimming 32 -> 5; the former file is save3/player.old.",
         "Restore the position in the game to play with it."}},
       {"one position twice, another once",
-       {{1, With({}), With({{0, 30}}), true}, {2, With({}), With({{1, 7}}), true},
+       {{1, With({}), With({{0, 30}}), true},
+        {2, With({}), With({{1, 7}}), true},
         {1, With({{0, 30}}), With({{0, 40}, {2, 9}}), true}},
        {"Saved position 1 (SAVE1): Strength 10 -> 40, Intelligence 12 -> 9; the former file is SAVE1/PLAYER.OLD "
         "and in the history (tamberlyx history 1).",

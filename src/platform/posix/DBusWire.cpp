@@ -68,10 +68,17 @@ class DBusReader {
     type.remove_prefix(1);
     switch (code) {
       case 'y': return Byte().has_value();
-      case 'n': case 'q': return Align(2) && Advance(2);
-      case 'b': case 'i': case 'u': case 'h': return Uint32().has_value();
-      case 'x': case 't': case 'd': return Align(8) && Advance(8);
-      case 's': case 'o': return String().has_value();
+      case 'n':
+      case 'q': return Align(2) && Advance(2);
+      case 'b':
+      case 'i':
+      case 'u':
+      case 'h': return Uint32().has_value();
+      case 'x':
+      case 't':
+      case 'd': return Align(8) && Advance(8);
+      case 's':
+      case 'o': return String().has_value();
       case 'g': return Signature().has_value();
       case 'v': {
         const std::optional<std::string> inner = Signature();
@@ -79,7 +86,8 @@ class DBusReader {
         return inner && Skip(inner_type) && inner_type.empty();
       }
       case 'a': return SkipArray(type);
-      case '(': case '{': {
+      case '(':
+      case '{': {
         if (!Align(8)) return false;
         const char close = code == '(' ? ')' : '}';
         while (!type.empty() && type.front() != close) {
@@ -109,9 +117,16 @@ class DBusReader {
   }
   static std::size_t AlignmentOf(char code) {
     switch (code) {
-      case 'y': case 'g': case 'v': return 1;
-      case 'n': case 'q': return 2;
-      case 'x': case 't': case 'd': case '(': case '{': return 8;
+      case 'y':
+      case 'g':
+      case 'v': return 1;
+      case 'n':
+      case 'q': return 2;
+      case 'x':
+      case 't':
+      case 'd':
+      case '(':
+      case '{': return 8;
       default: return 4;
     }
   }

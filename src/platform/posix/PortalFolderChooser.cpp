@@ -241,9 +241,8 @@ std::string MatchRule(const std::string& path) {
 ChooserAnswer ChooseFolderThroughPortal(const std::string& title, const std::string& start_folder) {
   BusConnection bus;
   if (!bus.Open()) return {};
-  const std::string token =
-      "tamberlyx" + std::to_string(getpid()) + "_" +
-      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
+  const std::string token = "tamberlyx" + std::to_string(getpid()) + "_" +
+                            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000);
   std::string path = RequestPath(bus.Name(), token);
   const DBusMessage match = bus.Call(kBusName, "/org/freedesktop/DBus", kBusName, "AddMatch", "s", MatchRule(path));
   if (!bus.AwaitReply(match.serial)) return {};

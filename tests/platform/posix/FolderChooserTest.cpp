@@ -107,7 +107,9 @@ TEST(DBusWireTest, APortalsResponseGivesItsNumberAndItsUris) {
 TEST(DBusWireTest, AFileUriGivesItsPath) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
       {"file:///home/p/GOG%20Games/UW", "/home/p/GOG Games/UW"},
-      {"file://localhost/srv/UW%c3%9b2", "/srv/UW\xc3\x9b" "2"},
+      {"file://localhost/srv/UW%c3%9b2",
+       "/srv/UW\xc3\x9b"
+       "2"},
       {"file:///a%2Fb", "/a/b"},
       {"file:///bad%2", std::nullopt},
       {"file:///bad%zz", std::nullopt},
