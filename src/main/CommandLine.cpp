@@ -106,7 +106,9 @@ bool EnterFolder(const std::string& folder, FileSystem& files, std::FILE* err) {
   std::vector<std::string> commands;
   for (const CommandEntry* command : CommandTable()) commands.emplace_back(command->name);
   if (error == -ENOENT && folder.find_first_of("/\\") == std::string::npos) {
-    if (std::optional<std::string> near = NearestName(folder, commands)) refusal += "\n" + DidYouMean(*near);
+    // A command's own name here was given as a folder on purpose (after --).
+    const std::optional<std::string> near = NearestName(folder, commands);
+    if (near && *near != folder) refusal += "\n" + DidYouMean(*near);
   }
   Refuse(refusal, err);
   return false;

@@ -100,7 +100,8 @@ class CommandsTest(EditorTestCase):
              "tamberlyx: 'Strength' is not NAME=VALUE\n" + TRY_HELP),
             ("set: an unknown name", ["set", "1", "Strenght=5"], 2, "",
              "tamberlyx: 'Strenght' names no attribute: give a letter A to W, a name (Strength, Dexterity, "
-             "Intelligence, Attack ... Swimming), skills (Attack to Swimming) or all\n" + TRY_HELP),
+             "Intelligence, Attack ... Swimming), skills (Attack to Swimming) or all\nDid you mean Strength?\n"
+             + TRY_HELP),
             ("set: a letter past W", ["set", "1", "x=5"], 2, "",
              "tamberlyx: 'x' names no attribute: give a letter A to W, a name (Strength, Dexterity, "
              "Intelligence, Attack ... Swimming), skills (Attack to Swimming) or all\n" + TRY_HELP),
@@ -149,7 +150,7 @@ class CommandsTest(EditorTestCase):
             ("history: position 0", ["history", "0"], 2, "",
              "tamberlyx: '0' is no position: the positions are 1, 2, 3 and 4\n" + TRY_HELP),
             ("an unknown command is a folder name", ["shwo"], 1, "",
-             "tamberlyx: cannot enter the folder 'shwo': No such file or directory\n"),
+             "tamberlyx: cannot enter the folder 'shwo': No such file or directory\nDid you mean show?\n"),
             ("an unknown command and a position", ["shwo", "1"], 2, "",
              "tamberlyx: one game folder only, but '1' follows it\n"
              "A folder name with blanks goes in quotes: tamberlyx 'shwo 1'\n" + TRY_HELP),

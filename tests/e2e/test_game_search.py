@@ -40,6 +40,12 @@ CHANGING = re.compile(r"^(mkdir|mkdirat|unlink|unlinkat|rename|renameat|renameat
                       r"chmod|fchmodat|chown|fchownat|lchown|truncate|utimensat|rmdir)$")
 
 
+def flowing(text):
+    """`text` with its blanks and line ends as single blanks, as the program
+    wraps lines at blanks."""
+    return " ".join(text.split())
+
+
 class GameSearchTest(EditorTestCase):
     def setUp(self):
         super().setUp()
@@ -171,9 +177,9 @@ class GameSearchTest(EditorTestCase):
                     pane.wait_row(9, MENU_PROMPT)
                     pane.keys("q")
                     self.assertEqual(pane.exit_status(), 0)
-                    # The line after exit, as wide as it is, wrapped by the terminal.
-                    self.assertTrue(pane.text().replace("\n", "").endswith(
-                        "tamberlyx: the game's folder was '%s'" % found[0]), pane.text())
+                    # The line after exit, wrapped by the program at its blanks.
+                    self.assertTrue(flowing(pane.text()).endswith(
+                        flowing("tamberlyx: the game's folder was '%s'" % found[0])), pane.text())
                     self.assertEqual(self.remembered(), found[0] + "\n")
                 else:
                     pane.wait_row(6 + len(found) + 1, "Choose the game to edit [1..%d] or [Q] to quit:" % len(found))
@@ -368,7 +374,7 @@ class GameSearchTest(EditorTestCase):
         pane.wait_row(9, MENU_PROMPT)
         pane.keys("q")
         self.assertEqual(pane.exit_status(), 0)
-        self.assertIn("tamberlyx: the game's folder was " + escaped, pane.text().replace("\n", ""))
+        self.assertIn(flowing("tamberlyx: the game's folder was " + escaped), flowing(pane.text()))
         with open(written, "rb") as f:
             raw = f.read()
         self.assertTrue(raw)
