@@ -7,9 +7,12 @@
 const $ = (id) => document.getElementById(id);
 
 // Where a key typed while one of the page's controls has the focus goes:
-// the control takes the keys it acts on, the program every other.
+// the control takes the keys it acts on, the program every other. The key
+// buttons are the program's keys themselves: a keyboard's keys reach the
+// program while one has the focus.
 const CONTROLS = new Set(["A", "BUTTON", "INPUT", "SELECT", "TEXTAREA", "SUMMARY"]);
 function controlTakes(event) {
+  if (event.target.closest && event.target.closest("#touch-keys")) return false;
   return CONTROLS.has(event.target.tagName) && (event.key === "Enter" || event.key === " ");
 }
 
@@ -82,8 +85,21 @@ async function runProgram(folder, screen, args = []) {
 // the page's own storage beside it.
 let opened = null;
 
-function newFolders() {
-  return new PageFolders(opened.folder(), opened.storage);
+function newFolders(forCommand = false) {
+  return new PageFolders(opened.folder(forCommand), opened.storage, tellSaved);
+}
+
+// Tells a screen reader `line` with the screen's next frame, or at once when
+// no screen runs.
+function tell(line) {
+  if (shown && !shown.closed) shown.tell(line);
+  else $("prompt").textContent = line;
+}
+
+// A save folder named SAVE1 to SAVE4 holds that position.
+function tellSaved(folder) {
+  const position = /^save([1-4])$/i.exec(folder);
+  tell(position ? "Saved position " + position[1] + "." : "Saved the folder " + folder + ".");
 }
 
 // The files each save folder's latest save wrote to an uploaded folder, and
@@ -131,6 +147,7 @@ function offerDownloads(folder, files) {
   }
   $("download-files").replaceChildren(...sections);
   $("downloads").hidden = false;
+  tell((folder || "game").split("/").pop() + ".zip is ready to download.");
 }
 
 // Leaving the page loses an edit not yet saved, and the files of a save
@@ -194,10 +211,13 @@ async function open(source) {
   shown = screen;
   $("screen").focus();
   let result;
+  const release = source.shared ? await holdOpen("/" + source.name) : () => {};
   try {
     result = await runProgram(newFolders(), screen);
   } catch (error) {
     result = { status: 1, printed: ["tamberlyx: " + error], endWords: "" };
+  } finally {
+    release();
   }
   $("end-message").textContent = result.printed.length > 0 && result.status !== 0
     ? result.printed.filter((line) => line !== result.endWords).join("\n") : "";
@@ -225,7 +245,7 @@ function showHistory() {
 // A run of a command over the opened game folder: its status and lines.
 async function runCommand(args) {
   try {
-    return await runProgram(newFolders(), null, args);
+    return await runProgram(newFolders(true), null, args);
   } catch (error) {
     return { status: 1, printed: ["tamberlyx: " + error] };
   }
@@ -287,13 +307,17 @@ const page = {
   // Opens `handle` (a folder handle with write access) as the game folder.
   openHandle: async (handle) => {
     const storage = await pageStorage();
-    return open({ name: handle.name, storage, folder: () => new HandleFolder(handle) });
+    return open({ name: handle.name, storage, shared: true, folder: () => new HandleFolder(handle) });
   },
   // Opens the files of a folder upload as the game folder.
   openFiles: async (fileList) => {
     const { tree, name } = await UploadFolder.fromFiles(fileList);
+    const disk = UploadFolder.copyTree(tree);
     const storage = await pageStorage();
-    return open({ name, storage, folder: () => new UploadFolder(tree, name, offerDownloads) });
+    // A command reads the folder as the disk holds it.
+    return open({ name, storage, folder: (forCommand) => forCommand
+      ? new UploadFolder(UploadFolder.copyTree(disk), name, offerDownloads, disk)
+      : new UploadFolder(tree, name, offerDownloads, disk) });
   },
 };
 window.tamberlyx = page;
