@@ -98,6 +98,45 @@ class WebDevicesTest(WebTestCase):
                 self.assertEqual(self.game_file("SAVE1", "PLAYER.OLD"), former)
                 self.lay_sample_game()
 
+    def test_a_keyboard_types_into_the_program_after_a_tap(self):
+        # A tablet with a keyboard: each row taps keys with a finger, then
+        # types keys on the keyboard, at the number field; the field's text
+        # after the taps, and the value the list shows at the end.
+        cases = [
+            ("Enter after a tapped digit takes the value", ["3"], "3", ["Enter"], 3),
+            ("Space after a tapped digit types nothing", ["3"], "3", ["Space", "Enter"], 3),
+            ("digits after a tapped digit follow it", ["3"], "3", ["1", "Enter"], 31),
+            ("Enter after a tapped Backspace takes the digits left", ["4", "5", "Backspace"], "4", ["Enter"], 4),
+        ]
+        self.emulate(768, 1024, True)
+        pane = self.start()
+        self.tap("Any key")
+        pane.wait_row(9, MENU_PROMPT)
+        self.tap("1")
+        pane.wait_row(21, "Please type [Y]es or [N]o:")
+        self.tap("Y")
+        pane.wait_row(20, ATTRIBUTE_PROMPT)
+        current = 22
+        for label, taps, field, keys, value in cases:
+            with self.subTest(label):
+                self.tap("A")
+                asked = "Enter a new value for Strength [ %d ]:" % current
+                pane.wait_row(22, asked)
+                for key in taps:
+                    self.tap(key)
+                pane.wait_row(22, asked + " " + field)
+                pane.keys(*keys)
+                pane.wait_text("A. Strength         %d " % value)
+                pane.wait_row(20, ATTRIBUTE_PROMPT)
+                self.assertEqual(self.active(), "screen")
+                current = value
+        pane.keys("Escape")
+        pane.wait_row(1, SAVE_QUESTION)
+        self.tap("N")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+
     def lay_sample_game(self):
         """Makes self.game the sample game folder anew, for the next viewport."""
         shutil.rmtree(self.game)
@@ -112,7 +151,7 @@ class WebDevicesTest(WebTestCase):
         self.assertEqual(self.active(), "screen")
         screen = self.driver.find_element(By.ID, "screen")
         self.assertEqual(screen.get_attribute("aria-label"), "Tamberlyx screen, 80 columns and 25 rows")
-        self.assertEqual(self.driver.find_element(By.ID, "prompt").get_attribute("textContent").strip(), MENU_PROMPT)
+        self.assertEqual(self.told()[-1], MENU_PROMPT)
         before = pane.rows()
         stops = []
         for _ in range(2):
@@ -129,8 +168,11 @@ class WebDevicesTest(WebTestCase):
         self.assertNotEqual(self.focus_shown(), ["none", "none"], "screen")
         pane.keys("4")
         pane.wait_row(11, "Save Position 4 is not in use.")
-        self.assertEqual(self.driver.find_element(By.ID, "prompt").get_attribute("textContent").strip(),
-                         "Press a Key to Continue...")
+        self.assertEqual(self.told(), [MENU_PROMPT + " 4", "Save Position 4 is not in use.", "Press a Key to Continue..."])
+
+    def told(self):
+        """The lines the live region tells now."""
+        return self.driver.find_element(By.ID, "prompt").get_attribute("textContent").strip().split("\n")
 
     def focus_shown(self):
         """The focused element's outline and shadow, as drawn."""
