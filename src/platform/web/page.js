@@ -182,7 +182,33 @@ addEventListener("pointerdown", startSound, { capture: true });
 function useTouchKeys() {
   document.body.classList.add("touch");
   $("touch-keys").hidden = false;
+  placeKeys();
 }
+
+// Keys fixed to the bottom stay at the bottom of what shows, at their own
+// size, while the player zooms in with two fingers: the browser keeps fixed
+// elements to the page's unzoomed view, so they follow the visible part.
+function placeKeys() {
+  const keys = $("touch-keys");
+  const fixed = !keys.hidden && getComputedStyle(keys).position === "fixed";
+  document.body.classList.toggle("keys-fixed", fixed);
+  if (!fixed) {
+    keys.style.transform = "";
+    return;
+  }
+  const view = window.visualViewport || { offsetLeft: 0, offsetTop: 0, width: innerWidth, height: innerHeight, scale: 1 };
+  const scale = view.scale || 1;
+  const height = keys.offsetHeight / scale;
+  document.body.style.setProperty("--keys-height", keys.offsetHeight + "px");
+  keys.style.width = view.width * scale + "px";
+  keys.style.transform = "translate(" + view.offsetLeft + "px, " + (view.offsetTop + view.height - height) + "px) scale(" + 1 / scale + ")";
+}
+if (window.visualViewport) {
+  visualViewport.addEventListener("resize", placeKeys);
+  visualViewport.addEventListener("scroll", placeKeys);
+}
+addEventListener("resize", placeKeys);
+$("touch-keys").addEventListener("keyschange", placeKeys);
 if (window.matchMedia && matchMedia("(any-pointer: coarse)").matches) useTouchKeys();
 addEventListener("touchstart", useTouchKeys, { once: true, passive: true });
 

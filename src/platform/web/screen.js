@@ -67,6 +67,7 @@ class PageScreen {
     this.cursor.hidden = !visible;
     this.cursorShown = visible;
     this.blink(visible);
+    this.keepInView(row, column, visible);
     this.tellFrame(row, visible);
     this.frameDrew = false;
   }
@@ -76,6 +77,28 @@ class PageScreen {
     clearTimeout(this.blinkEnd);
     this.cursor.classList.toggle("blinking", visible);
     if (visible) this.blinkEnd = setTimeout(() => this.cursor.classList.remove("blinking"), CURSOR_BLINK_MS);
+  }
+
+  // On a touch screen, the cursor's part of a screen wider than its view
+  // shows (the row's start where the cursor is near it; a hidden cursor
+  // needs only the text before it), and the page
+  // scrolls so that the cursor's row and the keys show together.
+  keepInView(row, column, visible) {
+    if (!document.body.classList.contains("touch") || this.element.hidden) return;
+    const view = this.element.parentElement;
+    if (view.scrollWidth > view.clientWidth + 1) {
+      const cell = this.rows[0].getBoundingClientRect().width / 80;
+      const right = parseFloat(getComputedStyle(this.element).paddingLeft) + (visible ? column : column - 1) * cell;
+      view.scrollLeft = right <= view.clientWidth ? 0 : right - view.clientWidth;
+    }
+    const line = this.rows[Math.max(row, 1) - 1].getBoundingClientRect();
+    const keys = this.keyButtons.getBoundingClientRect();
+    const fixed = getComputedStyle(this.keyButtons).position === "fixed";
+    const limit = innerHeight - (fixed ? keys.height : 0);
+    const top = fixed ? line.top : Math.min(line.top, keys.top);
+    const bottom = fixed ? line.bottom : Math.max(line.bottom, keys.bottom);
+    if (bottom > limit) scrollBy(0, Math.min(bottom - limit, top));
+    else if (top < 0) scrollBy(0, top);
   }
 
   // A line the page itself has to tell ("Saved position 1."), told with the
@@ -164,6 +187,7 @@ class PageScreen {
       return button;
     });
     this.keyButtons.replaceChildren(...buttons);
+    this.keyButtons.dispatchEvent(new Event("keyschange"));
   }
 
   holdUnsavedEdit(held) {
