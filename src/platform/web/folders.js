@@ -539,6 +539,32 @@ class UploadFolder extends OpenFiles {
   }
 }
 
+// A short-lived file of a save (the program's own names, ShortLivedFiles),
+// or the browser's swap file of one that was being written.
+const SHORT_LIVED = /^(tlx[0-9a-z]{5}\.tmp|tamberlx\.tmp)(\.crswap)?$/i;
+
+// Removes from each save folder of the game folder `root` (a handle) what a
+// save left there when its page went (a reload, a closed tab): its
+// short-lived files. A save folder whose lock a page holds is saving now,
+// and is left as it is.
+async function removeLeftovers(root) {
+  try {
+    for await (const [name, folder] of root.entries()) {
+      if (folder.kind !== "directory" || !/^save[1-4]$/i.test(name)) continue;
+      const lock = "tamberlyx " + root.name + "/" + name;
+      const clean = async () => {
+        for await (const [entry, file] of folder.entries()) {
+          if (file.kind === "file" && SHORT_LIVED.test(entry)) await folder.removeEntry(entry).catch(() => {});
+        }
+      };
+      if (!navigator.locks) await clean();
+      else await navigator.locks.request(lock, { ifAvailable: true }, (held) => (held ? clean() : null));
+    }
+  } catch (error) {
+    // A folder that cannot be listed is refused by the program itself.
+  }
+}
+
 // What a run of the program reaches: the game folder, and the page's own
 // storage (null where the browser gives the page none) under the paths that
 // begin with PAGE_STORAGE.

@@ -228,10 +228,12 @@ async function open(source) {
   offered.clear();
   $("download-files").replaceChildren();
   $("downloads").hidden = true;
-  showHistory();
+  // A folder refused before the screen drew shows its refusal and nothing else.
+  $("history").hidden = true;
   const screen = new PageScreen($("screen"), $("cursor"), {
     sound: $("sound"), prompt: $("prompt"), keyButtons: $("touch-keys"),
     onUnsaved: (held) => { unsavedEdit = held; },
+    onDrawn: showHistory,
   });
   screen.audio = page.audio;
   shown = screen;
@@ -279,6 +281,21 @@ async function runCommand(args) {
 
 const STAMP_LINE = /^ {2}(\d{8}T\d{6}\.\d{3}Z) {2}(.*)$/;
 
+// A kept copy's time (its UTC stamp, 20270104T163158.498Z) in the
+// player's own time zone and language.
+const LOCAL_TIME = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "medium" });
+function stampDate(stamp) {
+  const [, y, mo, d, h, mi, sec, ms] = /^(\d{4})(\d\d)(\d\d)T(\d\d)(\d\d)(\d\d)\.(\d{3})Z$/.exec(stamp);
+  return new Date(Date.UTC(y, mo - 1, d, h, mi, sec, ms));
+}
+function keptTime(stamp) {
+  const when = stampDate(stamp);
+  const time = document.createElement("time");
+  time.dateTime = when.toISOString();
+  time.textContent = LOCAL_TIME.format(when);
+  return time;
+}
+
 // Lists the kept copies of every position, each with a button that restores it.
 async function listKeptCopies() {
   const result = await runCommand(["history"]);
@@ -299,10 +316,11 @@ async function listKeptCopies() {
       const button = document.createElement("button");
       button.type = "button";
       button.textContent = "Restore";
-      button.setAttribute("aria-label", "Restore the copy of " + copy[1] + " as position " + position + "'s PLAYER.DAT");
+      const time = keptTime(copy[1]);
+      button.setAttribute("aria-label", "Restore the copy of " + time.textContent + " as position " + position + "'s PLAYER.DAT");
       const at = position;
       button.addEventListener("click", () => restoreKeptCopy(at, copy[1]));
-      item.append(copy[1] + "  " + copy[2] + " ", button);
+      item.append(time, "  " + copy[2] + " ", button);
       list.append(item);
     } else if (list && line.trim() !== "") {
       const item = document.createElement("li");
@@ -318,7 +336,7 @@ async function restoreKeptCopy(position, when) {
   const result = await runCommand(["restore", String(position), when]);
   await listKeptCopies();
   $("history-said").textContent = result.printed.join("\n")
-    + (result.status === 0 ? "\nRestored: position " + position + "'s PLAYER.DAT is the copy of " + when + "." : "");
+    + (result.status === 0 ? "\nRestored: position " + position + "'s PLAYER.DAT is the copy of " + LOCAL_TIME.format(stampDate(when)) + "." : "");
 }
 
 // The page's own storage, looked up once.
@@ -332,6 +350,7 @@ const page = {
   audio: null,
   // Opens `handle` (a folder handle with write access) as the game folder.
   openHandle: async (handle) => {
+    await removeLeftovers(handle);
     const storage = await pageStorage();
     return open({ name: handle.name, storage, shared: true, folder: () => new HandleFolder(handle) });
   },

@@ -28,6 +28,7 @@ class PageScreen {
     this.prompt = parts.prompt;
     this.keyButtons = parts.keyButtons;
     this.onUnsaved = parts.onUnsaved || (() => {});
+    this.onDrawn = parts.onDrawn || (() => {});
     this.rows = [];
     this.keys = [];
     this.waiter = null;
@@ -56,6 +57,7 @@ class PageScreen {
 
   drawRow(row, text) {
     this.rows[row - 1].textContent = text;
+    if (!this.drawn) this.onDrawn();
     this.drawn = true;
     this.frameDrew = true;
   }
