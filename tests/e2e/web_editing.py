@@ -188,7 +188,9 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         self.assertEqual(pane.row(3), "PLAYER.DAT is as it was; nothing was saved.")
         pane.keys("x")
         pane.wait_row(9, MENU_PROMPT)
-        self.assertEqual(self.driver.execute_script("return navigator.locks.query().then((s) => s.held.length);"), 1)
+        # The refused save let go of its lock: only the other page's is held.
+        self.assertEqual(self.driver.execute_script(
+            "return navigator.locks.query().then((s) => s.held.filter((l) => l.name === 'tamberlyx game/SAVE1').length);"), 1)
         self.driver.switch_to.window(self.driver.window_handles[1])
         self.driver.execute_script("window.release();")
         self.driver.switch_to.window(editor)
