@@ -16,6 +16,9 @@ function controlTakes(event) {
   return CONTROLS.has(event.target.tagName) && (event.key === "Enter" || event.key === " ");
 }
 
+// The memory of each run in progress, for what the page costs.
+const runningPrograms = new Set();
+
 // One run of the program with `args` over `folder`, on `screen` (none for a
 // command); resolves to its exit status, what it printed outside the
 // screen, and the words its end says.
@@ -70,10 +73,12 @@ async function runProgram(folder, screen, args = []) {
     program.HEAPU32[(argv >> 2) + i] = text;
   });
   program.HEAPU32[(argv >> 2) + words.length] = 0;
+  runningPrograms.add(program);
   try {
     const status = await program.ccall("main", "number", ["number", "number"], [words.length, argv], { async: true });
     return { status, printed, endWords: page.endWords };
   } finally {
+    runningPrograms.delete(program);
     if (screen) {
       document.removeEventListener("keydown", onKey);
       document.removeEventListener("paste", onPaste);
@@ -239,13 +244,15 @@ async function open(source) {
   shown = screen;
   $("screen").focus();
   let result;
-  const release = source.shared ? await holdOpen("/" + source.name) : () => {};
+  // Held from now on; the run need not wait for it, as only other pages'
+  // locks count.
+  const holding = source.shared ? holdOpen("/" + source.name) : Promise.resolve(() => {});
   try {
     result = await runProgram(newFolders(), screen);
   } catch (error) {
     result = { status: 1, printed: ["tamberlyx: " + error], endWords: "" };
   } finally {
-    release();
+    holding.then((release) => release());
   }
   $("end-message").textContent = result.printed.length > 0 && result.status !== 0
     ? result.printed.filter((line) => line !== result.endWords).join("\n") : "";
@@ -348,9 +355,12 @@ function pageStorage() {
 
 const page = {
   audio: null,
+  // The bytes of memory the runs in progress hold.
+  programMemory: () => [...runningPrograms].reduce((sum, program) => sum + program.HEAP8.buffer.byteLength, 0),
   // Opens `handle` (a folder handle with write access) as the game folder.
   openHandle: async (handle) => {
-    await removeLeftovers(handle);
+    // Beside the run, which waits for a save folder's lock while it is cleaned.
+    removeLeftovers(handle);
     const storage = await pageStorage();
     return open({ name: handle.name, storage, shared: true, folder: () => new HandleFolder(handle) });
   },
