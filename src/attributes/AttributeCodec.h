@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "console/ByteString.h"
 #include "state/EditorState.h"
 
 namespace tamberlyx {
@@ -15,7 +16,18 @@ inline constexpr std::array<std::string_view, kAttributeCount> AttributeNameTabl
     "Sneak",    "Repair",    "Charm",        "Picklock", "Acrobat", "Appraise", "Swimming",
 };
 
-inline constexpr int kAttributeOffset = 31;
+// The 23 values of a character, in file order.
+using AttributeValueList = std::array<int, kAttributeCount>;
+
+// The 23 values stored in `image` (at least 54 bytes) under the key byte `key`.
+AttributeValueList DecodeValues(const ByteString& image, int key);
+
+// `image` with `values` stored in its attribute block under the key byte
+// `key`; every other byte and the length as they were.
+ByteString EncodeValues(ByteString image, int key, const AttributeValueList& values);
+
+// The key byte under which attribute `index` of `image` decodes as `known_value`.
+int CalibratedKey(const ByteString& image, int index, int known_value);
 
 // The mask byte of file offset `offset` under state.KeySeed.
 int MaskFor(const EditorState& state, int offset);

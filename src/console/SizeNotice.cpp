@@ -43,12 +43,12 @@ std::vector<std::string> SizeNoticeLines(int width, int height) {
   const std::string size = std::to_string(width);
   std::vector<std::string> lines =
       WrapAtBlanks(std::string(kSizeNoticeNeeded) + " " + kSizeNoticeNow + " " + size + " columns and " +
-                  std::to_string(height) + " rows. " + kSizeNoticeLeave,
-              width);
+                       std::to_string(height) + " rows. " + kSizeNoticeLeave,
+                   width);
   if (static_cast<int>(lines.size()) <= height) return lines;
   lines = WrapAtBlanks(std::string(kShortSizeNoticeNeeded) + " " + kShortSizeNoticeNow + " " + size + "x" +
-                      std::to_string(height) + ". " + kShortSizeNoticeLeave,
-                  width);
+                           std::to_string(height) + ". " + kShortSizeNoticeLeave,
+                       width);
   if (static_cast<int>(lines.size()) > height) lines.resize(static_cast<std::size_t>(height));
   return lines;
 }

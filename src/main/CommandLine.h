@@ -8,9 +8,9 @@
 
 #include "main/CommandOutput.h"
 #include "state/ProgramTexts.h"
-#include "storage/Storage.h"
 #include "storage/GameFolder.h"
 #include "storage/GameSearch.h"
+#include "storage/Storage.h"
 
 namespace tamberlyx {
 

@@ -1,8 +1,9 @@
 #include "main/PositionReading.h"
 
+#include <cstdint>
+
 #include "attributes/AttributeCodec.h"
 #include "attributes/AttributeTable.h"
-#include "console/Console.h"
 #include "state/ProgramTexts.h"
 #include "storage/PositionMenu.h"
 #include "storage/SavePaths.h"
@@ -10,34 +11,12 @@
 
 namespace tamberlyx {
 
-namespace {
-
-// A host for a console that only prints: it shows nothing and has no keys.
-class PrintOnlyHost : public ConsoleHost {
- public:
-  void Present(const Screen&, int) override {}
-  std::optional<KeyString> ReadKey(bool) override { return std::nullopt; }
-};
-
-}  // namespace
-
-AttributeValueList DecodedValues(const ByteString& image, int key) {
-  EditorState state;
-  state.FileImage = image;
-  state.KeySeed = key;
-  DecodeAttributes(state);
-  AttributeValueList values{};
-  for (int i = 0; i < kAttributeCount; ++i) values[i] = state.AttributeValues[i];
-  return values;
-}
+AttributeValueList DecodedValues(const ByteString& image, int key) { return DecodeValues(image, key); }
 
 int KeyFor(const ByteString& image, const KeyChoice& choice) {
-  EditorState state;
-  state.FileImage = image;
-  state.KeySeed = static_cast<std::uint8_t>(image[0]);
-  if (choice.kind == KeyChoice::Kind::kGiven) state.KeySeed = choice.key;
-  if (choice.kind == KeyChoice::Kind::kKnown) CalibrateKeySeed(state, choice.index, choice.value);
-  return state.KeySeed;
+  if (choice.kind == KeyChoice::Kind::kGiven) return choice.key;
+  if (choice.kind == KeyChoice::Kind::kKnown) return CalibratedKey(image, choice.index, choice.value);
+  return static_cast<std::uint8_t>(image[0]);
 }
 
 PositionReading ReadPosition(FileSystem& files, int position, const KeyChoice& choice) {
@@ -66,21 +45,8 @@ std::string UnusableText(const PositionReading& reading) {
 }
 
 std::string AttributeTableText(const AttributeValueList& values, GlyphCharset charset) {
-  EditorState state;
-  for (int i = 0; i < kAttributeCount; ++i) {
-    state.AttributeNames[i] = ByteString(AttributeNameTable[i]);
-    state.AttributeValues[i] = static_cast<std::int16_t>(values[i]);
-  }
-  Screen screen;
-  PrintOnlyHost host;
-  Console console(screen, host);
-  ShowAttributeTable(state, console);
   std::string text;
-  for (int row = 1; row < console.CursorRow(); ++row) {
-    std::string line = screen.Row(row);
-    line.erase(line.find_last_not_of(' ') + 1);
-    text += GlyphText(line, charset) + "\n";
-  }
+  for (const std::string& line : AttributeTableLines(values)) text += GlyphText(line, charset) + "\n";
   return text;
 }
 

@@ -3,15 +3,13 @@
 #include <array>
 #include <string>
 
+#include "attributes/AttributeCodec.h"
 #include "console/ByteString.h"
 #include "console/LocaleGlyphs.h"
 #include "main/CommandArguments.h"
-#include "state/EditorState.h"
 #include "storage/FileSystem.h"
 
 namespace tamberlyx {
-
-using AttributeValueList = std::array<int, kAttributeCount>;
 
 // What a command finds at one save position, read as the position menu reads it.
 struct PositionReading {

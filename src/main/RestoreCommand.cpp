@@ -63,11 +63,11 @@ long long WholeBackupSize(CommandContext& context, int position, const ByteStrin
 // Tells why a file of `size` bytes that should have `whole` is not restored; returns nullopt.
 std::optional<ByteString> NotWhole(CommandContext& context, int position, const std::string& what, std::size_t size,
                                    long long whole, const std::string& measure) {
-  const std::string problem =
-      whole < 0 ? what + " is " + std::to_string(size) +
-                      " bytes, and with PLAYER.DAT gone no kept copy tells the size of a whole one"
-                : what + " is " + std::to_string(size) + " bytes and " + measure + " " + std::to_string(whole) +
-                      ": it is not a whole copy of this character file";
+  const std::string problem = whole < 0
+                                  ? what + " is " + std::to_string(size) +
+                                        " bytes, and with PLAYER.DAT gone no kept copy tells the size of a whole one"
+                                  : what + " is " + std::to_string(size) + " bytes and " + measure + " " +
+                                        std::to_string(whole) + ": it is not a whole copy of this character file";
   PositionProblem(context, position, problem + ".  Nothing was restored.");
   return std::nullopt;
 }

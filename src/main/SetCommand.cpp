@@ -52,12 +52,7 @@ int RunSet(const SetRequest& request, CommandContext& context) {
   // What is about to change reaches the user before anything is written, or nothing is.
   if (!WriteOutput(changes, context.out, context.err, context.console)) return 1;
   if (request.dry_run) return 0;
-  EditorState state;
-  state.FileImage = reading.image;
-  state.KeySeed = reading.key;
-  for (int i = 0; i < kAttributeCount; ++i) state.AttributeValues[i] = static_cast<std::int16_t>(values[i]);
-  EncodeAttributes(state);
-  return SaveAndKeep(context, position, reading.image, state.FileImage);
+  return SaveAndKeep(context, position, reading.image, EncodeValues(reading.image, reading.key, values));
 }
 
 }  // namespace tamberlyx

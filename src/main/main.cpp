@@ -9,8 +9,8 @@
 #include "console/Screen.h"
 #include "main/CommandLine.h"
 #include "main/FoundGame.h"
-#include "storage/Storage.h"
 #include "state/ProgramTexts.h"
+#include "storage/Storage.h"
 
 int main(int argc, char** argv) {
   const tamberlyx::platform::Start start(argc, argv);

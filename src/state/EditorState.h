@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "console/ByteString.h"
@@ -9,6 +10,12 @@ namespace tamberlyx {
 
 inline constexpr int kAttributeCount = 23;
 inline constexpr int kPositionCount = 4;
+
+// Where player.dat keeps the attributes: one byte each from this offset on.
+inline constexpr int kAttributeOffset = 31;
+
+// The shortest player.dat that holds the whole attribute block.
+inline constexpr std::size_t kMinimumImageSize = kAttributeOffset + kAttributeCount;
 
 // The program-wide record: everything that outlives one operation. Fields keep
 // the names the editor's design gives them.

@@ -18,8 +18,8 @@ struct ProcessName {
 // Another program that uses a folder of the game: it holds a file in it
 // open, or it is DOSBox standing in it.
 struct ProcessUsing {
-  long process = 0;         // its number; 0 where the system names none (another tab of the page)
-  std::string command;      // its command's name as the system gives it ("dosbox")
+  long process = 0;          // its number; 0 where the system names none (another tab of the page)
+  std::string command;       // its command's name as the system gives it ("dosbox")
   bool holds_files = false;  // it has a file in the folder open (else: DOSBox stands in the folder)
 };
 

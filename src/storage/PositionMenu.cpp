@@ -49,7 +49,7 @@ int WaitForChoice(Console& console) {
   for (;;) {
     const KeyString key = LowerCase(console.WaitKey(AskedKeys::kPosition));
     if (key == "q" || key == OneByte(kEscape)) return 0;
-    if (key >= "1" && key <= "4") return key[0] - '0';
+    if (key.size() == 1 && key[0] >= '1' && key[0] < '1' + kPositionCount) return key[0] - '0';
   }
 }
 

@@ -10,9 +10,6 @@ namespace tamberlyx {
 
 inline constexpr const char* kNotInUse = "<not used yet>";
 
-// The shortest player.dat that holds the whole attribute block.
-inline constexpr std::size_t kMinimumImageSize = 54;
-
 // Reads the four desc files into state.PositionDescriptions (1 to 4); a
 // missing, unreadable or empty one reads as "<not used yet>". Prints nothing.
 void LoadPositionDescriptions(EditorState& state, FileSystem& files);

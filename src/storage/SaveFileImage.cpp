@@ -10,7 +10,7 @@ namespace tamberlyx {
 
 SaveResult SaveFileImage(EditorState& state, Console& console, const Storage& storage) {
   // A history that cannot keep the replaced file leaves the save as it is, and the screens silent.
-  const SaveResult result =
+  SaveResult result =
       SavePosition(storage, state.BasePath, state.CurrentPosition, state.LoadedImage, state.FileImage).save;
   // Once the new file is in place it is what the disk holds, confirmed or not.
   if (result.outcome == SaveOutcome::kSaved || result.new_in_place) state.LoadedImage = state.FileImage;

@@ -18,6 +18,10 @@ constexpr std::size_t kReadableLength = 40;
 constexpr const char* kCopySuffix = ".dat";
 constexpr int kOrderTries = 50;
 constexpr int kFolderNames = 4;
+// How old a short-lived file of the game's history folder must be before a
+// save takes it for a dead save's: saves of two positions may name the game
+// at once, and neither holds the other's lock.
+constexpr long long kLeftoverAge = 60;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -103,6 +107,23 @@ int NameGame(const Storage& storage, const std::string& history, const std::stri
   if (result != 0 && !written.empty()) files.Remove(written);
   if (result == -EEXIST) return 0;
   return result == 0 ? files.SyncFolder(history) : result;
+}
+
+// Removes the short-lived files a save that died left in the game's history
+// folder `history`, once they are old enough to be no running save's.
+void RemoveOldLeftovers(FileSystem& files, const std::string& history) {
+  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder(history);
+  if (!entries) return;
+  const long long now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  for (const FolderEntry& entry : *entries) {
+    if (entry.kind != EntryKind::kFile || !IsShortLivedName(entry.name)) continue;
+    FileStatus status;
+    const std::string path = JoinPath(history, entry.name);
+    if (files.StatusOf(path, false, status) == 0 && !status.link && now - status.modified >= kLeftoverAge) {
+      files.Remove(path);
+    }
+  }
 }
 
 bool ReadWholeNumber(std::string_view text, long long& number) {
@@ -207,10 +228,10 @@ std::string ProgramStateFolder(const Storage& storage, bool make, int& error) {
   // following a link, and made where missing: none of them may lead elsewhere.
   std::string home = storage.state.Home();
   while (home.size() > 1 && IsSeparator(home.back())) home.pop_back();
-  std::size_t at = home.empty() || !state.starts_with(home) || state.size() <= home.size() ||
-                           !IsSeparator(state[home.size()])
-                       ? state.size()
-                       : home.size() + 1;
+  std::size_t at =
+      home.empty() || !state.starts_with(home) || state.size() <= home.size() || !IsSeparator(state[home.size()])
+          ? state.size()
+          : home.size() + 1;
   error = 0;
   for (; error == 0; ++at) {
     at = state.find_first_of("/\\", at);
@@ -277,6 +298,7 @@ int KeepReplacedFile(const Storage& storage, int position, const ByteString& rep
   int error = 0;
   const std::string history = GameHistory(storage, true, error);
   if (history.empty()) return error;
+  RemoveOldLeftovers(files, history);
   const std::string folder = PositionFolder(history, position);
   if (const int made = MakeFolder(storage, folder, true); made != 0) return made;
   // The position's save holds its lock: a short-lived file here is a dead keep's.

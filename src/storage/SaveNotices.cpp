@@ -87,7 +87,8 @@ std::vector<std::string> LockFileLines(const SaveResult& result) {
             "A save takes it over once it is " + std::to_string(kUnwrittenLockAge.count()) +
                 " seconds old: save again then."};
   }
-  if (result.error == -ENOLCK) return {"Cause: another save took TAMBERLX.LCK over: " + HolderText(*found.holder) + "."};
+  if (result.error == -ENOLCK)
+    return {"Cause: another save took TAMBERLX.LCK over: " + HolderText(*found.holder) + "."};
   return {"Cause: TAMBERLX.LCK says another save holds this position:", HolderText(*found.holder) + ".",
           "If no save is running, remove TAMBERLX.LCK from the save folder, then save again."};
 }
@@ -138,10 +139,11 @@ std::vector<std::string> SaveNoticeLines(const SaveResult& result) {
       return lines;
     }
     case SaveOutcome::kInUse:
-      return {"Another program has this save open.  Nothing was saved.",
-              "Cause: " + (result.users.empty() ? std::string("another program") : ProgramText(result.users.front())) +
-                  " has files of this save open.",
-              "Quit the game (and DOSBox), then edit the position again and save."};
+      return {
+          "Another program has this save open.  Nothing was saved.",
+          "Cause: " + (result.users.empty() ? std::string("another program") : ProgramText(result.users.front())) +
+              " has files of this save open.",
+          "Quit the game (and DOSBox), then edit the position again and save."};
     case SaveOutcome::kChangedOnDisk:
       return {"PLAYER.DAT has changed since it was loaded.  Nothing was saved.",
               "Quit the game (and DOSBox), then open the position again."};

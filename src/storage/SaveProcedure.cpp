@@ -72,7 +72,9 @@ class Save {
   bool NoOtherUsers() {
     const std::string here = files_.CurrentFolder();
     if (here.empty()) return true;
-    const std::string absolute = folder_.empty() ? here : folder_[0] == '/' ? folder_ : JoinPathAsSpelt(here, folder_);
+    const std::string absolute = folder_.empty()     ? here
+                                 : folder_[0] == '/' ? folder_
+                                                     : JoinPathAsSpelt(here, folder_);
     for (const ProcessUsing& user : machine_.ProcessesUsing(absolute)) {
       if (user.holds_files) result_.users.push_back(user);
     }

@@ -42,9 +42,9 @@ struct SaveResult {
   SaveStep step = SaveStep::kNone;
   int error = 0;  // -errno of the failing step
   bool new_in_place = false;
-  std::vector<ProcessUsing> users;            // kInUse: the programs that have files of the folder open
-  std::optional<LockFileFound> lock_file;     // kLock: the lock file in the way
-  std::string kept_apart;                     // a file the save could not put back, kept under this name
+  std::vector<ProcessUsing> users;         // kInUse: the programs that have files of the folder open
+  std::optional<LockFileFound> lock_file;  // kLock: the lock file in the way
+  std::string kept_apart;                  // a file the save could not put back, kept under this name
 };
 
 // Keeps `former`, the file a save is about to replace, in the history

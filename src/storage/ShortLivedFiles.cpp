@@ -57,8 +57,8 @@ int WriteNewFile(FileSystem& files, const std::string& path, const ByteString& b
   return result;
 }
 
-int WriteShortLivedFile(FileSystem& files, Machine& machine, const std::string& folder, bool upper, const ByteString& bytes,
-                        const PrepareNewFile& prepare, std::string& path) {
+int WriteShortLivedFile(FileSystem& files, Machine& machine, const std::string& folder, bool upper,
+                        const ByteString& bytes, const PrepareNewFile& prepare, std::string& path) {
   int written = -EEXIST;
   for (int i = 0; i < kNameTries && written == -EEXIST; ++i) {
     path = JoinPath(folder, NewShortLivedName(machine.RandomNumber(), upper));

@@ -36,8 +36,8 @@ int WriteNewFile(FileSystem& files, const std::string& path, const ByteString& b
 // `folder` (in upper case when `upper`, drawn from `machine`'s random
 // numbers), another name being drawn while one is taken; its path goes to
 // `path`. 0 or -errno.
-int WriteShortLivedFile(FileSystem& files, Machine& machine, const std::string& folder, bool upper, const ByteString& bytes,
-                        const PrepareNewFile& prepare, std::string& path);
+int WriteShortLivedFile(FileSystem& files, Machine& machine, const std::string& folder, bool upper,
+                        const ByteString& bytes, const PrepareNewFile& prepare, std::string& path);
 
 // Renames `from` to `to` without ever replacing a file there (-EEXIST): a
 // no-replace rename, else a second name and the first removed, else, where

@@ -67,5 +67,23 @@ TEST(AttributeTableTest, ExtremeValuesKeepTheirColumns) {
   EXPECT_EQ(again.console.CursorRow(), 24);
 }
 
+// The commands' table is the screen's, line for line, without being drawn.
+TEST(AttributeTableTest, TheLinesAsTextAreTheLinesTheScreenShows) {
+  const std::vector<std::array<std::int16_t, kAttributeCount>> tables = {
+      {30, 22, 18, 12, 9, 6, 15, 3, 4, 2, 20, 7, 11, 0, 5, 1, 8, 2, 3, 10, 4, 6, 255},
+      {255, 255, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 255, 255, 255, 255, 255, 255, 255, 255},
+      {},
+  };
+  for (const auto& values : tables) {
+    ScriptedConsole s;
+    ShowAttributeTable(StateWith(values), s.console);
+    AttributeValueList list{};
+    for (int i = 0; i < kAttributeCount; ++i) list[i] = values[i];
+    const std::vector<std::string> lines = AttributeTableLines(list);
+    ASSERT_EQ(lines.size(), 12u);
+    for (int line = 1; line <= 12; ++line) EXPECT_EQ(lines[line - 1], s.Line(line)) << line;
+  }
+}
+
 }  // namespace
 }  // namespace tamberlyx

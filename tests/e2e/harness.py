@@ -100,9 +100,14 @@ class Pane:
         shell = self.show("#{pane_pid}")
         found = []
 
+        def children(parent, *only):
+            return subprocess.run(["pgrep", "-P", parent] + list(only), stdout=subprocess.PIPE,
+                                  text=True).stdout.split()
+
+        # The program, or the program a runner (unshare, say) started.
         def started():
-            found[:] = subprocess.run(["pgrep", "-P", shell, "-x", "tamberlyx"],
-                                      stdout=subprocess.PIPE, text=True).stdout.split()
+            found[:] = children(shell, "-x", "tamberlyx") or [
+                program for runner in children(shell) for program in children(runner, "-x", "tamberlyx")]
             return found
 
         self.wait_for(started, "the program to start")

@@ -68,6 +68,13 @@ def held_open(path):
     return False
 
 
+def mounted(path):
+    """True while `path` is a mount point, even one whose driver has died
+    (where os.path.ismount, which looks at the folder, says False)."""
+    with open("/proc/self/mounts") as mounts:
+        return any(line.split()[1] == path for line in mounts)
+
+
 _libc = ctypes.CDLL(None, use_errno=True)
 
 
@@ -192,7 +199,7 @@ class MountedDisk:
 
     def unmount(self):
         """Unmounts the disk (lazily if it stays busy) and waits for its driver to end."""
-        if not os.path.ismount(self.mount_point):
+        if not mounted(self.mount_point):
             return
         deadline = time.monotonic() + 3 * TIME_LIMIT
         while run("umount", self.mount_point)[0] != 0:

@@ -13,6 +13,9 @@ from harness import ATTRIBUTE_OFFSET, MENU_PROMPT, PORTABLE, EditorTestCase, TIM
 FAILURE = "An error occurred during the save.  Files may have been corrupted."
 AS_IT_WAS = "PLAYER.DAT is as it was; nothing was saved."
 SHORT_LIVED = re.compile(r"^TLX[0-9A-Z]{5}\.TMP$")
+# The program alone in a namespace of processes: its look for the running
+# game reads only its own /proc, and strace follows a few calls, not thousands.
+ALONE = "unshare --pid --fork --mount-proc"
 
 
 def with_strength(image, value):
@@ -20,6 +23,23 @@ def with_strength(image, value):
     changed = bytearray(image)
     changed[ATTRIBUTE_OFFSET] = value ^ ((image[0] + 3 * ATTRIBUTE_OFFSET) & 0xFF)
     return bytes(changed)
+
+
+_proc_handles = set()
+
+
+def looking_at_processes(line):
+    """The call of a trace line and whether it only looks at /proc (the look
+    for the running game, which changes nothing on any disk): (call, bool)."""
+    call, arguments = re.match(r"\d+\s+(\w+)\((.*)", line).groups()
+    result = re.search(r"\)\s+=\s+(-?\d+)", arguments)
+    first = arguments.split(",")[0].split(")")[0].strip()
+    looks = '"/proc/' in arguments or (first.isdigit() and int(first) in _proc_handles)
+    if call == "openat" and '"/proc/' in arguments and result and int(result.group(1)) >= 0:
+        _proc_handles.add(int(result.group(1)))
+    elif call == "close" and first.isdigit():
+        _proc_handles.discard(int(first))
+    return call, looks
 
 
 def need_root_tool(test, tool):
@@ -46,6 +66,16 @@ class SaveFaultTest(EditorTestCase):
         with open("/proc/%d/status" % pid) as status:
             return re.search(r"^TracerPid:\s+[1-9]", status.read(), re.M) is not None
 
+    def kept_copies(self):
+        """The bytes of every file of the history."""
+        kept = []
+        for folder, _, names in os.walk(self.state):
+            for name in names:
+                if name.endswith(".dat"):
+                    with open(os.path.join(folder, name), "rb") as f:
+                        kept.append(f.read())
+        return kept
+
     def player_files(self):
         folder = os.path.join(self.game, "SAVE1")
         found = {}
@@ -56,7 +86,7 @@ class SaveFaultTest(EditorTestCase):
 
     def record_save_calls(self):
         """Every traced system call of one save, in order."""
-        pane = self.start_at_menu()
+        pane = self.start_at_menu(runner=ALONE)
         reach_save_question(pane)
         trace_file = os.path.join(self.game, "..", os.path.basename(self.game) + ".trace")
         tracer = self.strace(pane, trace_file)
@@ -65,7 +95,7 @@ class SaveFaultTest(EditorTestCase):
         tracer.terminate()
         tracer.wait(TIME_LIMIT)
         with open(trace_file) as f:
-            calls = [re.match(r"\d+\s+(\w+)\(", line).group(1) for line in f if re.match(r"\d+\s+\w+\(", line)]
+            calls = [looking_at_processes(line) for line in f if re.match(r"\d+\s+\w+\(", line)]
         os.remove(trace_file)
         pane.close()
         self.panes.remove(pane)
@@ -79,15 +109,18 @@ class SaveFaultTest(EditorTestCase):
         # The save's own calls, and then the history's, which keeps the former
         # file: to the last folder's sync and the calls right after it; the
         # screen is drawn after them.
-        self.assertIn("rename" if PORTABLE else "renameat2", calls)
-        last_sync = len(calls) - 1 - calls[::-1].index("fsync")
+        names = [call for call, _ in calls]
+        self.assertIn("rename" if PORTABLE else "renameat2", names)
+        last_sync = len(names) - 1 - names[::-1].index("fsync")
         calls = calls[:last_sync + 3]
         self.assertEqual(self.player_files()["PLAYER.DAT"], image)
         seen = collections.Counter()
         kills = []
-        for call in calls:
+        # A kill at each call but those that only look at the processes in /proc.
+        for call, looks in calls:
             seen[call] += 1
-            kills.append((call, seen[call]))
+            if not looks:
+                kills.append((call, seen[call]))
         for call, number in kills:
             with self.subTest(call=call, number=number):
                 shutil.rmtree(self.game)
@@ -95,12 +128,14 @@ class SaveFaultTest(EditorTestCase):
                 # A fresh history too, so that each save makes the same calls.
                 shutil.rmtree(self.state)
                 os.mkdir(self.state)
-                pane = self.start_at_menu()
+                pane = self.start_at_menu(runner=ALONE)
                 reach_save_question(pane)
                 tracer = self.strace(pane, os.devnull, "-e",
                                      "inject=%s:signal=SIGKILL:when=%d" % (call, number))
                 pane.keys("y")
-                self.assertEqual(pane.exit_status(), 137)
+                # Left alone the program would go back to the menu and wait there: it
+                # ends only killed (137; unshare, its runner, answers 1 for that).
+                self.assertIn(pane.exit_status(), (137, 1))
                 tracer.wait(TIME_LIMIT)
                 left = self.player_files()
                 self.assertIn(left.get("PLAYER.DAT"), (former, image))
@@ -108,6 +143,9 @@ class SaveFaultTest(EditorTestCase):
                 self.assertLessEqual(set(left) - set(leftovers), {"DESC", "PLAYER.DAT", "PLAYER.OLD"})
                 if "PLAYER.OLD" in left:
                     self.assertEqual(left["PLAYER.OLD"], former)
+                # The character of before is never in no file: the history kept it before the save changed anything.
+                if left.get("PLAYER.DAT") != former:
+                    self.assertIn(former, [left.get("PLAYER.OLD")] + self.kept_copies())
                 if leftovers:
                     # The next save clears what the killed one left.
                     again = self.start_at_menu()
@@ -116,7 +154,7 @@ class SaveFaultTest(EditorTestCase):
                     again.wait_row(9, MENU_PROMPT)
                     self.assertEqual(sorted(self.player_files()), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
                     self.assertEqual(self.player_files()["PLAYER.DAT"], with_strength(left["PLAYER.DAT"], 31))
-        print("\n%d kills, at %s" % (len(kills), dict(collections.Counter(calls))))
+        print("\n%d kills, at %s" % (len(kills), dict(collections.Counter(call for call, _ in kills))))
 
     def test_faults_the_system_gives_are_each_handled(self):
         # (what, the call, strace's injection, the names it is limited to, the

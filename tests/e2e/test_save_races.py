@@ -18,6 +18,8 @@ from harness import ATTRIBUTE_OFFSET, BINARY, MENU_PROMPT, PORTABLE, SAMPLE, TIM
 FAILURE = "An error occurred during the save.  Files may have been corrupted."
 CHANGED = "PLAYER.DAT has changed since it was loaded.  Nothing was saved."
 LOCKED = "Cause: another save of this position did not end."
+# The same where the lock is a lock file, which the refusal names.
+LOCKED_BY_FILE = "Cause: TAMBERLX.LCK says another save holds this position:"
 SECOND = 1_000_000  # strace's delays are in microseconds
 # The name of a save's own short-lived file.
 SHORT_LIVED = re.compile(r"^TLX[0-9A-Z]{5}\.TMP$", re.IGNORECASE)
@@ -30,13 +32,16 @@ def with_strength(image, value):
 
 
 # The calls a save can be held at: the new file's sync (before the backup is
-# made), and every rename (an exchange where the disk has one, and the
-# renames: of a copied backup into place, where there is one, and of the new
-# file over PLAYER.DAT).
+# made; which of the save's syncs that is, after the lock file's and the
+# history's, a save of the same kind run beforehand tells), and every rename
+# (an exchange where the disk has one, and the renames: of a copied backup
+# into place, where there is one, and of the new file over PLAYER.DAT).
 HOLDS = {
-    "new file synced": (["fsync"], "when=1"),
-    "new file put in place": (["renameat2", "rename"], "when=1+"),
+    "new file synced": "fsync",
+    "new file put in place": "replace",
 }
+# A line of strace -y: the call, its file handle's path, its result.
+TRACED_CALL = re.compile(r'^\d+\s+(\w+)\((\d+)<([^>]*)>(?:, (?:".*"(?:\.\.\.)?|\S+), (\d+))?.*\)\s+= (-?\d+)')
 
 # (delayed call, seconds held, writer, what must come of it). "lock": the
 # second save waits for the first, then fails or sees the first one's file;
@@ -79,12 +84,56 @@ class SaveRaces:
         pane.wait_row(9, MENU_PROMPT)
         return pane
 
+    def call_to_hold(self, hold, no_flock):
+        """The call a save is held at, and which of its kind it is, as a save
+        of a game laid out as the row's is makes them (the second of two, so
+        that the history's root is there as it is for the row): the new
+        file's fsync, the first of a short-lived file of the save folder
+        that was written the image's size; or the call that puts the new
+        file in PLAYER.DAT's place (an exchange, or a rename over it)."""
+        for _ in range(2):
+            trial = os.path.join(self.place_for_game(), "TRIAL%d" % self.laid)
+            self.laid += 1
+            subprocess.run([SAMPLE, trial], check=True)
+            trace = os.path.join(self.work, "trial.trace")
+            subprocess.run(["strace", "-f", "-qq", "-y", "-o", trace, "-e", "trace=fsync,write,flock,rename,renameat2"]
+                           + (["-e", "inject=flock:error=ENOLCK"] if no_flock else [])
+                           + [BINARY, "set", "-C", trial, "1", "A=30"],
+                           check=True, stdout=subprocess.DEVNULL, timeout=6 * TIME_LIMIT)
+            written, seen, found = {}, {}, None
+            with open(trace) as f:
+                for line in f:
+                    call = re.match(r"^\d+\s+(\w+)\(", line)
+                    if not call:
+                        continue
+                    call = call.group(1)
+                    seen[call] = seen.get(call, 0) + 1
+                    match = TRACED_CALL.match(line)
+                    if call in ("rename", "renameat2"):
+                        names = re.findall(r'"([^"]*)"', line)
+                        if (found is None and hold == "replace" and len(names) == 2
+                                and SHORT_LIVED.match(os.path.basename(names[0]))
+                                and os.path.basename(names[1]).upper() == "PLAYER.DAT"):
+                            found = (call, seen[call])
+                    elif match:
+                        _, handle, path, size, _ = match.groups()
+                        short_lived = (os.path.basename(os.path.dirname(path)).upper() == "SAVE1"
+                                       and SHORT_LIVED.match(os.path.basename(path)))
+                        if call == "write" and short_lived:
+                            written[handle] = int(size or 0)
+                        elif (call == "fsync" and hold == "fsync" and found is None and short_lived
+                              and written.get(handle) == len(self.former)):
+                            found = (call, seen[call])
+            os.remove(trace)
+            shutil.rmtree(trial, ignore_errors=True)
+        self.assertIsNotNone(found, "no such call in a save's trace: " + hold)
+        return found
+
     def held(self, hold, seconds, no_flock=False):
-        calls, when = HOLDS[hold]
-        traced = calls + (["flock"] if no_flock else [])
-        runner = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + ",".join(traced)]
-        for call in calls:
-            runner += ["-e", "inject=%s:delay_enter=%d:%s" % (call, seconds * SECOND, when)]
+        call, number = self.call_to_hold(HOLDS[hold], no_flock)
+        traced = [call] + (["flock"] if no_flock else [])
+        runner = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + ",".join(traced),
+                  "-e", "inject=%s:delay_enter=%d:when=%d" % (call, seconds * SECOND, number)]
         if no_flock:
             runner += ["-e", "inject=flock:error=ENOLCK"]
         return " ".join(runner)
@@ -149,7 +198,7 @@ class SaveRaces:
         if expected == "lock":
             # The first save holds the lock; the second waits 2 s for it.
             self.assertEqual(said_first, "saved")
-            self.assertEqual(said, LOCKED if seconds > 2 else "changed")
+            self.assertIn(said, (LOCKED, LOCKED_BY_FILE) if seconds > 2 else ("changed",))
             self.assertEqual(left["PLAYER.DAT"], mine)
             return "first saved, second: %s" % said
         self.assertEqual(expected, "game kept")

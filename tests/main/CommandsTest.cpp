@@ -9,8 +9,8 @@
 
 #include "attributes/AttributeCodec.h"
 #include "storage/SaveHistory.h"
-#include "support/TestMachine.h"
 #include "support/SampleGame.h"
+#include "support/TestMachine.h"
 
 namespace tamberlyx {
 namespace {
@@ -293,8 +293,7 @@ TEST_F(CommandsTest, RestoreTakesOnlyFilesThatReadWholeAtTheirSize) {
       {"PLAYER.OLD cut to 120 bytes beside PLAYER.DAT", true, true, 120, "", 311,
        "PLAYER.OLD is 120 bytes and PLAYER.DAT 311: it is not a whole copy of this character file" + nothing},
       {"a kept copy cut to 120 bytes, PLAYER.DAT gone", false, true, 311, Stamp(24), 120,
-       "the kept copy is 120 bytes and it was kept at 311: it is not a whole copy of this character file" +
-           nothing},
+       "the kept copy is 120 bytes and it was kept at 311: it is not a whole copy of this character file" + nothing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -302,7 +301,8 @@ TEST_F(CommandsTest, RestoreTakesOnlyFilesThatReadWholeAtTheirSize) {
     disk_.Remove("SAVE1/PLAYER.DAT");
     disk_.Remove("SAVE1/PLAYER.OLD");
     if (c.kept) Keep(1, whole, 24);
-    for (const KeptCopy& copy : KeptCopies(disk_, 1)) disk_.Find(copy.path, false)->bytes = whole.substr(0, c.kept_size);
+    for (const KeptCopy& copy : KeptCopies(disk_, 1))
+      disk_.Find(copy.path, false)->bytes = whole.substr(0, c.kept_size);
     if (c.player_file) disk_.AddFile("SAVE1/PLAYER.DAT", kBorvald);
     disk_.AddFile("SAVE1/PLAYER.OLD", whole.substr(0, c.old_size));
     const Result result = Run(RestoreRequest{1, c.when});

@@ -9,8 +9,8 @@
 #include "main/CommandLine.h"
 #include "main/FoundGame.h"
 #include "storage/LastGameFolder.h"
-#include "support/TestMachine.h"
 #include "support/ScriptedHost.h"
+#include "support/TestMachine.h"
 
 namespace tamberlyx {
 namespace {

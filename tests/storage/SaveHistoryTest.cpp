@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "storage/SaveFileImage.h"
 #include "storage/SaveNotices.h"
-#include "support/TestMachine.h"
 #include "support/SampleGame.h"
 #include "support/ScriptedHost.h"
+#include "support/TestMachine.h"
 
 namespace tamberlyx {
 namespace {

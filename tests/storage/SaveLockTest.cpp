@@ -48,7 +48,9 @@ TEST(LockFileAbandoned, OnlyAHolderKnownToBeGoneOrALockFileOldEnoughIsTakenOver)
     return LockFileFound{EntryKind::kFile, std::move(holder), now - age};
   };
   const auto holder = [](long process, long long started, const char* machine_name = "memory-disk",
-                         const char* boot = "boot-1") { return LockHolder{"7", {machine_name, boot, process, started}, 0}; };
+                         const char* boot = "boot-1") {
+    return LockHolder{"7", {machine_name, boot, process, started}, 0};
+  };
   struct Case {
     const char* label;
     LockFileFound found;
@@ -90,7 +92,8 @@ TEST(LockFileText, ReadsBackWhatItWritesAndTheTextOfEarlierReleases) {
   ASSERT_TRUE(earlier);
   EXPECT_EQ(earlier->process.process, 17);
   EXPECT_EQ(earlier->process.started, 0);
-  for (const char* cut : {"", "Tamberlyx-save 42 process 17", "Tamberlyx-save 42 process 17 boot b-1 machine deck since 5"}) {
+  for (const char* cut :
+       {"", "Tamberlyx-save 42 process 17", "Tamberlyx-save 42 process 17 boot b-1 machine deck since 5"}) {
     SCOPED_TRACE(cut);
     EXPECT_FALSE(ReadLockFileText(cut));
   }

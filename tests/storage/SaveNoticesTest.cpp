@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TestMachine.h"
 #include "support/SampleGame.h"
 #include "support/SaveNoticeRows.h"
 #include "support/ScriptedHost.h"
+#include "support/TestMachine.h"
 
 namespace tamberlyx {
 namespace {

@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "storage/FileSystem.h"
-#include "storage/SaveLock.h"
 #include "storage/SaveHistory.h"
+#include "storage/SaveLock.h"
 #include "storage/SaveProcedure.h"
 #include "storage/SaveService.h"
 #include "storage/ShortLivedFiles.h"
-#include "support/TestMachine.h"
 #include "support/SaveDisks.h"
+#include "support/TestMachine.h"
 
 // The rules a save keeps, written as rules and checked on a disk in memory
 // that knows what a power cut would leave: what was synced of each file and

@@ -133,7 +133,8 @@ TEST_F(SaveWalk, AStopAtEveryCallLeavesPlayerFileWholeAndTheNextSaveCleansUp) {
         std::filesystem::remove(std::string("SAVE2/") + kLockFileName);
         testing::FaultyStorage files;
         Refuse(files, disk);
-        const SaveResult next = ReplacePlayerFile(files, testing::TheHostMachine(), "save2", dat.value_or(""), image_);
+        const SaveResult next =
+            ReplacePlayerFile(files, testing::TheHostMachine(), "save2", dat.value_or(""), image_);
         EXPECT_EQ(next.outcome, SaveOutcome::kSaved);
         EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
         EXPECT_EQ(Listing("SAVE2"), dat || start.backup ? "PLAYER.DAT PLAYER.OLD" : "PLAYER.DAT");

@@ -398,7 +398,6 @@ class MemoryFileSystem : public FileSystem {
     return Make(path, NodeKind::kFolder, node);
   }
 
-
  private:
   static constexpr int kLinkDepth = 8;
 

@@ -38,7 +38,8 @@ class TestMachine : public Machine {
     asked.push_back(folder);
     std::vector<ProcessUsing> found;
     for (const auto& [place, programs] : users) {
-      if (folder == place || folder.starts_with(place + "/")) found.insert(found.end(), programs.begin(), programs.end());
+      if (folder == place || folder.starts_with(place + "/"))
+        found.insert(found.end(), programs.begin(), programs.end());
     }
     return found;
   }

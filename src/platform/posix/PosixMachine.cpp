@@ -88,9 +88,15 @@ std::string Resolved(const std::string& folder) {
   return resolved;
 }
 
-// True when the absolute `path` is `folder` or lies below it.
+// True when the absolute `path` is `folder` or lies below it, in any letter
+// case: on the disks that ignore case (FAT, exFAT), the game may have opened
+// SAVE1/PLAYER.DAT as save1/player.dat, and /proc gives its spelling.
 bool Within(const std::string& path, const std::string& folder) {
-  if (path.compare(0, folder.size(), folder) != 0) return false;
+  if (path.size() < folder.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < folder.size(); ++i) {
+    if (lower(path[i]) != lower(folder[i])) return false;
+  }
   return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
 }
 
@@ -101,33 +107,69 @@ bool IsDosBox(const std::string& command) {
                     [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
-// True when one of the first kMostHandles files the process holds open lies in `folder`.
-bool HoldsFileWithin(long process, const std::string& folder) {
-  DIR* handles = opendir(ProcPath(process, "fd").c_str());
-  if (handles == nullptr) return false;
-  bool holds = false;
-  int seen = 0;
-  while (const dirent* entry = readdir(handles)) {
-    if (entry->d_name[0] == '.') continue;
-    if (++seen > kMostHandles) break;
-    holds = Within(LinkTarget(dirfd(handles), entry->d_name), folder);
-    if (holds) break;
+// Calls `each` with the name of every entry of the open folder `folder`
+// until it returns true, then closes the folder; true when one did. Read in
+// blocks straight from the system where it can: /proc's folders are many.
+template <typename Each>
+bool AnyEntry(int folder, Each each) {
+#if defined(HAVE_GETDENTS64)
+  alignas(8) char block[8192];
+  for (;;) {
+    const long count = getdents64(folder, block, sizeof block);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    for (long at = 0; at < count;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(block + at);
+      at += entry->d_reclen;
+      if (entry->d_name[0] != '.' && each(entry->d_name)) {
+        close(folder);
+        return true;
+      }
+    }
   }
-  closedir(handles);
-  return holds;
+  close(folder);
+  return false;
+#else
+  DIR* listing = fdopendir(folder);
+  if (listing == nullptr) {
+    close(folder);
+    return false;
+  }
+  bool found = false;
+  while (const dirent* entry = readdir(listing)) {
+    if (entry->d_name[0] != '.' && each(entry->d_name)) {
+      found = true;
+      break;
+    }
+  }
+  closedir(listing);
+  return found;
+#endif
 }
 
-// How the process uses `folder`, unless it is a run of this program (whose file is `own_program`).
+// How the process uses `folder`, unless it is a run of this program (whose
+// file is `own_program`). The cheapest look comes first: most processes
+// hold nothing there and stand elsewhere, and another user's cannot be
+// looked into at all.
 std::optional<ProcessUsing> UseOf(long process, const std::string& folder, const std::string& own_program) {
+  const int handles = open(ProcPath(process, "fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handles < 0) return std::nullopt;
+  int seen = 0;
+  const bool holds = AnyEntry(handles,
+                              [&](const char* name) {
+                                // A process holding this many files is no DOS game, and the look stays bounded.
+                                if (++seen > kMostHandles) return true;
+                                return Within(LinkTarget(handles, name), folder);
+                              }) &&
+                     seen <= kMostHandles;
+  // A shell standing in the folder holds nothing of the game: only DOSBox counts so.
+  if (!holds && !Within(LinkTarget(ProcPath(process, "cwd")), folder)) return std::nullopt;
   const std::string command = FirstLine(ReadSmallFile(ProcPath(process, "comm")));
   if (command.empty() || command == "tamberlyx") return std::nullopt;
   const std::string program = LinkTarget(ProcPath(process, "exe"));
   if (!program.empty() && program == own_program) return std::nullopt;
-  if (HoldsFileWithin(process, folder)) return ProcessUsing{process, command, true};
-  // A shell standing in the folder holds nothing of the game: only DOSBox counts so.
-  if (IsDosBox(command) && Within(LinkTarget(ProcPath(process, "cwd")), folder)) {
-    return ProcessUsing{process, command, false};
-  }
+  if (holds) return ProcessUsing{process, command, true};
+  if (IsDosBox(command)) return ProcessUsing{process, command, false};
   return std::nullopt;
 }
 

@@ -8,8 +8,8 @@
 #include "platform/windows/WindowsFileSystem.h"
 #include "platform/windows/WindowsGamePlaces.h"
 #include "platform/windows/WindowsMachine.h"
-#include "platform/windows/WindowsStatePlace.h"
 #include "platform/windows/WindowsStart.h"
+#include "platform/windows/WindowsStatePlace.h"
 #include "platform/windows/WindowsTexts.h"
 
 namespace tamberlyx::platform {

@@ -159,7 +159,8 @@ std::vector<RM_PROCESS_INFO> HoldersOf(const std::vector<std::wstring>& files) {
   names.reserve(files.size());
   for (const std::wstring& file : files) names.push_back(file.c_str());
   std::vector<RM_PROCESS_INFO> holders;
-  DWORD result = rm.register_resources(session, static_cast<UINT>(names.size()), names.data(), 0, nullptr, 0, nullptr);
+  DWORD result =
+      rm.register_resources(session, static_cast<UINT>(names.size()), names.data(), 0, nullptr, 0, nullptr);
   UINT needed = 0;
   // The list can grow between two calls: a few tries, then what there is.
   for (int tries = 0; result == ERROR_SUCCESS && tries < 4; ++tries) {

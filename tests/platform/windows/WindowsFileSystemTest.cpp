@@ -60,7 +60,9 @@ class WindowsSaveTest : public ::testing::Test {
     image_[31] = static_cast<char>(image_[31] ^ 0x55);
   }
 
-  SaveOutcome Save(const ByteString& folder) { return ReplacePlayerFile(files_, machine_, folder, former_, image_).outcome; }
+  SaveOutcome Save(const ByteString& folder) {
+    return ReplacePlayerFile(files_, machine_, folder, former_, image_).outcome;
+  }
 
   TempFolder folder_;
   WindowsFileSystem files_;
