@@ -83,8 +83,8 @@ class PageScreen {
 
   // On a touch screen, the cursor's part of a screen wider than its view
   // shows (the row's start where the cursor is near it; a hidden cursor
-  // needs only the text before it), and the page
-  // scrolls so that the cursor's row and the keys show together.
+  // needs only the text before it), and the page scrolls so that the
+  // cursor's row and the keys show together.
   keepInView(row, column, visible) {
     if (!document.body.classList.contains("touch") || this.element.hidden) return;
     const view = this.element.parentElement;
