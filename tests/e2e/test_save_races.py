@@ -117,7 +117,8 @@ class SaveRaces:
                             found = (call, seen[call])
                     elif match:
                         _, handle, path, size, _ = match.groups()
-                        short_lived = (os.path.basename(os.path.dirname(path)).upper() == "SAVE1"
+                        # A file of the trial's own save folder, not of the history's save1.
+                        short_lived = (os.path.dirname(path) == os.path.join(os.path.realpath(trial), "SAVE1")
                                        and SHORT_LIVED.match(os.path.basename(path)))
                         if call == "write" and short_lived:
                             written[handle] = int(size or 0)
