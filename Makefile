@@ -198,7 +198,7 @@ web-test:
 	@$(DEPS) web browser
 	@$(WEB_CONFIGURE) -DTAMBERLYX_TESTS=ON >/dev/null
 	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
-	@echo "== the web build's unit tests in node and its page in headless Chromium and Firefox ESR"
+	@echo "== the web build's unit tests in node and its page in headless Chromium, Firefox ESR and WebKitGTK"
 	@cd $(WEB_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 # The page's cost in headless Chromium against a blank page.

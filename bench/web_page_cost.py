@@ -1,14 +1,19 @@
 #!/usr/bin/python3
 """What the page costs in headless Chromium, against a blank page served the
-same way: the page's size, navigation to the about screen (the game folder
-opened as soon as the page has loaded), key to frame (a key event to the
-screen's rows changed, and to the next frame the browser paints), a save in
-the origin's private file system, and the main thread's busy time in 10-s
-windows while the program waits for a key at each kind of prompt (three
-windows each, from 70 s after the load; each load after the garbage of the
-loads before it is collected, as a player's one visit has it). Medians, each with
-its goal: the page within 350 KB, idle within 2x the blank page at every
-prompt, load to the about screen within 2x, key to painted frame within 1.5x.
+same way: the page's size, the player's wait to the about screen (the load
+event, then the game folder's pick to the about screen, the pick a second
+after the load as a player's comes later still), key to frame at each kind
+of prompt (a key event to the screen's rows changed, and to the next frame
+the browser paints), a save in the origin's private file system, the memory
+(the JavaScript heap after a collection, and the program's memory) after the
+typical run, and the main thread's busy time in 10-s windows while the
+program waits for a key at each kind of prompt (three windows each, from 70
+s after the load; each load after the garbage of the loads before it is
+collected, as a player's one visit has it). Medians, each with its goal: the
+page within 350 KB, idle within 2x the blank page at every prompt, the wait
+to the about screen within 2x the blank page's load, key to painted frame
+within 1.5x at every prompt, the memory within 2x the blank page's heap.
+Exits with status 1 when a goal is missed.
 The first 70 s after the load, which hold the browser's collection of the
 load's garbage and its other work after a load, are waited out at the
 about screen and reported on a line of their own.
@@ -54,13 +59,44 @@ new MutationObserver(() => {
 }).observe(document, {subtree: true, childList: true, characterData: true});
 """
 
-# The game folder opened as soon as the page has loaded, as a player's pick
-# of it would: its handle is looked up while the page loads, so that the
-# lookup, which stands in for the player's pick, is not counted as the page's.
-OPEN_ON_LOAD = """
+# The game folder's handle, looked up while the page loads, so that the
+# lookup, which stands in for the player's pick, is not counted as the page's;
+# the pick itself comes PICK_SECONDS after the load, the time from it to the
+# about screen kept as probe.pickToAbout.
+PICK_SECONDS = 1
+OPEN_AFTER_LOAD = """
 const picked = navigator.storage.getDirectory().then((root) => root.getDirectoryHandle('game'));
-addEventListener('load', async () => window.tamberlyx.openHandle(await picked));
-"""
+addEventListener('load', async () => {
+  const handle = await picked;
+  setTimeout(() => {
+    const pick = performance.now();
+    new MutationObserver((changes, watch) => {
+      if (probe.about === null) return;
+      probe.pickToAbout = probe.about - pick;
+      watch.disconnect();
+    }).observe(document, {subtree: true, childList: true, characterData: true});
+    window.tamberlyx.openHandle(handle);
+  }, %d);
+});
+""" % (PICK_SECONDS * 1000)
+
+# The typical run's prompts, one key each, in a loop from the menu back to
+# it: the key, the row and text it brings, and the prompt it is pressed at.
+PROMPT_KEYS = [
+    ("1", 21, "Please type [Y]es or [N]o:", "the position menu"),
+    ("y", 20, "Please choose an attribute [A..W] or [ESC] to quit:", "the Y/N question"),
+    ("a", 22, "Enter a new value for Strength [ 22 ]:", "the attribute choice"),
+    ("3", 22, "Enter a new value for Strength [ 22 ]: 3", "the number field (a digit)"),
+    ("Enter", 20, "Please choose an attribute [A..W] or [ESC] to quit:", "the number field (Enter: the value taken)"),
+    ("Escape", 1, "Do you wish to save your new attribute settings [Y/N]?", "the attribute choice (Esc)"),
+    ("n", 9, MENU_PROMPT, "the save question (N: the menu redrawn)"),
+]
+
+
+def heap_bytes(driver):
+    """The JavaScript heap in use after a full collection."""
+    driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+    return driver.execute_cdp_cmd("Runtime.getHeapUsage", {})["usedSize"]
 
 
 def median(values):
@@ -159,16 +195,19 @@ def main(page, sample, runs=15):
         lay.lay_game_folder()
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
 
-        blank_loads, page_loads, abouts = [], [], []
+        blank_loads, page_loads, abouts, blank_heaps = [], [], [], []
         for run in range(runs):
             fresh_load(driver, base, "blank.html?%d" % run)
             blank_loads.append(load_time(driver))
-        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": OPEN_ON_LOAD})
+            if run < 3:
+                blank_heaps.append(heap_bytes(driver))
+        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": OPEN_AFTER_LOAD})
         for run in range(runs):
             pane = fresh_load(driver, base, "tamberlyx.html?%d" % run)
             pane.wait_row(24, "Press a Key to Continue...")
             page_loads.append(load_time(driver))
-            abouts.append(driver.execute_script("return probe.about;"))
+            pane.wait_for(lambda: driver.execute_script("return probe.pickToAbout !== undefined;"), "the pick's time")
+            abouts.append(page_loads[-1] + driver.execute_script("return probe.pickToAbout;"))
         pane = fresh_load(driver, base, "tamberlyx.html?idle")
         pane.wait_row(24, "Press a Key to Continue...")
         shown = time.monotonic()
@@ -196,6 +235,14 @@ def main(page, sample, runs=15):
         for _ in range(runs):
             keys += [("4", 12, "Press a Key to Continue..."), ("x", 11, "")]
         page_keys = key_times(driver, pane, keys, 1)
+        prompt_frames = {name: [] for _, _, _, name in PROMPT_KEYS}
+        for _ in range(runs):
+            for key, row, text, name in PROMPT_KEYS:
+                driver.execute_script("probe.keys = [];")
+                pane.keys(key)
+                pane.wait_row(row, text)
+                pane.wait_for(lambda: len(driver.execute_script("return probe.keys;")) >= 1, "the frame")
+                prompt_frames[name].append(driver.execute_script("return probe.keys;")[0][1])
 
         # A save in the private file system: Y at the question to the menu drawn.
         saves = []
@@ -205,6 +252,8 @@ def main(page, sample, runs=15):
             pane.keys("y")
             pane.wait_row(9, MENU_PROMPT)
             saves.append(driver.execute_script("return probe.menu;"))
+        page_heap = heap_bytes(driver)
+        program_memory = driver.execute_script("return window.tamberlyx.programMemory();")
 
         fresh_load(driver, base, "blank.html")
         windows, blank_collection = after_load_windows(driver, time.monotonic())
@@ -226,17 +275,26 @@ def main(page, sample, runs=15):
     page_frame = median([k[1] for k in page_keys])
     blank_frame = median([k[1] for k in blank_keys])
     rows = [("the page's size (bytes)", size, 350 * 1024, None, "within 350 KB")]
-    rows.append(("load to the about screen (ms)", about, blank_load, 2.0, "within 2x the blank page's load"))
+    rows.append(("the wait to the about screen: load, then pick to it (ms)", about, blank_load, 2.0,
+                 "within 2x the blank page's load"))
     rows.append(("key to rows changed (ms)", median([k[0] for k in page_keys]), median([k[0] for k in blank_keys]),
                  None, ""))
-    rows.append(("key to the next painted frame (ms)", page_frame, blank_frame, 1.5, "within 1.5x"))
+    rows.append(("key to the next painted frame, the menu's 4 and x (ms)", page_frame, blank_frame, 1.5, "within 1.5x"))
+    for name, frames in prompt_frames.items():
+        rows.append(("key to painted frame at %s (ms)" % name, median(frames), blank_frame, 1.5, "within 1.5x"))
+    blank_heap = median(blank_heaps)
+    rows.append(("the JavaScript heap and the program's memory (MB)", (page_heap + program_memory) / 1e6,
+                 blank_heap / 1e6, 2.0, "within 2x the blank page's heap"))
     for name, windows in idle_page.items():
         rows.append(("idle at %s (ms of main thread per %d s)" % (name, IDLE_SECONDS), median(windows) * 1000,
                      idle_blank * 1000, 2.0, "within 2x; highest %.2f" % (max(windows) * 1000)))
     print("%-62s %10s %10s %7s  %s" % ("median of %d runs" % runs, "page", "blank", "ratio", "goal"))
+    missed = []
     for name, value, floor, goal, words in rows:
         ratio = value / floor if floor else float("nan")
         met = (value <= floor) if goal is None and words else (ratio <= goal if goal else True)
+        if words and not met:
+            missed.append(name)
         print("%-62s %10.2f %10.2f %6.2fx  %s%s" % (name, value, floor, ratio, words, "" if not words else
                                                       (" (met)" if met else " (NOT met)")))
     busy, seconds = collection
@@ -247,9 +305,13 @@ def main(page, sample, runs=15):
                                              "after the load: the collection of its garbage and more"))
     print("a save, key to the menu drawn (ms, median of %d): %.1f" % (len(saves), median(saves)))
     print("the page's own load event (ms): %.1f" % median(page_loads))
+    print("the JavaScript heap (MB): %.2f, the program's memory (MB): %.2f" % (page_heap / 1e6, program_memory / 1e6))
     print("idle: the median of %d windows in a row at each prompt, from %d s after it showed and %d s after the"
           " load; the blank page's at the about screen's times" % (IDLE_WINDOWS, SETTLE_SECONDS, AFTER_LOAD_SECONDS))
+    if missed:
+        print("goals missed: " + "; ".join(missed))
+    return 1 if missed else 0
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2], *(int(a) for a in sys.argv[3:]))
+    sys.exit(main(sys.argv[1], sys.argv[2], *(int(a) for a in sys.argv[3:])))

@@ -157,7 +157,8 @@ gtest_discover_tests(tamberlyx_terminal_tests DISCOVERY_TIMEOUT ${TAMBERLYX_UNIT
   PROPERTIES TIMEOUT ${TAMBERLYX_UNIT_SECONDS})
 
 # The machine as /proc shows it, with child processes of the tests' own.
-add_executable(tamberlyx_machine_tests tests/platform/posix/PosixMachineTest.cpp)
+add_executable(tamberlyx_machine_tests tests/platform/posix/PosixMachineTest.cpp
+  tests/platform/posix/PosixStatePlaceTest.cpp)
 target_include_directories(tamberlyx_machine_tests PRIVATE tests)
 target_compile_options(tamberlyx_machine_tests PRIVATE -Wno-unused-result)
 target_link_libraries(tamberlyx_machine_tests PRIVATE tamberlyx_platform GTest::gtest GTest::gtest_main)

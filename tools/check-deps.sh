@@ -76,6 +76,8 @@ browser  chromium-driver             cmd:chromedriver
 browser  python3-selenium            file:/usr/lib/python3/dist-packages/selenium/__init__.py
 browser  firefox-esr                 cmd:firefox-esr
 browser  npm                         cmd:npm
+browser  webkit2gtk-driver           cmd:WebKitWebDriver
+browser  xvfb                        cmd:Xvfb
 '
 purposes='build test lint bench fuzz package portable portable-test windows web browser'
 

@@ -12,7 +12,7 @@ SaveResult SaveFileImage(EditorState& state, Console& console, const Storage& st
   // A history that cannot keep the replaced file leaves the save as it is, and the screens silent.
   const SaveReport report =
       SavePosition(storage, state.BasePath, state.CurrentPosition, state.LoadedImage, state.FileImage);
-  const SaveResult& result = report.save;
+  SaveResult result = report.save;
   if (kept != nullptr) *kept = report.kept;
   // Once the new file is in place it is what the disk holds, confirmed or not.
   if (result.outcome == SaveOutcome::kSaved || result.new_in_place) state.LoadedImage = state.FileImage;

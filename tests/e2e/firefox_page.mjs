@@ -156,6 +156,7 @@ async function downloads(page) {
   await waitRow(page, 1, "Do you wish to save your new attribute settings [Y/N]?");
   await page.keyboard.press("y");
   await waitRow(page, 9, MENU_PROMPT);
+  found.told = await page.$eval("#prompt", (e) => e.textContent.split("\n"));
   found.links = await page.$$eval("#download-files a", (links) => links.map((a) => a.textContent));
   found.leaveWithDownloads = await leave(page);
   for (const text of found.links) {
@@ -185,7 +186,8 @@ async function touch(page) {
   await tap(page, "#screen");
   found.fits = await page.evaluate(() => {
     const s = document.getElementById("screen");
-    return [document.documentElement.scrollWidth, innerWidth, Math.ceil(s.getBoundingClientRect().right), s.scrollWidth <= s.clientWidth];
+    return [document.documentElement.scrollWidth, innerWidth, Math.ceil(s.parentElement.getBoundingClientRect().right),
+            s.scrollWidth <= s.clientWidth, s.querySelector(".row").getBoundingClientRect().height];
   });
   const taps = [
     [24, "Press a Key to Continue...", "Any key"],

@@ -298,7 +298,7 @@ class SavesOnTheDisk(MountedDisk):
     def start(self):
         """The program at its menu, in the game folder on the disk, traced."""
         self.trace = os.path.join(self.work, "trace%d" % len(self.panes))
-        pane = Pane(self.game, runner="strace -f -o %s -e trace=%s" % (self.trace, TRACED))
+        pane = Pane(self.game, runner="strace -f --seccomp-bpf -o %s -e trace=%s" % (self.trace, TRACED))
         self.panes.append(pane)
         self.addCleanup(pane.close)
         pane.wait_row(24, "Press a Key to Continue...")

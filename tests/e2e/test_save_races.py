@@ -60,7 +60,7 @@ ROWS = [
     ("new file synced", 2, "game", "game kept"),
     ("new file put in place", 2, "game", "game kept"),
 ]
-NO_FLOCK = "strace -f -qq -o /dev/null -e trace=flock -e inject=flock:error=ENOLCK"
+NO_FLOCK = "strace -f -qq --seccomp-bpf -o /dev/null -e trace=flock -e inject=flock:error=ENOLCK"
 
 
 class SaveRaces:
@@ -96,7 +96,7 @@ class SaveRaces:
             self.laid += 1
             subprocess.run([SAMPLE, trial], check=True)
             trace = os.path.join(self.work, "trial.trace")
-            subprocess.run(["strace", "-f", "-qq", "-y", "-o", trace, "-e", "trace=fsync,write,flock,rename,renameat2"]
+            subprocess.run(["strace", "-f", "-qq", "--seccomp-bpf", "-y", "-o", trace, "-e", "trace=fsync,write,flock,rename,renameat2"]
                            + (["-e", "inject=flock:error=ENOLCK"] if no_flock else [])
                            + [BINARY, "set", "-C", trial, "1", "A=30"],
                            check=True, stdout=subprocess.DEVNULL, timeout=6 * TIME_LIMIT)
@@ -117,7 +117,8 @@ class SaveRaces:
                             found = (call, seen[call])
                     elif match:
                         _, handle, path, size, _ = match.groups()
-                        short_lived = (os.path.basename(os.path.dirname(path)).upper() == "SAVE1"
+                        # A file of the trial's own save folder, not of the history's save1.
+                        short_lived = (os.path.dirname(path) == os.path.join(os.path.realpath(trial), "SAVE1")
                                        and SHORT_LIVED.match(os.path.basename(path)))
                         if call == "write" and short_lived:
                             written[handle] = int(size or 0)
@@ -132,7 +133,7 @@ class SaveRaces:
     def held(self, hold, seconds, no_flock=False):
         call, number = self.call_to_hold(HOLDS[hold], no_flock)
         traced = [call] + (["flock"] if no_flock else [])
-        runner = ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + ",".join(traced),
+        runner = ["strace", "-f", "-qq", "--seccomp-bpf", "-o", "/dev/null", "-e", "trace=" + ",".join(traced),
                   "-e", "inject=%s:delay_enter=%d:when=%d" % (call, seconds * SECOND, number)]
         if no_flock:
             runner += ["-e", "inject=flock:error=ENOLCK"]

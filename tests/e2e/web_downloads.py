@@ -57,21 +57,37 @@ class WebDownloadsTest(WebTestCase):
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
         self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT"])
 
-    def test_the_next_save_reads_what_the_last_one_wrote(self):
+    def test_after_several_saves_the_downloads_hold_the_last_save_and_the_disks_own_file(self):
+        former = self.game_file("SAVE1", "PLAYER.DAT")
         pane = self.upload_game_folder()
-        reach_save_question(pane, value="30")
-        pane.keys("y")
-        pane.wait_row(9, MENU_PROMPT)
-        reach_save_question(pane, value="40")
-        pane.keys("y")
-        pane.wait_row(9, MENU_PROMPT)
-        for link in self.file_links():
+        for value in ("30", "31", "40"):
+            reach_save_question(pane, value=value)
+            pane.keys("y")
+            pane.wait_row(9, MENU_PROMPT)
+        for link in self.driver.find_elements(By.CSS_SELECTOR, "#download-files a"):
             link.click()
-        self.wait_for_downloads(["PLAYER.DAT", "PLAYER.OLD"])
-        with open(os.path.join(self.downloads, "PLAYER.DAT"), "rb") as f:
-            self.assertEqual(decode(f.read(), 0, 90), 40)
-        with open(os.path.join(self.downloads, "PLAYER.OLD"), "rb") as f:
-            self.assertEqual(decode(f.read(), 0, 90), 30)
+        self.wait_for_downloads(["PLAYER.DAT", "PLAYER.OLD", "SAVE1.zip"])
+        with zipfile.ZipFile(os.path.join(self.downloads, "SAVE1.zip")) as archive:
+            zipped = {name: archive.read(name) for name in archive.namelist()}
+        for name, saved in (("one by one", self.downloaded("PLAYER.DAT")), ("in the zip", zipped["SAVE1/PLAYER.DAT"])):
+            with self.subTest(name):
+                # Each save read what the one before wrote.
+                self.assertEqual(decode(saved, 0, 90), 40)
+        # PLAYER.OLD is what the player's disk holds as PLAYER.DAT, the file
+        # that unpacking the zip puts aside, not a save that never reached it.
+        self.assertEqual(self.downloaded("PLAYER.OLD"), former)
+        self.assertEqual(zipped["SAVE1/PLAYER.OLD"], former)
+        # The kept copies speak of the disk's PLAYER.DAT too.
+        self.driver.find_element(By.ID, "history-list").click()
+        pane.wait_for(lambda: len(self.driver.find_elements(By.CSS_SELECTOR, "#history-copies li")) > 3, "the list")
+        copies = [item.text for item in self.driver.find_elements(By.CSS_SELECTOR, "#history-copies li")][:3]
+        for copy, words in zip(copies, ("Strength 31 (now 22)", "Strength 30 (now 22)", "the same as now")):
+            self.assertIn(words, copy)
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
+
+    def downloaded(self, name):
+        with open(os.path.join(self.downloads, name), "rb") as f:
+            return f.read()
 
     def test_saves_of_two_positions_are_both_offered(self):
         pane = self.upload_game_folder()

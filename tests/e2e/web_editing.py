@@ -15,6 +15,25 @@ from web_harness import REFUSING_WRITES, WITHOUT_MOVE, WebTestCase
 FAILURE = "An error occurred during the save.  Files may have been corrupted."
 
 
+# A folder handle whose new files never finish closing, as a save looks to
+# the page when the page goes away in the middle of it.
+STALLED_CLOSE = """
+    const wrapFile = (file) => ({kind: file.kind, name: file.name, real: file,
+      getFile: () => file.getFile(), move: (folder, name) => file.move(folder.real || folder, name),
+      createWritable: async (options) => {
+        const writable = await file.createWritable(options);
+        return {write: (bytes) => writable.write(bytes), abort: () => writable.abort(),
+                close: () => { window.closeStalled = true; return new Promise(() => {}); }};
+      }});
+    const wrapFolder = (folder) => ({kind: folder.kind, name: folder.name, real: folder,
+      getDirectoryHandle: async (name, options) => wrapFolder(await folder.getDirectoryHandle(name, options)),
+      getFileHandle: async (name, options) => wrapFile(await folder.getFileHandle(name, options)),
+      removeEntry: (name, options) => folder.removeEntry(name, options),
+      entries: () => folder.entries()});
+    handle = wrapFolder(handle);
+"""
+
+
 class WebEditingTest(SharedScenarios, WebTestCase):
     def expect_restored(self, pane):
         # A page has no terminal modes: the program's end leaves the page as it is.
@@ -169,7 +188,9 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         self.assertEqual(pane.row(3), "PLAYER.DAT is as it was; nothing was saved.")
         pane.keys("x")
         pane.wait_row(9, MENU_PROMPT)
-        self.assertEqual(self.driver.execute_script("return navigator.locks.query().then((s) => s.held.length);"), 1)
+        # The refused save let go of its lock: only the other page's is held.
+        self.assertEqual(self.driver.execute_script(
+            "return navigator.locks.query().then((s) => s.held.filter((l) => l.name === 'tamberlyx game/SAVE1').length);"), 1)
         self.driver.switch_to.window(self.driver.window_handles[1])
         self.driver.execute_script("window.release();")
         self.driver.switch_to.window(editor)
@@ -200,6 +221,42 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), bytes(second))
         self.assertEqual(self.names_in("SAVE1"), ["DESC", "PLAYER.DAT", "PLAYER.OLD"])
 
+    def test_what_a_save_left_at_a_reload_goes_when_the_folder_is_next_opened(self):
+        former = self.game_file("SAVE1", "PLAYER.DAT")
+        self.load()
+        self.lay_game_folder()
+        # A file the page's save leaves behind, from an earlier reload, and
+        # one of the player's own with a name like it.
+        self.write_game_file("SAVE2/TLXQ0A9Z.TMP", b"left")
+        self.write_game_file("SAVE2/TLXNOTES.TXT", b"mine")
+        pane = self.open_game_folder(wrapper=STALLED_CLOSE)
+        pane.keys("Space")
+        pane.wait_row(9, MENU_PROMPT)
+        reach_save_question(pane)
+        pane.keys("y")
+        stalled = lambda: [name for name in self.folder_names("SAVE1") if name.upper().startswith("TLX")]
+        pane.wait_for(lambda: stalled() and self.driver.execute_script("return window.closeStalled === true;"),
+                      "the save to stall at its new file")
+        self.driver.refresh()
+        self.assertNotEqual(stalled(), [])
+        self.open_game_folder()
+        self.assertEqual(self.folder_names("SAVE1"), ["DESC", "PLAYER.DAT"])
+        self.assertEqual(self.folder_names("SAVE2"), ["DESC", "PLAYER.DAT", "TLXNOTES.TXT"])
+        pane.keys("Space")
+        pane.wait_row(9, MENU_PROMPT)
+        pane.keys("q")
+        self.assertEqual(pane.exit_status(), 0)
+        self.assertEqual(self.game_file("SAVE1", "PLAYER.DAT"), former)
+
+    def folder_names(self, folder):
+        """The names in the private file system's game/`folder`, sorted."""
+        return sorted(self.run_script("""
+            let handle = await (await navigator.storage.getDirectory()).getDirectoryHandle('game');
+            handle = await handle.getDirectoryHandle(arguments[0]);
+            const names = [];
+            for await (const [name] of handle.entries()) names.push(name);
+            return names;""".replace("arguments[0]", "args[0]"), folder))
+
     def test_a_save_folder_picked_is_refused_with_the_command_lines_hint(self):
         self.load()
         self.lay_game_folder()
@@ -209,6 +266,8 @@ class WebEditingTest(SharedScenarios, WebTestCase):
                          " the one that holds SAVE1 to SAVE4")
         self.assertNotIn("status", pane.end_words())
         self.assertFalse(self.driver.find_element(By.ID, "screen").is_displayed())
+        # The refusal and nothing else: no kept copies of a "game folder" SAVE1.
+        self.assertFalse(self.driver.find_element(By.ID, "history").is_displayed())
 
     def test_a_folder_without_save_folders_is_refused_in_the_command_lines_words(self):
         os.mkdir(os.path.join(self.game, "MAPS"))

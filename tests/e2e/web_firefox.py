@@ -69,6 +69,7 @@ class WebFirefoxTest(unittest.TestCase):
             with open(os.path.join(unpacked, "SAVE1", name), "rb") as f:
                 self.assertEqual(f.read(), expected, name)
         self.assertEqual(sorted(os.listdir(unpacked)), sorted(os.listdir(self.game)))
+        self.assertEqual(found["told"][:2], ["Saved position 1.", "SAVE1.zip is ready to download."])
         self.assertFalse(found["leaveAtMenu"])
         self.assertEqual(found["leaveWithEdit"], "asked")
         self.assertEqual(found["leaveWithDownloads"], "asked")
@@ -81,10 +82,12 @@ class WebFirefoxTest(unittest.TestCase):
         former = self.game_file("SAVE1", "PLAYER.DAT")
         found = self.drive("touch")
         self.assertEqual(found["keysBeforeTouch"], [])
-        page_width, view_width, screen_right, inside = found["fits"]
+        page_width, view_width, shown_right, inside, row_height = found["fits"]
         self.assertEqual(view_width, 390)
         self.assertLessEqual(page_width, view_width)
-        self.assertLessEqual(screen_right, view_width)
+        # The screen is shown in a view as wide as the phone, its rows readable.
+        self.assertLessEqual(shown_right, view_width)
+        self.assertGreaterEqual(row_height, 14)
         self.assertTrue(inside)
         self.assertEqual(found["keys"][0], ["Any key"])
         self.assertEqual(found["keys"][1], ["1", "2", "3", "4", "Q"])

@@ -3,6 +3,7 @@ system): each save keeps the PLAYER.DAT it replaced, per game folder by its
 name, the newest 100 of each position; the page lists them and restores one;
 where the browser gives the page no storage, the page says it keeps none."""
 import base64
+import datetime
 import unittest
 
 from selenium.webdriver.common.by import By
@@ -20,6 +21,13 @@ def history_folder_name(game_folder):
     for byte in game_folder.encode():
         value = ((value ^ byte) * 1099511628211) % (1 << 64)
     return "%s-%016x" % (game_folder.rsplit("/", 1)[-1], value)
+
+
+def tokyo_time(name):
+    """A kept copy's time (its file name begins with the UTC stamp
+    20270104T163158.498Z) as a German reader in Tokyo writes it."""
+    when = datetime.datetime.strptime(name[:15], "%Y%m%dT%H%M%S").replace(tzinfo=datetime.timezone.utc)
+    return (when + datetime.timedelta(hours=9)).strftime("%d.%m.%Y, %H:%M:%S")
 
 
 class WebHistoryTest(WebTestCase):
@@ -49,6 +57,9 @@ class WebHistoryTest(WebTestCase):
         return [element.text for element in self.driver.find_elements(By.CSS_SELECTOR, "#history-copies h3, #history-copies li")]
 
     def test_each_save_keeps_the_file_it_replaced_and_the_page_restores_it(self):
+        # The player's own time zone and language: Tokyo, German.
+        self.driver.execute_cdp_cmd("Emulation.setTimezoneOverride", {"timezoneId": "Asia/Tokyo"})
+        self.driver.execute_cdp_cmd("Emulation.setLocaleOverride", {"locale": "de-DE"})
         former = self.game_file("SAVE1", "PLAYER.DAT")
         pane = self.start_at_menu()
         self.assertIn("keeps the PLAYER.DAT it replaces", self.driver.find_element(By.ID, "history-note").text)
@@ -65,11 +76,11 @@ class WebHistoryTest(WebTestCase):
         self.assertEqual(kept[oldest], former)
         self.assertEqual(decode(kept[newest], 0, 90), 30)
         lines = self.list_copies()
-        self.assertTrue(lines[1].startswith(newest[:-4]) and "Strength 30 (now 31)" in lines[1], lines)
-        self.assertTrue(lines[2].startswith(oldest[:-4]) and "Strength 22 (now 31)" in lines[2], lines)
+        self.assertTrue(lines[1].startswith(tokyo_time(newest)) and "Strength 30 (now 31)" in lines[1], lines)
+        self.assertTrue(lines[2].startswith(tokyo_time(oldest)) and "Strength 22 (now 31)" in lines[2], lines)
         self.assertEqual(lines[3:5], ["Position 2: " + lines[3].split(": ", 1)[1], "no kept copies"])
         restore = self.driver.find_elements(By.CSS_SELECTOR, "#history-copies button")[1]
-        self.assertIn(oldest[:-4], restore.get_attribute("aria-label"))
+        self.assertIn(tokyo_time(oldest), restore.get_attribute("aria-label"))
         restore.click()
         pane.wait_for(lambda: "Restored" in self.driver.find_element(By.ID, "history-said").text, "the restore")
         self.assertIn("Strength 31 -> 22", self.driver.find_element(By.ID, "history-said").text)

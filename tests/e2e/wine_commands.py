@@ -6,10 +6,12 @@ import glob
 import io
 import json
 import os
+import subprocess
 import unittest
 
 from test_commands import NAMES, changes, values_of
-from wine_harness import WineTestCase, run_wine
+from harness import TIME_LIMIT
+from wine_harness import WineTestCase, run_wine, wine_command, windows_path
 
 
 class WineCommandsTest(WineTestCase):
@@ -62,6 +64,25 @@ class WineCommandsTest(WineTestCase):
             oldest, ", ".join("%s %d (now 30)" % (NAMES[i], v) for i, v in enumerate(values_of(original)) if i >= 3)))
         self.assertEqual(self.tamberlyx("restore", "1", oldest)[0], 0)
         self.assertEqual(self.player(), original)
+
+    def test_a_save_another_program_holds_is_refused(self):
+        # A Windows program that holds PLAYER.DAT open for reading and writing,
+        # letting others do the same, as DOSBox's C library opens the game's files.
+        holder = subprocess.Popen(wine_command(os.environ["TAMBERLYX_HOLD_FILE"], [
+            windows_path(os.path.join(self.game, "SAVE1", "PLAYER.DAT")), "shared"]), stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.addCleanup(holder.wait, 6 * TIME_LIMIT)
+        self.addCleanup(holder.stdin.close)
+        self.assertEqual(holder.stdout.readline(), b"held\n")
+        before = self.player()
+        status, _, err = self.tamberlyx("set", "1", "A=30")
+        self.assertEqual(status, 1, err)
+        self.assertIn("Another program has this save open.", err)
+        self.assertIn("has files of this save open.", err)
+        self.assertEqual(self.player(), before)
+        holder.stdin.close()
+        holder.wait(6 * TIME_LIMIT)
+        self.assertEqual(self.tamberlyx("set", "1", "A=30")[0], 0)
 
     def test_a_rejected_command_writes_nothing(self):
         before = self.player()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "storage/Storage.h"
 #include "support/FaultyFileSystem.h"
 #include "support/HostFileSystem.h"
@@ -7,9 +10,18 @@
 
 namespace tamberlyx::testing {
 
-// The real machine, for the tests that save on a disk of their own.
-inline HostMachine& TheHostMachine() {
-  static HostMachine machine;
+// The real machine, but for the look at the other programs that use the
+// game's folders, which finds none: the disk's tests walk thousands of
+// saves, and each look reads every process of the machine. The look is
+// tested on its own, with real processes.
+class MachineWithoutPlayers : public HostMachine {
+ public:
+  std::vector<ProcessUsing> ProcessesUsing(const std::string& /*folder*/) override { return {}; }
+};
+
+// That machine, for the tests that save on a disk of their own.
+inline MachineWithoutPlayers& TheHostMachine() {
+  static MachineWithoutPlayers machine;
   return machine;
 }
 
@@ -33,7 +45,7 @@ struct FaultyStorage : FaultyFileSystem {
   FaultyStorage(const FaultyStorage&) = delete;
   FaultyStorage& operator=(const FaultyStorage&) = delete;
 
-  HostMachine machine;
+  MachineWithoutPlayers machine;
   TestStatePlace state;
   Storage storage{*this, machine, state};
 

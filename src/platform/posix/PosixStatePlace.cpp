@@ -44,7 +44,7 @@ bool FindSudoUser(StateOwner& owner) {
   if (*end != '\0' || user == 0) return false;
   const passwd* entry = getpwuid(static_cast<uid_t>(user));
   const std::string home = entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
-  if (!HomeOf(home, static_cast<uid_t>(user))) {
+  if (entry == nullptr || !HomeOf(home, static_cast<uid_t>(user))) {
     owner.remark = "tamberlyx: SUDO_UID names user " + std::to_string(user) +
                    ", whose home is missing or not theirs; the history stays in root's own.";
     return false;

@@ -20,6 +20,11 @@ EM_JS(char*, web_state_folder, (), {
   stringToUTF8(name, buffer, size);
   return buffer;
 });
+// 1 while another tab or window of the page has the game folder that holds
+// or is below `folder` open, else 0.
+EM_ASYNC_JS(int, web_open_elsewhere, (const char* folder), {
+  return await Module.page.folder.openElsewhere(UTF8ToString(folder)) ? 1 : 0;
+});
 // clang-format on
 
 }  // namespace
@@ -39,7 +44,10 @@ std::uint64_t WebMachine::RandomNumber() {
 
 bool WebMachine::ProcessRuns(long /*process*/, long long /*started*/) { return true; }
 
-std::vector<ProcessUsing> WebMachine::ProcessesUsing(const std::string& /*folder*/) { return {}; }
+std::vector<ProcessUsing> WebMachine::ProcessesUsing(const std::string& folder) {
+  if (web_open_elsewhere(folder.c_str()) == 0) return {};
+  return {{0, "another tab of this page", true}};
+}
 
 std::string WebStatePlace::Folder() {
   char* name = web_state_folder();

@@ -14,6 +14,50 @@ const PAGE_STORAGE = "page-storage:";
 // The folder of the page's own storage that holds the history of saves.
 const HISTORY_FOLDER = "Tamberlyx history";
 
+// The shared lock each page holds while it has a game folder open (Web
+// Locks), named for the folder, and how many of each this page holds.
+const OPEN_LOCK = "tamberlyx open ";
+const openHere = new Map();
+
+// Holds the game folder `folder` ("/game") open for this page until the
+// returned function is called; resolves once the lock is held. Where the
+// browser has no locks, other pages cannot be told.
+async function holdOpen(folder) {
+  if (!navigator.locks) return () => {};
+  const name = OPEN_LOCK + folder;
+  let release = null;
+  await new Promise((held) => {
+    navigator.locks.request(name, { mode: "shared" }, () => new Promise((done) => {
+      release = done;
+      openHere.set(name, (openHere.get(name) || 0) + 1);
+      held();
+    })).catch(() => held());
+  });
+  return () => {
+    if (!release) return;
+    openHere.set(name, openHere.get(name) - 1);
+    release();
+    release = null;
+  };
+}
+
+// Whether another page of this origin (a tab, a window) has open the game
+// folder that holds `path` or is below it.
+async function openElsewhere(path) {
+  if (!navigator.locks) return false;
+  const { held } = await navigator.locks.query();
+  const counts = new Map();
+  for (const lock of held) {
+    if (!lock.name.startsWith(OPEN_LOCK)) continue;
+    const folder = lock.name.slice(OPEN_LOCK.length);
+    if (folder === path || path.startsWith(folder + "/") || folder.startsWith(path + "/")) {
+      counts.set(lock.name, (counts.get(lock.name) || 0) + 1);
+    }
+  }
+  for (const [name, count] of counts) if (count > (openHere.get(name) || 0)) return true;
+  return false;
+}
+
 // Handles are numbered across every folder of a run, so that one number
 // names one open file whichever folder opened it.
 let nextHandle = 3;
@@ -120,6 +164,8 @@ class HandleFolder extends OpenFiles {
     this.root = root;
     this.name = root.name;
     this.errno = null;
+    // Another page reaches the same files.
+    this.shared = true;
   }
 
   async folder(parts) {
@@ -315,15 +361,38 @@ class HandleFolder extends OpenFiles {
 }
 
 // The files of a folder upload, kept in the page. A save changes them here
-// only; the page then offers the save's files as downloads.
+// only; the page then offers the save's files as downloads. `disk` is the
+// folder as it was read, which is what the player's disk holds until the
+// player unpacks a download: a save's PLAYER.OLD is offered as the disk's
+// PLAYER.DAT, however many saves of the position came before.
 class UploadFolder extends OpenFiles {
-  constructor(tree, name, offer) {
+  constructor(tree, name, offer, disk = tree) {
     super();
     this.tree = tree;
     this.name = name;
     this.offer = offer;
+    this.disk = disk;
     this.changed = new Map();
     this.errno = null;
+  }
+
+  // A copy of `tree` whose folders are its own (the files' bytes are never
+  // changed in place).
+  static copyTree(tree) {
+    return new Map(Array.from(tree, ([name, entry]) => [name, entry instanceof Map ? UploadFolder.copyTree(entry) : entry]));
+  }
+
+  // What the disk holds for the backup `name` in the folder `parts`: the
+  // disk's file of the same name ending in .DAT, found without regard to
+  // case; null where the disk has none.
+  diskFormer(parts, name) {
+    const found = this.entry(parts, this.disk);
+    if (found.error || !(found.entry instanceof Map)) return null;
+    const wanted = name.slice(0, -4).toLowerCase() + ".dat";
+    for (const [other, entry] of found.entry) {
+      if (other.toLowerCase() === wanted && !(entry instanceof Map)) return entry;
+    }
+    return null;
   }
 
   // The tree of the files chosen in a folder upload, and the folder's name.
@@ -345,9 +414,9 @@ class UploadFolder extends OpenFiles {
     return { tree, name };
   }
 
-  entry(parts) {
+  entry(parts, tree = this.tree) {
     if (parts === null) return { error: "EACCES" };
-    let entry = this.tree;
+    let entry = tree;
     for (const part of parts) {
       if (!(entry instanceof Map)) return { error: "ENOTDIR" };
       if (!entry.has(part)) return { error: "ENOENT" };
@@ -459,7 +528,8 @@ class UploadFolder extends OpenFiles {
     for (const [changed, name] of this.changed) {
       const found = this.entry(splitPath(changed));
       if (!found.error && !(found.entry instanceof Map) && splitPath(changed).slice(0, -1).join("/") === folder) {
-        files.push({ name, bytes: found.entry });
+        const former = name.toLowerCase().endsWith(".old") ? this.diskFormer(splitPath(folder), name) : null;
+        files.push({ name, bytes: former || found.entry });
       }
     }
     this.changed.clear();
@@ -469,14 +539,41 @@ class UploadFolder extends OpenFiles {
   }
 }
 
+// A short-lived file of a save (the program's own names, ShortLivedFiles),
+// or the browser's swap file of one that was being written.
+const SHORT_LIVED = /^(tlx[0-9a-z]{5}\.tmp|tamberlx\.tmp)(\.crswap)?$/i;
+
+// Removes from each save folder of the game folder `root` (a handle) what a
+// save left there when its page went (a reload, a closed tab): its
+// short-lived files. A save folder whose lock a page holds is saving now,
+// and is left as it is.
+async function removeLeftovers(root) {
+  try {
+    for await (const [name, folder] of root.entries()) {
+      if (folder.kind !== "directory" || !/^save[1-4]$/i.test(name)) continue;
+      const lock = "tamberlyx " + root.name + "/" + name;
+      const clean = async () => {
+        for await (const [entry, file] of folder.entries()) {
+          if (file.kind === "file" && SHORT_LIVED.test(entry)) await folder.removeEntry(entry).catch(() => {});
+        }
+      };
+      if (!navigator.locks) await clean();
+      else await navigator.locks.request(lock, { ifAvailable: true }, (held) => (held ? clean() : null));
+    }
+  } catch (error) {
+    // A folder that cannot be listed is refused by the program itself.
+  }
+}
+
 // What a run of the program reaches: the game folder, and the page's own
 // storage (null where the browser gives the page none) under the paths that
 // begin with PAGE_STORAGE.
 class PageFolders {
-  constructor(game, storage) {
+  constructor(game, storage, onSaved = () => {}) {
     this.game = game;
     this.storage = storage;
     this.name = game.name;
+    this.onSaved = onSaved;
   }
 
   // The numbers the program gave, for both.
@@ -517,6 +614,7 @@ class PageFolders {
   }
 
   currentFolder() { return this.game.currentFolder(); }
+  openElsewhere(path) { return this.game.shared ? openElsewhere(path) : false; }
   enterFolder(path) { return this.game.enterFolder(path); }
   lockFolder(path) { return this.game.lockFolder(path); }
   list(path) { return this.byPath("list", path); }
@@ -525,7 +623,11 @@ class PageFolders {
   createNew(path) { return this.byPath("createNew", path); }
   createFolder(path) { return this.byPath("createFolder", path); }
   remove(path) { return this.byPath("remove", path); }
-  syncFolder(path) { return this.byPath("syncFolder", path); }
+  // A save of the game folder ends by syncing its save folder: the save is made.
+  syncFolder(path) {
+    if (!path.startsWith(PAGE_STORAGE)) this.onSaved(splitPath(path).pop() || "");
+    return this.byPath("syncFolder", path);
+  }
   read(handle, size) { return this.owner(handle).read(handle, size); }
   write(handle, bytes) { return this.owner(handle).write(handle, bytes); }
   close(handle) { return this.owner(handle).close(handle); }

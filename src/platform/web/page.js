@@ -7,11 +7,17 @@
 const $ = (id) => document.getElementById(id);
 
 // Where a key typed while one of the page's controls has the focus goes:
-// the control takes the keys it acts on, the program every other.
+// the control takes the keys it acts on, the program every other. The key
+// buttons are the program's keys themselves: a keyboard's keys reach the
+// program while one has the focus.
 const CONTROLS = new Set(["A", "BUTTON", "INPUT", "SELECT", "TEXTAREA", "SUMMARY"]);
 function controlTakes(event) {
+  if (event.target.closest && event.target.closest("#touch-keys")) return false;
   return CONTROLS.has(event.target.tagName) && (event.key === "Enter" || event.key === " ");
 }
+
+// The memory of each run in progress, for what the page costs.
+const runningPrograms = new Set();
 
 // One run of the program with `args` over `folder`, on `screen` (none for a
 // command); resolves to its exit status, what it printed outside the
@@ -67,10 +73,12 @@ async function runProgram(folder, screen, args = []) {
     program.HEAPU32[(argv >> 2) + i] = text;
   });
   program.HEAPU32[(argv >> 2) + words.length] = 0;
+  runningPrograms.add(program);
   try {
     const status = await program.ccall("main", "number", ["number", "number"], [words.length, argv], { async: true });
     return { status, printed, endWords: page.endWords };
   } finally {
+    runningPrograms.delete(program);
     if (screen) {
       document.removeEventListener("keydown", onKey);
       document.removeEventListener("paste", onPaste);
@@ -82,8 +90,21 @@ async function runProgram(folder, screen, args = []) {
 // the page's own storage beside it.
 let opened = null;
 
-function newFolders() {
-  return new PageFolders(opened.folder(), opened.storage);
+function newFolders(forCommand = false) {
+  return new PageFolders(opened.folder(forCommand), opened.storage, tellSaved);
+}
+
+// Tells a screen reader `line` with the screen's next frame, or at once when
+// no screen runs.
+function tell(line) {
+  if (shown && !shown.closed) shown.tell(line);
+  else $("prompt").textContent = line;
+}
+
+// A save folder named SAVE1 to SAVE4 holds that position.
+function tellSaved(folder) {
+  const position = /^save([1-4])$/i.exec(folder);
+  tell(position ? "Saved position " + position[1] + "." : "Saved the folder " + folder + ".");
 }
 
 // The files each save folder's latest save wrote to an uploaded folder, and
@@ -131,6 +152,7 @@ function offerDownloads(folder, files) {
   }
   $("download-files").replaceChildren(...sections);
   $("downloads").hidden = false;
+  tell((folder || "game").split("/").pop() + ".zip is ready to download.");
 }
 
 // Leaving the page loses an edit not yet saved, and the files of a save
@@ -165,7 +187,33 @@ addEventListener("pointerdown", startSound, { capture: true });
 function useTouchKeys() {
   document.body.classList.add("touch");
   $("touch-keys").hidden = false;
+  placeKeys();
 }
+
+// Keys fixed to the bottom stay at the bottom of what shows, at their own
+// size, while the player zooms in with two fingers: the browser keeps fixed
+// elements to the page's unzoomed view, so they follow the visible part.
+function placeKeys() {
+  const keys = $("touch-keys");
+  const fixed = !keys.hidden && getComputedStyle(keys).position === "fixed";
+  document.body.classList.toggle("keys-fixed", fixed);
+  if (!fixed) {
+    keys.style.transform = "";
+    return;
+  }
+  const view = window.visualViewport || { offsetLeft: 0, offsetTop: 0, width: innerWidth, height: innerHeight, scale: 1 };
+  const scale = view.scale || 1;
+  const height = keys.offsetHeight / scale;
+  document.body.style.setProperty("--keys-height", keys.offsetHeight + "px");
+  keys.style.width = view.width * scale + "px";
+  keys.style.transform = "translate(" + view.offsetLeft + "px, " + (view.offsetTop + view.height - height) + "px) scale(" + 1 / scale + ")";
+}
+if (window.visualViewport) {
+  visualViewport.addEventListener("resize", placeKeys);
+  visualViewport.addEventListener("scroll", placeKeys);
+}
+addEventListener("resize", placeKeys);
+$("touch-keys").addEventListener("keyschange", placeKeys);
 if (window.matchMedia && matchMedia("(any-pointer: coarse)").matches) useTouchKeys();
 addEventListener("touchstart", useTouchKeys, { once: true, passive: true });
 
@@ -185,19 +233,26 @@ async function open(source) {
   offered.clear();
   $("download-files").replaceChildren();
   $("downloads").hidden = true;
-  showHistory();
+  // A folder refused before the screen drew shows its refusal and nothing else.
+  $("history").hidden = true;
   const screen = new PageScreen($("screen"), $("cursor"), {
     sound: $("sound"), prompt: $("prompt"), keyButtons: $("touch-keys"),
     onUnsaved: (held) => { unsavedEdit = held; },
+    onDrawn: showHistory,
   });
   screen.audio = page.audio;
   shown = screen;
   $("screen").focus();
   let result;
+  // Held from now on; the run need not wait for it, as only other pages'
+  // locks count.
+  const holding = source.shared ? holdOpen("/" + source.name) : Promise.resolve(() => {});
   try {
     result = await runProgram(newFolders(), screen);
   } catch (error) {
     result = { status: 1, printed: ["tamberlyx: " + error], endWords: "" };
+  } finally {
+    holding.then((release) => release());
   }
   $("end-message").textContent = result.printed.length > 0 && result.status !== 0
     ? result.printed.filter((line) => line !== result.endWords).join("\n") : "";
@@ -225,13 +280,28 @@ function showHistory() {
 // A run of a command over the opened game folder: its status and lines.
 async function runCommand(args) {
   try {
-    return await runProgram(newFolders(), null, args);
+    return await runProgram(newFolders(true), null, args);
   } catch (error) {
     return { status: 1, printed: ["tamberlyx: " + error] };
   }
 }
 
 const STAMP_LINE = /^ {2}(\d{8}T\d{6}\.\d{3}Z) {2}(.*)$/;
+
+// A kept copy's time (its UTC stamp, 20270104T163158.498Z) in the
+// player's own time zone and language.
+const LOCAL_TIME = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "medium" });
+function stampDate(stamp) {
+  const [, y, mo, d, h, mi, sec, ms] = /^(\d{4})(\d\d)(\d\d)T(\d\d)(\d\d)(\d\d)\.(\d{3})Z$/.exec(stamp);
+  return new Date(Date.UTC(y, mo - 1, d, h, mi, sec, ms));
+}
+function keptTime(stamp) {
+  const when = stampDate(stamp);
+  const time = document.createElement("time");
+  time.dateTime = when.toISOString();
+  time.textContent = LOCAL_TIME.format(when);
+  return time;
+}
 
 // Lists the kept copies of every position, each with a button that restores it.
 async function listKeptCopies() {
@@ -253,10 +323,11 @@ async function listKeptCopies() {
       const button = document.createElement("button");
       button.type = "button";
       button.textContent = "Restore";
-      button.setAttribute("aria-label", "Restore the copy of " + copy[1] + " as position " + position + "'s PLAYER.DAT");
+      const time = keptTime(copy[1]);
+      button.setAttribute("aria-label", "Restore the copy of " + time.textContent + " as position " + position + "'s PLAYER.DAT");
       const at = position;
       button.addEventListener("click", () => restoreKeptCopy(at, copy[1]));
-      item.append(copy[1] + "  " + copy[2] + " ", button);
+      item.append(time, "  " + copy[2] + " ", button);
       list.append(item);
     } else if (list && line.trim() !== "") {
       const item = document.createElement("li");
@@ -272,7 +343,7 @@ async function restoreKeptCopy(position, when) {
   const result = await runCommand(["restore", String(position), when]);
   await listKeptCopies();
   $("history-said").textContent = result.printed.join("\n")
-    + (result.status === 0 ? "\nRestored: position " + position + "'s PLAYER.DAT is the copy of " + when + "." : "");
+    + (result.status === 0 ? "\nRestored: position " + position + "'s PLAYER.DAT is the copy of " + LOCAL_TIME.format(stampDate(when)) + "." : "");
 }
 
 // The page's own storage, looked up once.
@@ -284,16 +355,24 @@ function pageStorage() {
 
 const page = {
   audio: null,
+  // The bytes of memory the runs in progress hold.
+  programMemory: () => [...runningPrograms].reduce((sum, program) => sum + program.HEAP8.buffer.byteLength, 0),
   // Opens `handle` (a folder handle with write access) as the game folder.
   openHandle: async (handle) => {
+    // Beside the run, which waits for a save folder's lock while it is cleaned.
+    removeLeftovers(handle);
     const storage = await pageStorage();
-    return open({ name: handle.name, storage, folder: () => new HandleFolder(handle) });
+    return open({ name: handle.name, storage, shared: true, folder: () => new HandleFolder(handle) });
   },
   // Opens the files of a folder upload as the game folder.
   openFiles: async (fileList) => {
     const { tree, name } = await UploadFolder.fromFiles(fileList);
+    const disk = UploadFolder.copyTree(tree);
     const storage = await pageStorage();
-    return open({ name, storage, folder: () => new UploadFolder(tree, name, offerDownloads) });
+    // A command reads the folder as the disk holds it.
+    return open({ name, storage, folder: (forCommand) => forCommand
+      ? new UploadFolder(UploadFolder.copyTree(disk), name, offerDownloads, disk)
+      : new UploadFolder(tree, name, offerDownloads, disk) });
   },
 };
 window.tamberlyx = page;

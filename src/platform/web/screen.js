@@ -11,6 +11,9 @@ const SHARED_KEY = 65536;
 const KEY_LABELS = new Map([[27, "Esc"], [8, "Backspace"], [13, "Enter"]]);
 const ANY_KEY = 32;
 
+// More changed rows than this are a screen drawn anew whole.
+const WHOLE_SCREEN_ROWS = 12;
+
 // How long the cursor blinks after it last moved.
 const CURSOR_BLINK_MS = 10000;
 
@@ -25,13 +28,18 @@ class PageScreen {
     this.prompt = parts.prompt;
     this.keyButtons = parts.keyButtons;
     this.onUnsaved = parts.onUnsaved || (() => {});
+    this.onDrawn = parts.onDrawn || (() => {});
     this.rows = [];
     this.keys = [];
     this.waiter = null;
     this.cursorShown = false;
     this.drawn = false;
+    this.closed = false;
     this.frameDrew = false;
     this.promptRow = 0;
+    this.told = [];
+    this.seen = new Set();
+    this.news = [];
     this.offered = null;
     this.audio = null;
     this.blinkEnd = null;
@@ -49,18 +57,20 @@ class PageScreen {
 
   drawRow(row, text) {
     this.rows[row - 1].textContent = text;
+    if (!this.drawn) this.onDrawn();
     this.drawn = true;
     this.frameDrew = true;
   }
 
-  // Ends a frame: the cursor, and the prompt line where it changed.
+  // Ends a frame: the cursor, and what the frame told a player who sees it.
   placeCursor(row, column, visible) {
     this.cursor.style.setProperty("--row", row - 1);
     this.cursor.style.setProperty("--column", column - 1);
     this.cursor.hidden = !visible;
     this.cursorShown = visible;
     this.blink(visible);
-    this.tellPrompt(row, visible);
+    this.keepInView(row, column, visible);
+    this.tellFrame(row, visible);
     this.frameDrew = false;
   }
 
@@ -71,14 +81,90 @@ class PageScreen {
     if (visible) this.blinkEnd = setTimeout(() => this.cursor.classList.remove("blinking"), CURSOR_BLINK_MS);
   }
 
-  // The prompt line is the row the cursor waits on, or the last one above it
-  // with text ("Press a Key to Continue..." ends its line): told again when
-  // a frame drew a new prompt, not for each digit typed in the number field.
-  tellPrompt(row, visible) {
-    if (!this.frameDrew || (visible && row === this.promptRow)) return;
+  // On a touch screen, the cursor's part of a screen wider than its view
+  // shows (the row's start where the cursor is near it; a hidden cursor
+  // needs only the text before it), and the page scrolls so that the
+  // cursor's row and the keys show together.
+  keepInView(row, column, visible) {
+    if (!document.body.classList.contains("touch") || this.element.hidden) return;
+    const view = this.element.parentElement;
+    if (view.scrollWidth > view.clientWidth + 1) {
+      const cell = this.rows[0].getBoundingClientRect().width / 80;
+      const right = parseFloat(getComputedStyle(this.element).paddingLeft) + (visible ? column : column - 1) * cell;
+      view.scrollLeft = right <= view.clientWidth ? 0 : right - view.clientWidth;
+    }
+    const line = this.rows[Math.max(row, 1) - 1].getBoundingClientRect();
+    const keys = this.keyButtons.getBoundingClientRect();
+    const fixed = getComputedStyle(this.keyButtons).position === "fixed";
+    const limit = innerHeight - (fixed ? keys.height : 0);
+    const top = fixed ? line.top : Math.min(line.top, keys.top);
+    const bottom = fixed ? line.bottom : Math.max(line.bottom, keys.bottom);
+    if (bottom > limit) scrollBy(0, Math.min(bottom - limit, top));
+    else if (top < 0) scrollBy(0, top);
+  }
+
+  // A line the page itself has to tell ("Saved position 1."), told with the
+  // next frame's lines.
+  tell(line) {
+    this.news.push(line);
+  }
+
+  // The live region tells the rows a frame changed, in order, and the prompt
+  // line (the row the cursor waits on, or the last one above it with text),
+  // after what the page had to tell: the question with its prompt, the menu
+  // with its positions, a refusal's reason, the value taken. A screen drawn
+  // anew whole tells its prompt with the lines just above it, as its rows
+  // stay readable one by one; the digits typed into the number field are not
+  // news.
+  tellFrame(row, visible) {
+    if (!this.frameDrew && this.news.length === 0) return;
+    const changed = this.changedRows();
+    const typing = visible && row === this.promptRow && changed.every((each) => each === row);
+    if (typing && this.news.length === 0) return;
     this.promptRow = row;
-    let text = "";
-    for (let above = row; above >= 1 && text === ""; --above) text = this.rows[above - 1].textContent.trim();
+    let prompt = 0;
+    for (let above = row; above >= 1 && prompt === 0; --above) if (this.text(above) !== "") prompt = above;
+    let told = changed.filter((each) => this.text(each) !== "");
+    if (told.length > WHOLE_SCREEN_ROWS) {
+      // Drawn anew whole: the lines it shows for the first time (a value
+      // taken) where they are few, else the lines just above the prompt.
+      told = told.filter((each) => !this.seen.has(this.text(each)) && each !== prompt);
+      if (told.length === 0 || told.length > WHOLE_SCREEN_ROWS) {
+        told = [];
+        for (let above = prompt - 1; above >= 1 && this.text(above) !== ""; --above) told.unshift(above);
+      }
+    }
+    told = told.filter((each) => each !== prompt);
+    if (prompt !== 0) told.push(prompt);
+    this.announce(this.news.concat(told.map((each) => this.text(each))));
+    this.news = [];
+    this.told = this.rows.map((line) => line.textContent);
+    for (const line of this.told) this.seen.add(line.trim());
+  }
+
+  text(row) {
+    return this.rows[row - 1].textContent.trim();
+  }
+
+  // The rows (from 1) whose text is not what the live region last told of,
+  // the rows that scrolled up as they were: those the frame brought.
+  changedRows() {
+    const now = this.rows.map((line) => line.textContent);
+    let best = 0;
+    let bestSame = -1;
+    for (let shift = 0; shift < ROWS; ++shift) {
+      let same = 0;
+      for (let row = 0; row + shift < ROWS; ++row) if (now[row].trim() !== "" && now[row] === this.told[row + shift]) ++same;
+      if (same > bestSame) [best, bestSame] = [shift, same];
+    }
+    const changed = [];
+    for (let row = 0; row < ROWS; ++row) if (now[row] !== this.told[row + best]) changed.push(row + 1);
+    return changed;
+  }
+
+  announce(lines) {
+    if (lines.length === 0) return;
+    const text = lines.join("\n");
     // The same words once more are still news: the screen was drawn again.
     this.prompt.textContent = text === this.prompt.textContent ? text + "\u00a0" : text;
   }
@@ -95,10 +181,15 @@ class PageScreen {
       const label = byte === ANY_KEY ? "Any key" : KEY_LABELS.get(byte) || String.fromCharCode(byte).toUpperCase();
       button.textContent = label;
       if (label.length > 1) button.className = "wide";
-      button.addEventListener("click", () => this.push(byte));
+      button.addEventListener("click", () => {
+        this.push(byte);
+        // A keyboard's keys go on reaching the program after a tap.
+        if (document.activeElement === button) this.element.focus({ preventScroll: true });
+      });
       return button;
     });
     this.keyButtons.replaceChildren(...buttons);
+    this.keyButtons.dispatchEvent(new Event("keyschange"));
   }
 
   holdUnsavedEdit(held) {
@@ -165,7 +256,10 @@ class PageScreen {
     return this.keys.shift();
   }
 
+  // The last frame (the farewell) is told as the program ends.
   close() {
+    this.tellFrame(0, false);
+    this.closed = true;
     this.cursor.hidden = true;
     this.blink(false);
     this.keyButtons.replaceChildren();

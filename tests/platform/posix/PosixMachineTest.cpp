@@ -1,6 +1,7 @@
 #include "platform/posix/PosixMachine.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -197,6 +198,23 @@ class PosixMachineUseTest : public ::testing::Test {
     if (!HasProc()) GTEST_SKIP() << "no /proc: no process is found using a folder";
   }
 
+  // True when the system shows other processes of this program as it shows
+  // this one: not so under an emulator of another machine (qemu-user), where
+  // this process's /proc/self/exe is the program and a copy's is the emulator.
+  static bool CopiesShowThisProgram() {
+    const pid_t copy = fork();
+    if (copy == 0) {
+      pause();
+      _exit(0);
+    }
+    const std::string mine = fs::read_symlink("/proc/self/exe").string();
+    std::error_code error;
+    const std::string theirs = fs::read_symlink("/proc/" + std::to_string(copy) + "/exe", error).string();
+    kill(copy, SIGKILL);
+    waitpid(copy, nullptr, 0);
+    return mine == theirs;
+  }
+
   // cat, started under the name `command`.
   std::string Program(const std::string& command) {
     const fs::path link = programs_ / command;
@@ -276,6 +294,7 @@ TEST_F(PosixMachineUseTest, OnlyDosBoxCountsByStandingInTheFolder) {
 }
 
 TEST_F(PosixMachineUseTest, OtherRunsOfThisProgramNeverCount) {
+  if (!CopiesShowThisProgram()) GTEST_SKIP() << "an emulator runs this program: its copies show as the emulator";
   struct Case {
     const char* label;
     std::string program;
@@ -292,6 +311,7 @@ TEST_F(PosixMachineUseTest, OtherRunsOfThisProgramNeverCount) {
 }
 
 TEST_F(PosixMachineUseTest, TheProcessesThisOneWasStartedFromNeverCount) {
+  if (!CopiesShowThisProgram()) GTEST_SKIP() << "an emulator runs this program: its copies show as the emulator";
   // The child holds the game's file and starts the process that asks, then
   // becomes cat: it is the asker's parent, and another program to this test.
   Pipe go, answer;
