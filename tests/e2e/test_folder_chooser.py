@@ -233,7 +233,8 @@ class FolderChooserTest(EditorTestCase):
         self.addCleanup(x.close)
         # The bus's own messages go nowhere; the program's stay on the terminal.
         runner = "dbus-run-session -- sh -c 'exec 2>&3 3>&-; exec \"$0\"' 3>&2 2>/dev/null"
-        pane = self.start_here(runner=runner, DISPLAY=x.display, XDG_CURRENT_DESKTOP="GNOME")
+        # No accessibility bus: nothing of the desktop outlives the session.
+        pane = self.start_here(runner=runner, DISPLAY=x.display, XDG_CURRENT_DESKTOP="GNOME", NO_AT_BRIDGE="1")
         window = x.wait_window(TITLE)
         # The portal's own dialog, not zenity's.
         with open("/proc/%s/comm" % x.xdotool("getwindowpid", window).strip()) as f:

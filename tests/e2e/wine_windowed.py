@@ -93,8 +93,8 @@ class WindowedConsoleTest(unittest.TestCase):
     def test_double_clicked_outside_the_game_folder_it_asks_for_the_folder_until_it_is_the_game_s(self):
         process, console = self.double_click()
         # A folder that tells nothing of the game: why, and the dialog again.
-        self.choose_in_dialog(UNPACKED)
-        refusal = "'%s' is not the game's folder: it holds none of save1 ... save4" % UNPACKED
+        self.choose_in_dialog(r"C:\users")
+        refusal = "'C:\\users' is not the game's folder: it holds none of save1 ... save4"
         message = self.desktop.wait_window(MESSAGE)
         # The message box's text, one line a line.
         self.assertIn(refusal + "\n\nChoose the game's folder, the one that holds SAVE1 to SAVE4.",
