@@ -65,6 +65,7 @@ tamberlyx_check(HAVE_SIGRTMIN signal.h SIGRTMIN)
 tamberlyx_check(HAVE_RENAMEAT2 "stdio.h;fcntl.h" RENAME_NOREPLACE)
 tamberlyx_check(HAVE_RENAME_EXCHANGE "stdio.h;fcntl.h" RENAME_EXCHANGE)
 tamberlyx_check(HAVE_GETDENTS64 dirent.h getdents64)
+tamberlyx_check(HAVE_GETAUXVAL sys/auxv.h getauxval)
 
 if(NOT TAMBERLYX_PORTABLE)
   check_linker_flag(CXX "-Wl,-z,relro,-z,now" TAMBERLYX_LINKER_RELRO)

@@ -1,6 +1,9 @@
 #include "platform/posix/TerminfoFolders.h"
 
 #include <unistd.h>
+#ifdef HAVE_GETAUXVAL
+#include <sys/auxv.h>
+#endif
 
 #include <cstdlib>
 
@@ -14,6 +17,19 @@ namespace {
 // only its own.
 constexpr const char* kTerminfoFolders = "/etc/terminfo:/lib/terminfo:/usr/share/terminfo:/usr/lib/terminfo";
 
+// The program's own file as an absolute path: as /proc names it, else (a
+// root without /proc) as it was started where that was by a full path.
+std::string ProgramFile() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length > 0) return std::string(path, static_cast<std::size_t>(length));
+#ifdef HAVE_GETAUXVAL
+  const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  if (started != nullptr && started[0] == '/') return started;
+#endif
+  return "";
+}
+
 }  // namespace
 
 std::string TerminfoSearchList(const char* current) {
@@ -22,12 +38,9 @@ std::string TerminfoSearchList(const char* current) {
 }
 
 std::string OwnTerminfoFolder() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "";
-  const std::string program(path, static_cast<std::size_t>(length));
+  const std::string program = ProgramFile();
   const std::size_t slash = program.rfind('/');
-  if (slash == std::string::npos) return "";
+  if (program.empty() || slash == std::string::npos) return "";
   return program.substr(0, slash) + "/../share/tamberlyx/term-descriptions";
 }
 
