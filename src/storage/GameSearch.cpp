@@ -213,8 +213,8 @@ struct SearchProgress {
 
 // Takes `steps` from `first` on, from the search `searcher`, telling
 // `progress` after each step, until the waiting thread has left it.
-void TakeSteps(std::shared_ptr<SearchProgress> progress, std::shared_ptr<const std::vector<SearchStep>> steps,
-               std::size_t first, Searcher searcher) {
+void TakeSteps(const std::shared_ptr<SearchProgress>& progress,
+               const std::shared_ptr<const std::vector<SearchStep>>& steps, std::size_t first, Searcher searcher) {
   for (std::size_t at = first; at < steps->size(); ++at) {
     TakeStep(searcher, (*steps)[at]);
     const std::lock_guard<std::mutex> hold(progress->mutex);

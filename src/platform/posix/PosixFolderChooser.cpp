@@ -27,7 +27,7 @@ bool Set(const char* name) {
 
 // The desktop's chooser: the portal's, else a program's.
 ChooserAnswer AskOnTheDesktop(const std::string& start_folder) {
-  const ChooserAnswer portal = ChooseFolderThroughPortal(kChooserTitle, start_folder);
+  ChooserAnswer portal = ChooseFolderThroughPortal(kChooserTitle, start_folder);
   if (portal.outcome != ChooserOutcome::kUnavailable) return portal;
   return ChooseFolderThroughProgram(kChooserTitle, start_folder);
 }

@@ -35,6 +35,7 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t child = 0;
@@ -90,7 +91,7 @@ ChooserAnswer ChooseFolderThroughProgram(const std::string& title, const std::st
   if (ProgramOnPath("zenity")) {
     std::vector<std::string> zenity = {"zenity", "--file-selection", "--directory", "--title=" + title};
     if (!start_folder.empty()) zenity.push_back("--filename=" + start_folder + "/");
-    const ChooserAnswer answer = AnswerOf(RunProgram(zenity));
+    ChooserAnswer answer = AnswerOf(RunProgram(zenity));
     if (answer.outcome != ChooserOutcome::kUnavailable) return answer;
   }
   if (ProgramOnPath("kdialog")) {
