@@ -116,3 +116,6 @@ foreach(test_file ${TAMBERLYX_WEB_E2E})
   set_tests_properties(web.e2e.${test_name} PROPERTIES TIMEOUT ${TAMBERLYX_WEB_E2E_SECONDS}
     ENVIRONMENT "TAMBERLYX_PAGE=${TAMBERLYX_PAGE};TAMBERLYX_SAMPLE=$<TARGET_FILE:make_sample_game>;TAMBERLYX_NODE=${NODE};TAMBERLYX_TIME_SCALE=${TAMBERLYX_TIME_SCALE};TAMBERLYX_NODE_MODULES=${CMAKE_SOURCE_DIR}/tools/node/node_modules")
 endforeach()
+# WebKit's MiniBrowser draws in software on an X server of its own: beside
+# the other browsers it slows past the tests' limits, alone it takes seconds.
+set_tests_properties(web.e2e.web_webkit PROPERTIES RUN_SERIAL TRUE)

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -248,9 +249,16 @@ GameSearch SearchForGame(const Storage& storage, std::vector<SearchPlace> places
   while (next < steps->size()) {
     auto progress = std::make_shared<SearchProgress>();
     // A disk that does not answer holds up its thread, never this one.
-    std::thread([progress, shared_steps, next, from = *searcher, kept_places] {
-      TakeSteps(progress, shared_steps, next, from);
-    }).detach();
+    try {
+      std::thread([progress, shared_steps, next, from = *searcher, kept_places] {
+        TakeSteps(progress, shared_steps, next, from);
+      }).detach();
+    } catch (const std::system_error&) {
+      // A system that gives the program no thread (a build for the browser
+      // without them): the steps are taken here.
+      for (; next < steps->size(); ++next) TakeStep(*searcher, (*steps)[next]);
+      break;
+    }
     std::unique_lock<std::mutex> hold(progress->mutex);
     for (;;) {
       const std::size_t before = progress->done;

@@ -91,7 +91,7 @@ class WebKitTest(unittest.TestCase):
         pane.wait_for(lambda: set(names) <= present() and not any(name.endswith((".download", ".part"))
                                                                   for name in present())
                       and all(zipfile.is_zipfile(os.path.join(self.downloads, name)) for name in names),
-                      "the downloads %r" % names)
+                      "the downloads %r" % names, limit=3 * TIME_LIMIT)
 
     def test_the_typical_run_offers_a_zip_per_save_folder_that_reads_back(self):
         before = {}

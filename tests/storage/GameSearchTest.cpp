@@ -6,6 +6,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "storage/LastGameFolder.h"
@@ -232,7 +234,18 @@ TEST(GameSearchTest, TheRefusalNamesEachPlaceInTheOrderLookedIn) {
                            }));
 }
 
+// True where the program may start a thread (not in the browser's build).
+bool ThreadsCanStart() {
+  try {
+    std::thread([] {}).join();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  }
+}
+
 TEST(GameSearchTest, APlaceThatDoesNotAnswerIsLeftBehindAndTheSearchGoesOn) {
+  if (!ThreadsCanStart()) GTEST_SKIP() << "no thread can be started here: a place that hangs holds the search up";
   // The thread left behind outlives the test: so does its disk.
   static HangingDisk* const disk = new HangingDisk;
   disk->AddFolder("home");
