@@ -31,7 +31,7 @@ std::string Differences(const ByteString& kept, const PositionReading& current) 
   if (kept == current.image) return "  the same as now";
   const int shift = current.key - static_cast<std::uint8_t>(current.image[0]);
   const int key = (static_cast<std::uint8_t>(kept[0]) + shift) & 0xFF;
-  const AttributeValueList values = DecodedValues(kept, key);
+  const AttributeValueList values = DecodeValues(kept, key);
   std::string text;
   for (int i = 0; i < kAttributeCount; ++i) {
     if (values[i] == current.values[i]) continue;

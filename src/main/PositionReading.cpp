@@ -11,8 +11,6 @@
 
 namespace tamberlyx {
 
-AttributeValueList DecodedValues(const ByteString& image, int key) { return DecodeValues(image, key); }
-
 int KeyFor(const ByteString& image, const KeyChoice& choice) {
   if (choice.kind == KeyChoice::Kind::kGiven) return choice.key;
   if (choice.kind == KeyChoice::Kind::kKnown) return CalibratedKey(image, choice.index, choice.value);
@@ -33,7 +31,7 @@ PositionReading ReadPosition(FileSystem& files, int position, const KeyChoice& c
   }
   reading.state = PositionReading::State::kReadable;
   reading.key = KeyFor(reading.image, choice);
-  reading.values = DecodedValues(reading.image, reading.key);
+  reading.values = DecodeValues(reading.image, reading.key);
   return reading;
 }
 

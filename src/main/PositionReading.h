@@ -24,9 +24,6 @@ struct PositionReading {
 // Reads position `position`'s desc and player.dat and decodes the values with the key `choice` makes.
 PositionReading ReadPosition(FileSystem& files, int position, const KeyChoice& choice);
 
-// The 23 values of `image` (at least 54 bytes) under `key`.
-AttributeValueList DecodedValues(const ByteString& image, int key);
-
 // The key `choice` makes for `image`: its byte 0, the key given, or the calibration's.
 int KeyFor(const ByteString& image, const KeyChoice& choice);
 

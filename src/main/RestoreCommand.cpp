@@ -130,8 +130,8 @@ int RunRestore(const RestoreRequest& request, CommandContext& context) {
   }
   if (current.size() >= kMinimumImageSize) {
     const KeyChoice own_key;
-    const std::string changes = ChangeLines(DecodedValues(current, KeyFor(current, own_key)),
-                                            DecodedValues(*earlier, KeyFor(*earlier, own_key)));
+    const std::string changes = ChangeLines(DecodeValues(current, KeyFor(current, own_key)),
+                                            DecodeValues(*earlier, KeyFor(*earlier, own_key)));
     if (!WriteOutput(changes.empty() ? "The values are the same.\n" : changes, context.out, context.err,
                      context.console))
       return 1;

@@ -180,9 +180,21 @@ int SaveLock::TakeLockFile() {
   return -EAGAIN;
 }
 
-// What stands at `path`, its text in `text`; nullopt with `error` 0 when
-// nothing does, or with `error` set when it cannot be looked at.
-std::optional<LockFileFound> SaveLock::Examine(const std::string& path, std::string& text, int& error) {
+namespace {
+
+// The text of a lock file as read, nullopt when it cannot be read.
+std::optional<std::string> TextOf(const FileContents& read) {
+  if (read.outcome != ReadOutcome::kRead) return std::nullopt;
+  return read.bytes;
+}
+
+}  // namespace
+
+// What stands at `path`, its text in `text` (nullopt: unreadable); nullopt
+// with `error` 0 when nothing does, or with `error` set when it cannot be
+// looked at.
+std::optional<LockFileFound> SaveLock::Examine(const std::string& path, std::optional<std::string>& text,
+                                               int& error) {
   error = 0;
   FileStatus status;
   if (const int found = files_.StatusOf(path, false, status); found != 0) {
@@ -195,8 +207,8 @@ std::optional<LockFileFound> SaveLock::Examine(const std::string& path, std::str
   if (found.kind != EntryKind::kFile) return found;
   const FileContents held = ReadUnlinkedFile(files_, path);
   if (held.outcome == ReadOutcome::kFailed && held.error == -ENOENT) return std::nullopt;
-  text = held.outcome == ReadOutcome::kRead ? held.bytes : std::string("\n\n");
-  if (held.outcome == ReadOutcome::kRead) found.holder = ReadLockFileText(held.bytes);
+  text = TextOf(held);
+  if (text) found.holder = ReadLockFileText(*text);
   return found;
 }
 
@@ -204,7 +216,7 @@ std::optional<LockFileFound> SaveLock::Examine(const std::string& path, std::str
 // aside under a name of this save's own and read again there, so that a
 // lock file another save put in place meanwhile is never the one removed.
 int SaveLock::RemoveAbandoned(const std::string& path) {
-  std::string held;
+  std::optional<std::string> held;
   int error = 0;
   const std::optional<LockFileFound> found = Examine(path, held, error);
   if (!found) return error;
@@ -215,9 +227,8 @@ int SaveLock::RemoveAbandoned(const std::string& path) {
   const std::string aside = JoinPath(folder_, NewShortLivedName(machine_.RandomNumber(), true));
   const int moved = files_.Rename(path, aside);
   if (moved != 0) return moved == -ENOENT ? 0 : moved;
-  const FileContents set_aside = ReadUnlinkedFile(files_, aside);
-  const std::string now = set_aside.outcome == ReadOutcome::kRead ? set_aside.bytes : std::string("\n\n");
-  if (set_aside.outcome == ReadOutcome::kFailed || now != held) {
+  // An unreadable one stays unreadable where it was set aside, and is the same file.
+  if (TextOf(ReadUnlinkedFile(files_, aside)) != held) {
     // Another save's: it goes back, unless a third one has the name by now.
     if (RenameWithoutReplacing(files_, aside, path) != 0) files_.Remove(aside);
     return -EAGAIN;
@@ -231,7 +242,7 @@ int SaveLock::Check() {
   const FileContents held = ReadUnlinkedFile(files_, lock_file_);
   if (held.outcome == ReadOutcome::kRead && held.bytes == text_) return 0;
   if (held.outcome == ReadOutcome::kFailed && held.error != -ENOENT) return held.error;
-  std::string text;
+  std::optional<std::string> text;
   int error = 0;
   found_ = Examine(lock_file_, text, error);
   return -ENOLCK;

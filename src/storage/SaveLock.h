@@ -90,7 +90,7 @@ class SaveLock {
   int TakeOnce();
   int TakeLockFile();
   bool SpellingsDiffer();
-  std::optional<LockFileFound> Examine(const std::string& path, std::string& text, int& error);
+  std::optional<LockFileFound> Examine(const std::string& path, std::optional<std::string>& text, int& error);
 
   FileSystem& files_;
   Machine& machine_;
