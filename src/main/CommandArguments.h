@@ -2,12 +2,9 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace tamberlyx {
-
-enum class OutputFormat { kTable, kJson, kCsv };
 
 // How the values of a player.dat are decoded: with its key byte, a key given
 // outright (--key), or the key that makes one attribute read as a known value (--known).
@@ -23,36 +20,6 @@ struct NewValue {
   int index;
   int value;
 };
-
-// show: the positions asked for, in the order given (empty for all four).
-struct ShowRequest {
-  std::vector<int> positions;
-  OutputFormat format = OutputFormat::kTable;
-  KeyChoice key;
-};
-
-// set: one position and its new values, in attribute order.
-struct SetRequest {
-  int position = 1;
-  std::vector<NewValue> values;
-  bool dry_run = false;
-  KeyChoice key;
-};
-
-// restore: one position and the kept copy to go back to ("" for PLAYER.OLD).
-struct RestoreRequest {
-  int position = 1;
-  std::string when;
-};
-
-// history: the positions asked for, in the order given (empty for all four).
-struct HistoryRequest {
-  std::vector<int> positions;
-  KeyChoice key;
-};
-
-// A command's checked request: each command has its own.
-using CommandRequest = std::variant<ShowRequest, SetRequest, RestoreRequest, HistoryRequest>;
 
 // The position 1 to 4 that `text` names, or nullopt with `error` set to why it names none.
 std::optional<int> ParsePosition(const std::string& text, std::string& error);

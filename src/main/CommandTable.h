@@ -1,5 +1,6 @@
 #pragma once
 
+#include <any>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,8 +59,33 @@ struct Operands {
   std::string when;
 };
 
-// One command as its source declares it: the help and the completion are
-// made from this, and the reading takes what it declares and nothing else.
+struct CommandContext;
+struct CommandEntry;
+
+// A command's checked request: the command that read it and what it asks,
+// in the command's own request type, which only that command's file knows.
+class CommandRequest {
+ public:
+  template <class Request>
+  CommandRequest(const CommandEntry& command, Request request) : command_(&command), request_(std::move(request)) {}
+
+  const CommandEntry& Command() const { return *command_; }
+
+  // The request as `Request`, the type its command reads it into.
+  template <class Request>
+  const Request& As() const {
+    return std::any_cast<const Request&>(request_);
+  }
+
+ private:
+  const CommandEntry* command_;
+  std::any request_;
+};
+
+// One command as its source declares it, in the one table of commands: the
+// reading takes what it declares and nothing else, the help, the usage and
+// the completion are made from it, and the dispatch runs its `run`. A new
+// command is its own file with its entry, and one line in the table.
 struct CommandEntry {
   const char* name;                             // "show"
   const char* usage;                            // after the name, "[POSITION...] [--json | --csv]"
@@ -69,7 +95,15 @@ struct CommandEntry {
   const char* operands_refused;                 // the refusal of too few or too many operands
   // The request of `given`, every part checked; nullopt with `error` set.
   std::optional<CommandRequest> (*read)(const GivenArguments& given, std::string& error);
+  // Runs `request`, as `read` made it, in the game folder; the exit status.
+  int (*run)(const CommandRequest& request, CommandContext& context);
 };
+
+// An entry's `run` for the command function `Run` of its own request type.
+template <class Request, int (*Run)(const Request&, CommandContext&)>
+int RunRequest(const CommandRequest& request, CommandContext& context) {
+  return Run(request.As<Request>(), context);
+}
 
 // The commands, in the order the help lists them.
 std::span<const CommandEntry* const> CommandTable();

@@ -1,15 +1,10 @@
 #include "main/Commands.h"
 
 #include <cstring>
-#include <variant>
 
 #include "attributes/AttributeCodec.h"
 #include "console/QuotedText.h"
 #include "main/CommandOutput.h"
-#include "main/HistoryCommand.h"
-#include "main/RestoreCommand.h"
-#include "main/SetCommand.h"
-#include "main/ShowCommand.h"
 #include "storage/SaveHistory.h"
 #include "storage/SaveNotices.h"
 #include "storage/SavePaths.h"
@@ -17,21 +12,8 @@
 
 namespace tamberlyx {
 
-namespace {
-
-// Each command's request to its command.
-struct CommandRunner {
-  CommandContext& context;
-  int operator()(const ShowRequest& request) const { return RunShow(request, context); }
-  int operator()(const SetRequest& request) const { return RunSet(request, context); }
-  int operator()(const RestoreRequest& request) const { return RunRestore(request, context); }
-  int operator()(const HistoryRequest& request) const { return RunHistory(request, context); }
-};
-
-}  // namespace
-
 int RunCommand(const CommandRequest& request, CommandContext& context) {
-  return std::visit(CommandRunner{context}, request);
+  return request.Command().run(request, context);
 }
 
 int PositionProblem(CommandContext& context, int position, const std::string& message) {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "console/ByteString.h"
-#include "main/CommandArguments.h"
 #include "main/CommandOutput.h"
+#include "main/CommandTable.h"
 #include "main/PositionReading.h"
 #include "storage/FileSystem.h"
 #include "storage/Storage.h"

@@ -21,7 +21,7 @@ std::optional<CommandRequest> ReadHistory(const GivenArguments& given, std::stri
   Operands operands;
   if (!ReadOperands(kHistoryCommand, given.operands, operands, error)) return std::nullopt;
   request.positions = operands.positions;
-  return request;
+  return CommandRequest(kHistoryCommand, std::move(request));
 }
 
 // How a kept copy differs from the current PLAYER.DAT: each decoded with its
@@ -45,7 +45,7 @@ std::string Differences(const ByteString& kept, const PositionReading& current) 
 }  // namespace
 
 const CommandEntry kHistoryCommand = {
-    "history", "[POSITION...]", kHelp, kOperands, kOptions, "", ReadHistory,
+    "history", "[POSITION...]", kHelp, kOperands, kOptions, "", ReadHistory, RunRequest<HistoryRequest, RunHistory>,
 };
 
 int RunHistory(const HistoryRequest& request, CommandContext& context) {

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <vector>
+
 #include "main/CommandArguments.h"
 #include "main/CommandTable.h"
 #include "main/Commands.h"
 
 namespace tamberlyx {
+
+// history: the positions asked for, in the order given (empty for all four).
+struct HistoryRequest {
+  std::vector<int> positions;
+  KeyChoice key;
+};
 
 // history's line in the command table.
 extern const CommandEntry kHistoryCommand;

@@ -27,7 +27,7 @@ std::optional<CommandRequest> ReadRestore(const GivenArguments& given, std::stri
   if (!ReadOperands(kRestoreCommand, given.operands, operands, error)) return std::nullopt;
   request.position = operands.positions.front();
   request.when = operands.when;
-  return request;
+  return CommandRequest(kRestoreCommand, std::move(request));
 }
 
 // The kept copy whose time is `when` or begins with it, when exactly one does;
@@ -113,7 +113,7 @@ const CommandEntry kRestoreCommand = {
     "restore",   "POSITION [WHEN]",
     kHelp,       kOperands,
     {},          "restore needs a position (1 to 4) and, to go back to a kept copy, its time",
-    ReadRestore,
+    ReadRestore, RunRequest<RestoreRequest, RunRestore>,
 };
 
 int RunRestore(const RestoreRequest& request, CommandContext& context) {

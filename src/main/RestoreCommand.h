@@ -1,10 +1,18 @@
 #pragma once
 
+#include <string>
+
 #include "main/CommandArguments.h"
 #include "main/CommandTable.h"
 #include "main/Commands.h"
 
 namespace tamberlyx {
+
+// restore: one position and the kept copy to go back to ("" for PLAYER.OLD).
+struct RestoreRequest {
+  int position = 1;
+  std::string when;
+};
 
 // restore's line in the command table.
 extern const CommandEntry kRestoreCommand;

@@ -24,7 +24,7 @@ std::optional<CommandRequest> ReadSet(const GivenArguments& given, std::string& 
   if (!ReadOperands(kSetCommand, given.operands, operands, error)) return std::nullopt;
   if (!GatherValues(operands.pairs, request.values, error)) return std::nullopt;
   request.position = operands.positions.front();
-  return request;
+  return CommandRequest(kSetCommand, std::move(request));
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ const CommandEntry kSetCommand = {
     "set",    "POSITION NAME=VALUE... [--dry-run]",
     kHelp,    kOperands,
     kOptions, "set needs a position (1 to 4) and at least one NAME=VALUE",
-    ReadSet,
+    ReadSet,  RunRequest<SetRequest, RunSet>,
 };
 
 int RunSet(const SetRequest& request, CommandContext& context) {

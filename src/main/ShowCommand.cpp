@@ -28,7 +28,7 @@ std::optional<CommandRequest> ReadShow(const GivenArguments& given, std::string&
   Operands operands;
   if (!ReadOperands(kShowCommand, given.operands, operands, error)) return std::nullopt;
   request.positions = operands.positions;
-  return request;
+  return CommandRequest(kShowCommand, std::move(request));
 }
 
 std::vector<int> PositionsOf(const ShowRequest& request) {
@@ -73,7 +73,8 @@ std::string CsvText(const PositionReading& reading) {
 }  // namespace
 
 const CommandEntry kShowCommand = {
-    "show", "[POSITION...] [--json | --csv]", kHelp, kOperands, kOptions, "", ReadShow,
+    "show",   "[POSITION...] [--json | --csv]", kHelp, kOperands, kOptions, "",
+    ReadShow, RunRequest<ShowRequest, RunShow>,
 };
 
 int RunShow(const ShowRequest& request, CommandContext& context) {

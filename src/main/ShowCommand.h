@@ -1,10 +1,21 @@
 #pragma once
 
+#include <vector>
+
 #include "main/CommandArguments.h"
 #include "main/CommandTable.h"
 #include "main/Commands.h"
 
 namespace tamberlyx {
+
+enum class OutputFormat { kTable, kJson, kCsv };
+
+// show: the positions asked for, in the order given (empty for all four).
+struct ShowRequest {
+  std::vector<int> positions;
+  OutputFormat format = OutputFormat::kTable;
+  KeyChoice key;
+};
 
 // show's line in the command table.
 extern const CommandEntry kShowCommand;

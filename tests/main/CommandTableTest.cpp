@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "main/HistoryCommand.h"
+#include "main/RestoreCommand.h"
+#include "main/SetCommand.h"
+#include "main/ShowCommand.h"
 #include "platform/windows/WindowsTexts.h"
 
 namespace tamberlyx {
@@ -35,24 +38,27 @@ std::string KeyShown(const KeyChoice& key) {
 }
 
 // A request written out in one line, every field that is not as it comes.
-struct RequestShown {
-  std::string operator()(const ShowRequest& r) const {
+std::string RequestShown(const CommandRequest& request) {
+  const CommandEntry& command = request.Command();
+  if (&command == &kShowCommand) {
+    const auto& r = request.As<ShowRequest>();
     const char* formats[] = {"", " json", " csv"};
     return "show " + Positions(r.positions) + formats[static_cast<int>(r.format)] + KeyShown(r.key);
   }
-  std::string operator()(const SetRequest& r) const {
+  if (&command == &kSetCommand) {
+    const auto& r = request.As<SetRequest>();
     std::vector<std::string> values;
     for (const NewValue& v : r.values) values.push_back(std::to_string(v.index) + ":" + std::to_string(v.value));
     return "set " + std::to_string(r.position) + " " + Joined(values) + (r.dry_run ? " dry-run" : "") +
            KeyShown(r.key);
   }
-  std::string operator()(const RestoreRequest& r) const {
+  if (&command == &kRestoreCommand) {
+    const auto& r = request.As<RestoreRequest>();
     return "restore " + std::to_string(r.position) + (r.when.empty() ? "" : " " + r.when);
   }
-  std::string operator()(const HistoryRequest& r) const {
-    return "history " + Positions(r.positions) + KeyShown(r.key);
-  }
-};
+  const auto& r = request.As<HistoryRequest>();
+  return "history " + Positions(r.positions) + KeyShown(r.key);
+}
 
 std::string StartShown(const StartRequest& start) {
   std::string shown;
@@ -60,7 +66,7 @@ std::string StartShown(const StartRequest& start) {
     case StartRequest::Asked::kHelp: return "help";
     case StartRequest::Asked::kVersion: return "version";
     case StartRequest::Asked::kScreens: shown = "screens"; break;
-    case StartRequest::Asked::kCommand: shown = std::visit(RequestShown{}, *start.command); break;
+    case StartRequest::Asked::kCommand: shown = RequestShown(*start.command); break;
   }
   return start.folders.empty() ? shown : shown + " in " + Joined(start.folders);
 }

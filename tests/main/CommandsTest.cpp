@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "attributes/AttributeCodec.h"
+#include "main/HistoryCommand.h"
+#include "main/RestoreCommand.h"
+#include "main/SetCommand.h"
+#include "main/ShowCommand.h"
 #include "storage/SaveHistory.h"
 #include "support/SampleGame.h"
 #include "support/TestMachine.h"
@@ -27,6 +31,11 @@ constexpr testing::Attributes kMiraValues = {24, 19, 21, 8, 7, 5, 3, 9, 2, 14, 2
 // Position 1: Borvald, key byte 90; 2: Mira, whose key byte (17) is not
 // the key her values are stored with (40); 3: a PLAYER.DAT one byte too
 // short; 4: not in use.
+const CommandEntry& EntryOf(const ShowRequest& /*request*/) { return kShowCommand; }
+const CommandEntry& EntryOf(const SetRequest& /*request*/) { return kSetCommand; }
+const CommandEntry& EntryOf(const RestoreRequest& /*request*/) { return kRestoreCommand; }
+const CommandEntry& EntryOf(const HistoryRequest& /*request*/) { return kHistoryCommand; }
+
 const std::string kBorvald = PlayerImage(311, 90, 90, kSampleValues);
 const std::string kMira = PlayerImage(311, 17, 40, kMiraValues);
 
@@ -105,11 +114,13 @@ class CommandsTest : public ::testing::Test {
     return node ? node->bytes : "(none)";
   }
 
-  Result Run(const CommandRequest& request) {
+  // Runs `request` as the command line would, through its command's entry.
+  template <class Request>
+  Result Run(const Request& request) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     CommandContext context{disk_, disk_, out, err, nullptr, GlyphCharset::kUtf8};
-    const int status = RunCommand(request, context);
+    const int status = RunCommand(CommandRequest(EntryOf(request), request), context);
     return {status, ReadBack(out), ReadBack(err)};
   }
 
