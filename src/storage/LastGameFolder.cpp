@@ -20,17 +20,16 @@ std::string ReadRemembered(FileSystem& files, const std::string& state) {
 }  // namespace
 
 std::string LastGameFolder(const Storage& storage) {
-  int error = 0;
-  const std::string state = ProgramStateFolder(storage, false, error);
+  const std::string state = ProgramStateFolder(storage, false).path;
   return state.empty() ? "" : ReadRemembered(storage.files, state);
 }
 
 int RememberGameFolder(const Storage& storage, const std::string& folder) {
   FileSystem& files = storage.files;
   if (folder.empty() || folder.find_first_of(std::string("\n\0", 2)) != std::string::npos) return -EINVAL;
-  int error = 0;
-  const std::string state = ProgramStateFolder(storage, true, error);
-  if (state.empty()) return error;
+  const FolderFound found = ProgramStateFolder(storage, true);
+  if (found.path.empty()) return found.error;
+  const std::string& state = found.path;
   if (ReadRemembered(files, state) == folder) return 0;
   std::string written;
   int result = WriteShortLivedFile(files, storage.machine, state, false, folder + "\n", nullptr, written);

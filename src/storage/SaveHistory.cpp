@@ -179,51 +179,39 @@ std::string CopyName(std::chrono::system_clock::time_point now, long order, std:
   return HistoryStamp(now) + "-" + std::to_string(order) + "-" + std::to_string(size) + kCopySuffix;
 }
 
-// This game's history folder, made and named when `make`; "" with `error`
-// set when there is none to be had.
-std::string GameHistory(const Storage& storage, bool make, int& error) {
+// This game's history folder, made and named when `make`.
+FolderFound GameHistory(const Storage& storage, bool make) {
   FileSystem& files = storage.files;
-  error = -ENOENT;
-  if (storage.state.Folder().empty()) return "";
+  if (storage.state.Folder().empty()) return {"", -ENOENT};
   const std::string game = files.CurrentFolder();
-  if (game.empty()) return "";
-  const std::string state = ProgramStateFolder(storage, make, error);
-  if (state.empty()) return "";
-  error = -ENOENT;
+  if (game.empty()) return {"", -ENOENT};
+  const FolderFound state = ProgramStateFolder(storage, make);
+  if (state.path.empty()) return state;
   const std::string name = HistoryFolderName(game);
   for (int i = 1; i <= kFolderNames; ++i) {
-    std::string folder = JoinPath(state, i == 1 ? name : name + "-" + std::to_string(i));
-    const int checked = make ? MakeFolder(storage, folder, true) : CheckFolder(files, folder);
-    if (checked != 0) {
-      error = checked;
-      return "";
+    std::string folder = JoinPath(state.path, i == 1 ? name : name + "-" + std::to_string(i));
+    if (const int checked = make ? MakeFolder(storage, folder, true) : CheckFolder(files, folder); checked != 0) {
+      return {"", checked};
     }
     std::string named;
-    if ((error = GameOf(files, folder, named)) != 0) return "";
+    if (const int read = GameOf(files, folder, named); read != 0) return {"", read};
     if (make && named.empty()) {
-      if ((error = NameGame(storage, folder, game)) != 0) return "";
+      if (const int written = NameGame(storage, folder, game); written != 0) return {"", written};
       // Another save may have named it first.
-      if ((error = GameOf(files, folder, named)) != 0) return "";
+      if (const int read = GameOf(files, folder, named); read != 0) return {"", read};
     }
-    if (named == game) return folder;
+    if (named == game) return {folder};
     // A folder not named yet holds nothing; one of another game's path, the next name.
-    if (named.empty()) {
-      error = -ENOENT;
-      return "";
-    }
+    if (named.empty()) return {"", -ENOENT};
   }
-  error = -EEXIST;
-  return "";
+  return {"", -EEXIST};
 }
 
 }  // namespace
 
-std::string ProgramStateFolder(const Storage& storage, bool make, int& error) {
+FolderFound ProgramStateFolder(const Storage& storage, bool make) {
   const std::string state = storage.state.Folder();
-  if (state.empty()) {
-    error = -ENOENT;
-    return "";
-  }
+  if (state.empty()) return {"", -ENOENT};
   // Each folder between the home and the state folder is looked at without
   // following a link, and made where missing: none of them may lead elsewhere.
   std::string home = storage.state.Home();
@@ -232,14 +220,13 @@ std::string ProgramStateFolder(const Storage& storage, bool make, int& error) {
       home.empty() || !state.starts_with(home) || state.size() <= home.size() || !IsSeparator(state[home.size()])
           ? state.size()
           : home.size() + 1;
-  error = 0;
-  for (; error == 0; ++at) {
+  for (;; ++at) {
     at = state.find_first_of("/\\", at);
     const std::string folder = at == std::string::npos ? state : state.substr(0, at);
-    error = make ? MakeFolder(storage, folder, true) : CheckFolder(storage.files, folder);
-    if (at == std::string::npos) break;
+    const int error = make ? MakeFolder(storage, folder, true) : CheckFolder(storage.files, folder);
+    if (error != 0) return {"", error};
+    if (at == std::string::npos) return {state};
   }
-  return error == 0 ? state : "";
 }
 
 std::string HistoryFolderName(const std::string& game_folder) {
@@ -263,8 +250,7 @@ std::string HistoryFolder(const Storage& storage) {
   if (state.empty()) return "";
   const std::string game = storage.files.CurrentFolder();
   if (game.empty()) return "";
-  int error = 0;
-  const std::string found = GameHistory(storage, false, error);
+  const std::string found = GameHistory(storage, false).path;
   return found.empty() ? JoinPath(state, HistoryFolderName(game)) : found;
 }
 
@@ -295,9 +281,9 @@ int KeepReplacedFile(const Storage& storage, int position, const ByteString& rep
                      std::chrono::system_clock::time_point now) {
   if (replaced.empty()) return 0;
   FileSystem& files = storage.files;
-  int error = 0;
-  const std::string history = GameHistory(storage, true, error);
-  if (history.empty()) return error;
+  const FolderFound found = GameHistory(storage, true);
+  if (found.path.empty()) return found.error;
+  const std::string& history = found.path;
   RemoveOldLeftovers(files, history);
   const std::string folder = PositionFolder(history, position);
   if (const int made = MakeFolder(storage, folder, true); made != 0) return made;
@@ -332,8 +318,7 @@ int KeepReplacedFile(const Storage& storage, int position, const ByteString& rep
 }
 
 std::vector<KeptCopy> KeptCopies(const Storage& storage, int position) {
-  int error = 0;
-  const std::string history = GameHistory(storage, false, error);
+  const std::string history = GameHistory(storage, false).path;
   if (history.empty()) return {};
   const std::string folder = PositionFolder(history, position);
   if (CheckFolder(storage.files, folder) != 0) return {};

@@ -29,12 +29,17 @@ struct KeptCopy {
 // folder's full path, so that the history of no other game is taken for it.
 inline constexpr const char* kGameFolderFileName = "game-folder";
 
+// A folder looked for: its host path, or "" with -errno of why there is none to be had.
+struct FolderFound {
+  std::string path;
+  int error = 0;
+};
+
 // The folder of the program's state (the history's root, the last game
 // folder used), a folder of its own and no link, nor any folder between it
 // and the user's home; when `make`, made where missing, with the folders
-// above it, each given to the state folder's user. "" with `error` (-errno)
-// set when there is none to be had.
-std::string ProgramStateFolder(const Storage& storage, bool make, int& error);
+// above it, each given to the state folder's user.
+FolderFound ProgramStateFolder(const Storage& storage, bool make);
 
 // The name of the history folder of the game folder at absolute host path
 // `game_folder`: a readable name from its last part, a hyphen and sixteen hex

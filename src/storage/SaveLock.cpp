@@ -21,6 +21,8 @@ bool RefusesLocks(int result) {
   return result == -ENOLCK || result == -EOPNOTSUPP || result == -ENOSYS || result == -EINVAL;
 }
 
+LockResult DiskFailed(int error) { return {LockOutcome::kDiskFailed, error < 0 ? error : -EIO}; }
+
 long long SecondsNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -115,28 +117,29 @@ SaveLock::SaveLock(FileSystem& files, Machine& machine, std::string folder)
 
 SaveLock::~SaveLock() { Release(); }
 
-int SaveLock::Take(std::chrono::milliseconds wait) {
+LockResult SaveLock::Take(std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    const int taken = TakeOnce();
-    if (taken != -EAGAIN || std::chrono::steady_clock::now() >= deadline) return taken;
+    const LockResult taken = TakeOnce();
+    if (taken.outcome != LockOutcome::kHeld || std::chrono::steady_clock::now() >= deadline) return taken;
     std::this_thread::sleep_for(kPollInterval);
   }
 }
 
-int SaveLock::TakeOnce() {
+LockResult SaveLock::TakeOnce() {
   const int locked = files_.LockFolder(folder_);
   if (locked >= 0) {
     handle_ = locked;
-    if (!SpellingsDiffer()) return 0;
-    const int filed = TakeLockFile();
-    if (filed != 0) {
+    if (!SpellingsDiffer()) return {};
+    const LockResult filed = TakeLockFile();
+    if (!filed.Done()) {
       files_.Close(handle_);
       handle_ = -1;
     }
     return filed;
   }
-  return RefusesLocks(locked) ? TakeLockFile() : locked;
+  if (locked == -EAGAIN) return {LockOutcome::kHeld};
+  return RefusesLocks(locked) ? TakeLockFile() : DiskFailed(locked);
 }
 
 // Where the folder's name in the other case reaches another identity, the
@@ -156,28 +159,28 @@ bool SaveLock::SpellingsDiffer() {
 // The lock file is written whole and synced under a name of this save's
 // own, then put in place without replacing: a TAMBERLX.LCK that does not
 // name its holder whole is never a running save's.
-int SaveLock::TakeLockFile() {
+LockResult SaveLock::TakeLockFile() {
   const std::string path = JoinPath(folder_, kLockFileName);
   const ProcessName self = machine_.ThisProcess();
   const std::string text = LockFileText({std::to_string(machine_.RandomNumber()), self, SecondsNow()});
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::string written;
     const int result = WriteShortLivedFile(files_, machine_, folder_, true, text, nullptr, written);
-    if (result != 0) return result;
+    if (result != 0) return DiskFailed(result);
     const int placed = RenameWithoutReplacing(files_, written, path);
     if (placed == 0) {
       lock_file_ = path;
       text_ = text;
-      return 0;
+      return {};
     }
     files_.Remove(written);
     // Gone before it was placed: a save holding the lock took it for a dead save's file.
     if (placed == -ENOENT) continue;
-    if (placed != -EEXIST) return placed;
-    const int removed = RemoveAbandoned(path);
-    if (removed != 0) return removed;
+    if (placed != -EEXIST) return DiskFailed(placed);
+    const LockResult removed = RemoveAbandoned(path);
+    if (!removed.Done()) return removed;
   }
-  return -EAGAIN;
+  return {LockOutcome::kHeld};
 }
 
 namespace {
@@ -190,62 +193,53 @@ std::optional<std::string> TextOf(const FileContents& read) {
 
 }  // namespace
 
-// What stands at `path`, its text in `text` (nullopt: unreadable); nullopt
-// with `error` 0 when nothing does, or with `error` set when it cannot be
-// looked at.
-std::optional<LockFileFound> SaveLock::Examine(const std::string& path, std::optional<std::string>& text,
-                                               int& error) {
-  error = 0;
+SaveLock::Examined SaveLock::Examine(const std::string& path) {
   FileStatus status;
-  if (const int found = files_.StatusOf(path, false, status); found != 0) {
-    error = found == -ENOENT ? 0 : found;
-    return std::nullopt;
+  if (const int looked = files_.StatusOf(path, false, status); looked != 0) {
+    return {std::nullopt, std::nullopt, looked == -ENOENT ? 0 : looked};
   }
   LockFileFound found;
   found.kind = status.link ? EntryKind::kOther : status.kind;
   found.modified = status.modified;
-  if (found.kind != EntryKind::kFile) return found;
+  if (found.kind != EntryKind::kFile) return {found, std::nullopt};
   const FileContents held = ReadUnlinkedFile(files_, path);
-  if (held.outcome == ReadOutcome::kFailed && held.error == -ENOENT) return std::nullopt;
-  text = TextOf(held);
-  if (text) found.holder = ReadLockFileText(*text);
-  return found;
+  if (held.outcome == ReadOutcome::kFailed && held.error == -ENOENT) return {};
+  Examined examined{found, TextOf(held)};
+  if (examined.text) examined.found->holder = ReadLockFileText(*examined.text);
+  return examined;
 }
 
 // Removes the lock file at `path` when its holder is gone. It is first set
 // aside under a name of this save's own and read again there, so that a
 // lock file another save put in place meanwhile is never the one removed.
-int SaveLock::RemoveAbandoned(const std::string& path) {
-  std::optional<std::string> held;
-  int error = 0;
-  const std::optional<LockFileFound> found = Examine(path, held, error);
-  if (!found) return error;
+LockResult SaveLock::RemoveAbandoned(const std::string& path) {
+  const Examined examined = Examine(path);
+  if (!examined.found) return examined.error == 0 ? LockResult{} : DiskFailed(examined.error);
+  const LockFileFound& found = *examined.found;
   found_ = found;
   // A folder, a link or a device of that name is never removed nor followed.
-  if (found->kind != EntryKind::kFile) return -ENOTSUP;
-  if (!LockFileAbandoned(machine_, *found, machine_.ThisProcess(), SecondsNow())) return -EAGAIN;
+  if (found.kind != EntryKind::kFile) return {LockOutcome::kNotAFile};
+  if (!LockFileAbandoned(machine_, found, machine_.ThisProcess(), SecondsNow())) return {LockOutcome::kHeld};
   const std::string aside = JoinPath(folder_, NewShortLivedName(machine_.RandomNumber(), true));
   const int moved = files_.Rename(path, aside);
-  if (moved != 0) return moved == -ENOENT ? 0 : moved;
+  if (moved != 0) return moved == -ENOENT ? LockResult{} : DiskFailed(moved);
   // An unreadable one stays unreadable where it was set aside, and is the same file.
-  if (TextOf(ReadUnlinkedFile(files_, aside)) != held) {
+  if (TextOf(ReadUnlinkedFile(files_, aside)) != examined.text) {
     // Another save's: it goes back, unless a third one has the name by now.
     if (RenameWithoutReplacing(files_, aside, path) != 0) files_.Remove(aside);
-    return -EAGAIN;
+    return {LockOutcome::kHeld};
   }
   files_.Remove(aside);
-  return 0;
+  return {};
 }
 
-int SaveLock::Check() {
-  if (lock_file_.empty()) return 0;
+LockResult SaveLock::Check() {
+  if (lock_file_.empty()) return {};
   const FileContents held = ReadUnlinkedFile(files_, lock_file_);
-  if (held.outcome == ReadOutcome::kRead && held.bytes == text_) return 0;
-  if (held.outcome == ReadOutcome::kFailed && held.error != -ENOENT) return held.error;
-  std::optional<std::string> text;
-  int error = 0;
-  found_ = Examine(lock_file_, text, error);
-  return -ENOLCK;
+  if (held.outcome == ReadOutcome::kRead && held.bytes == text_) return {};
+  if (held.outcome == ReadOutcome::kFailed && held.error != -ENOENT) return DiskFailed(held.error);
+  found_ = Examine(lock_file_).found;
+  return {LockOutcome::kTakenOver};
 }
 
 void SaveLock::Release() {

@@ -38,6 +38,22 @@ struct LockFileFound {
   long long modified = 0;             // when it was last changed, seconds since 1970, UTC
 };
 
+// What taking, checking or clearing a save folder's lock came to.
+enum class LockOutcome {
+  kDone,        // the lock is this save's (Take, Check), or the dead save's lock file is gone (RemoveAbandoned)
+  kHeld,        // another save holds it
+  kNotAFile,    // TAMBERLX.LCK is a folder, a link or a device, and stays
+  kTakenOver,   // another save took this save's lock file over
+  kDiskFailed,  // a call on the disk failed, with `error`
+};
+
+struct LockResult {
+  LockOutcome outcome = LockOutcome::kDone;
+  int error = 0;  // kDiskFailed: -errno of the call that failed
+
+  bool Done() const { return outcome == LockOutcome::kDone; }
+};
+
 // The text of a lock file held by `holder`.
 std::string LockFileText(const LockHolder& holder);
 
@@ -63,14 +79,13 @@ class SaveLock {
   SaveLock(const SaveLock&) = delete;
   SaveLock& operator=(const SaveLock&) = delete;
 
-  // Takes the lock, waiting up to `wait` while another save holds it; 0, or
-  // -errno (-EAGAIN: another save kept it; -ENOTSUP: TAMBERLX.LCK is no
-  // regular file, and stays).
-  int Take(std::chrono::milliseconds wait);
+  // Takes the lock, waiting up to `wait` while another save holds it: kDone,
+  // kHeld when another save kept it, kNotAFile or kDiskFailed.
+  LockResult Take(std::chrono::milliseconds wait);
 
-  // 0 while the lock is still this save's own; -ENOLCK when another save has
-  // taken its lock file over, or -errno of the read that failed.
-  int Check();
+  // kDone while the lock is still this save's own, kTakenOver when another
+  // save has taken its lock file over, or kDiskFailed.
+  LockResult Check();
 
   // True when this save holds a lock file, TAMBERLX.LCK.
   bool HoldsLockFile() const { return !lock_file_.empty(); }
@@ -82,15 +97,22 @@ class SaveLock {
   // Lets go of the lock; a lock file is removed only while it names this save.
   void Release();
 
-  // Removes the lock file at `path` when its holder is gone: 0, -EAGAIN
-  // while it is held, -ENOTSUP when it is no regular file, or -errno.
-  int RemoveAbandoned(const std::string& path);
+  // Removes the lock file at `path` when its holder is gone: kDone once it
+  // is gone, kHeld while it is held, kNotAFile, or kDiskFailed.
+  LockResult RemoveAbandoned(const std::string& path);
 
  private:
-  int TakeOnce();
-  int TakeLockFile();
+  // What stands at a lock file's path, as looked at once.
+  struct Examined {
+    std::optional<LockFileFound> found;  // nullopt when nothing does, or it cannot be looked at
+    std::optional<std::string> text;     // its text; nullopt when it cannot be read
+    int error = 0;                       // -errno when it cannot be looked at
+  };
+
+  LockResult TakeOnce();
+  LockResult TakeLockFile();
   bool SpellingsDiffer();
-  std::optional<LockFileFound> Examine(const std::string& path, std::optional<std::string>& text, int& error);
+  Examined Examine(const std::string& path);
 
   FileSystem& files_;
   Machine& machine_;

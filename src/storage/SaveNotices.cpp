@@ -87,7 +87,7 @@ std::vector<std::string> LockFileLines(const SaveResult& result) {
             "A save takes it over once it is " + std::to_string(kUnwrittenLockAge.count()) +
                 " seconds old: save again then."};
   }
-  if (result.error == -ENOLCK)
+  if (result.lock == LockOutcome::kTakenOver)
     return {"Cause: another save took TAMBERLX.LCK over: " + HolderText(*found.holder) + "."};
   return {"Cause: TAMBERLX.LCK says another save holds this position:", HolderText(*found.holder) + ".",
           "If no save is running, remove TAMBERLX.LCK from the save folder, then save again."};
@@ -95,10 +95,10 @@ std::vector<std::string> LockFileLines(const SaveResult& result) {
 
 std::vector<std::string> CauseLines(const SaveResult& result) {
   if (result.step == SaveStep::kLock && result.lock_file) return LockFileLines(result);
-  if (result.step == SaveStep::kLock && result.error == -EAGAIN) {
+  if (result.step == SaveStep::kLock && result.lock == LockOutcome::kHeld) {
     return {"Cause: another save of this position did not end."};
   }
-  if (result.step == SaveStep::kLock && result.error == -ENOLCK) {
+  if (result.step == SaveStep::kLock && result.lock == LockOutcome::kTakenOver) {
     return {"Cause: another save took this position's lock over."};
   }
   const std::string start = std::string("Cause: ") + StepText(result.step) + ": ";

@@ -62,8 +62,8 @@ class Save {
 
   bool TakeLock() {
     lock_.emplace(files_, machine_, folder_);
-    const int taken = lock_->Take(kLockWait);
-    return taken == 0 || FailAtLock(taken);
+    const LockResult taken = lock_->Take(kLockWait);
+    return taken.Done() || FailAtLock(taken);
   }
 
   // Another program with a file of the folder open (the game, most often
@@ -362,13 +362,18 @@ class Save {
   }
 
   bool LockStillHeld() {
-    const int held = lock_->Check();
-    return held == 0 || FailAtLock(held);
+    const LockResult held = lock_->Check();
+    return held.Done() || FailAtLock(held);
   }
 
-  bool FailAtLock(int error) {
-    if (result_.outcome != SaveOutcome::kFailed) result_.lock_file = lock_->Found();
-    return Fail(SaveStep::kLock, error);
+  bool FailAtLock(const LockResult& lock) {
+    if (result_.outcome == SaveOutcome::kFailed) return false;
+    Fail(SaveStep::kLock, lock.error);
+    result_.lock = lock.outcome;
+    result_.lock_file = lock_->Found();
+    // Only the disk's failure has a system's reason; the rest are the lock's own.
+    if (lock.outcome != LockOutcome::kDiskFailed) result_.error = 0;
+    return false;
   }
 
   // True when `now`, player.dat as just read, is still what was loaded; a

@@ -12,7 +12,6 @@
 
 namespace tamberlyx {
 
-// How a save went.
 // How a save went: saved; failed at a step; refused because PLAYER.DAT is
 // no longer what was loaded; refused because another program has files of
 // the save folder open.
@@ -40,7 +39,8 @@ enum class SaveStep {
 struct SaveResult {
   SaveOutcome outcome = SaveOutcome::kSaved;
   SaveStep step = SaveStep::kNone;
-  int error = 0;  // -errno of the failing step
+  int error = 0;  // -errno of the failing step; at kLock, only when the disk failed (kDiskFailed)
+  LockOutcome lock = LockOutcome::kDone;  // kLock: what the lock came to
   bool new_in_place = false;
   std::vector<ProcessUsing> users;         // kInUse: the programs that have files of the folder open
   std::optional<LockFileFound> lock_file;  // kLock: the lock file in the way

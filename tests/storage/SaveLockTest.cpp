@@ -111,7 +111,7 @@ TEST(SaveLockTakeover, ALockFileAnotherSavePutsInPlaceMeanwhileIsNeverRemoved) {
     disk.AddFile(kLockPath, dead);
     SaveLock lock(disk, disk.machine, "SAVE2");
     const int before = disk.calls;
-    ASSERT_EQ(lock.RemoveAbandoned(kLockPath), 0);
+    ASSERT_EQ(lock.RemoveAbandoned(kLockPath).outcome, LockOutcome::kDone);
     calls = disk.calls - before;
   }
   for (int at = 1; at <= calls; ++at) {
@@ -132,9 +132,9 @@ TEST(SaveLockTakeover, ALockFileAnotherSavePutsInPlaceMeanwhileIsNeverRemoved) {
         disk.AddFile(kLockPath, live);
       }
     };
-    const int removed = lock.RemoveAbandoned(kLockPath);
+    const LockOutcome removed = lock.RemoveAbandoned(kLockPath).outcome;
     disk.before_call = nullptr;
-    EXPECT_TRUE(removed == 0 || removed == -EAGAIN) << removed;
+    EXPECT_TRUE(removed == LockOutcome::kDone || removed == LockOutcome::kHeld) << static_cast<int>(removed);
     EXPECT_EQ(LockFileBytes(disk), live);
   }
 }
@@ -145,7 +145,7 @@ TEST(SaveLockTakeover, AFailingCallWhileTakingTheLockLeavesNoLockFileNorFileOfIt
     MemoryStorage disk;
     LayOut(disk);
     SaveLock lock(disk, disk.machine, "SAVE2");
-    ASSERT_EQ(lock.Take(std::chrono::milliseconds(0)), 0);
+    ASSERT_TRUE(lock.Take(std::chrono::milliseconds(0)).Done());
     calls = disk.calls;
   }
   for (int fail_at = 1; fail_at <= calls; ++fail_at) {
@@ -154,14 +154,16 @@ TEST(SaveLockTakeover, AFailingCallWhileTakingTheLockLeavesNoLockFileNorFileOfIt
     LayOut(disk);
     disk.fail_at = fail_at;
     SaveLock lock(disk, disk.machine, "SAVE2");
-    const int taken = lock.Take(std::chrono::milliseconds(0));
+    const LockResult taken = lock.Take(std::chrono::milliseconds(0));
     disk.fail_at = 0;
     EXPECT_EQ(disk.OpenCount(), 0u);
-    if (taken == 0) {
+    if (taken.Done()) {
       // Only a failure the lock can do without: it is whole and this save's own.
       EXPECT_TRUE(ReadLockFileText(LockFileBytes(disk).value_or("")));
-      EXPECT_EQ(lock.Check(), 0);
+      EXPECT_TRUE(lock.Check().Done());
     } else {
+      EXPECT_EQ(taken.outcome, LockOutcome::kDiskFailed);
+      EXPECT_LT(taken.error, 0);
       EXPECT_EQ(LockFileBytes(disk), std::nullopt);
     }
     lock.Release();
@@ -174,10 +176,10 @@ TEST(SaveLockTakeover, ALockFileTakenOverIsSeenAndLeftToItsNewHolder) {
   MemoryStorage disk;
   LayOut(disk);
   SaveLock lock(disk, disk.machine, "SAVE2");
-  ASSERT_EQ(lock.Take(std::chrono::milliseconds(0)), 0);
+  ASSERT_TRUE(lock.Take(std::chrono::milliseconds(0)).Done());
   const std::string other = HolderText(200, 7000);
   disk.Find(kLockPath, false)->bytes = other;
-  EXPECT_EQ(lock.Check(), -ENOLCK);
+  EXPECT_EQ(lock.Check().outcome, LockOutcome::kTakenOver);
   ASSERT_TRUE(lock.Found());
   ASSERT_TRUE(lock.Found()->holder);
   EXPECT_EQ(lock.Found()->holder->process.process, 200);
@@ -192,7 +194,7 @@ TEST(SaveLockTakeover, ALiveHolderKeepsItsLockFileAndIsNamed) {
   const std::string live = HolderText(200, 7000);
   disk.AddFile(kLockPath, live);
   SaveLock lock(disk, disk.machine, "SAVE2");
-  EXPECT_EQ(lock.Take(std::chrono::milliseconds(0)), -EAGAIN);
+  EXPECT_EQ(lock.Take(std::chrono::milliseconds(0)).outcome, LockOutcome::kHeld);
   ASSERT_TRUE(lock.Found() && lock.Found()->holder);
   EXPECT_EQ(lock.Found()->holder->process.process, 200);
   lock.Release();

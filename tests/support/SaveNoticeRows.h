@@ -26,6 +26,14 @@ inline SaveResult Failure(SaveStep step, int error, bool new_in_place = false) {
   return result;
 }
 
+// A save refused at its lock, which came to `lock`.
+inline SaveResult LockFailure(LockOutcome lock) {
+  SaveResult result = Failure(SaveStep::kLock, 0);
+  result.error = 0;
+  result.lock = lock;
+  return result;
+}
+
 struct NoticeRow {
   const char* label;
   SaveResult result;
@@ -39,11 +47,11 @@ inline std::vector<NoticeRow> NoticeRows() {
   SaveResult in_use;
   in_use.outcome = SaveOutcome::kInUse;
   in_use.users = {{4242, "dosbox", true}};
-  SaveResult held = Failure(SaveStep::kLock, EAGAIN);
+  SaveResult held = LockFailure(LockOutcome::kHeld);
   held.lock_file = LockFileFound{EntryKind::kFile, LockHolder{"7", {"deck", "b", 4242, 99}, 1798998002}, 0};
-  SaveResult unnamed = Failure(SaveStep::kLock, EAGAIN);
+  SaveResult unnamed = LockFailure(LockOutcome::kHeld);
   unnamed.lock_file = LockFileFound{EntryKind::kFile, std::nullopt, 1798998002};
-  SaveResult not_a_file = Failure(SaveStep::kLock, ENOTSUP);
+  SaveResult not_a_file = LockFailure(LockOutcome::kNotAFile);
   not_a_file.lock_file = LockFileFound{EntryKind::kFolder, std::nullopt, 0};
   SaveResult apart = Failure(SaveStep::kReplace, EIO, true);
   apart.kept_apart = "PLAYER.001";
@@ -72,7 +80,7 @@ inline std::vector<NoticeRow> NoticeRows() {
       {"the former file kept apart", apart,
        {kFailure, "PLAYER.DAT is the new file; PLAYER.OLD is the older backup still.",
         "Cause: replacing PLAYER.DAT: " + IoErrorWords() + ".", "The file PLAYER.DAT held before is kept as PLAYER.001."}},
-      {"another save running", Failure(SaveStep::kLock, EAGAIN),
+      {"another save running", LockFailure(LockOutcome::kHeld),
        {kFailure, kAsItWas, "Cause: another save of this position did not end."}},
       {"folder not writable", Failure(SaveStep::kWriteNew, EACCES),
        {kFailure, kAsItWas, "Cause: writing the new file: Permission denied."}},
@@ -82,7 +90,7 @@ inline std::vector<NoticeRow> NoticeRows() {
        {kFailure, kAsItWas, "Cause: writing the new file: Read-only file system."}},
       {"player.dat unreadable", Failure(SaveStep::kReadFormer, EIO),
        {kFailure, kAsItWas, "Cause: reading PLAYER.DAT: " + IoErrorWords() + "."}},
-      {"another save took the lock over", Failure(SaveStep::kLock, ENOLCK),
+      {"another save took the lock over", LockFailure(LockOutcome::kTakenOver),
        {kFailure, kAsItWas, "Cause: another save took this position's lock over."}},
       {"no room for the backup's copy", Failure(SaveStep::kMakeBackup, ENOSPC),
        {kFailure, kAsItWas, "Cause: copying PLAYER.DAT for PLAYER.OLD: No space left on device."}},
