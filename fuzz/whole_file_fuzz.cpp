@@ -284,7 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string before = Snapshot(root);
   const int open_before = OpenFileCount();
   RootedFileSystem files(root.string());
-  Expect(tamberlyx::ReadWholeFile(files, dos_path) == expected);
+  Expect(tamberlyx::ReadWholeFile(files, tamberlyx::DosPath(dos_path)) == expected);
   for (const std::string& path : laid_out) CheckReadAt(files, path, contents);
   CheckReadAt(files, folder.empty() ? "save1/player.dat" : folder + "/absent", contents);
   Expect(OpenFileCount() == open_before);

@@ -38,7 +38,7 @@ FolderSummary Summarize(FileSystem& files, const std::string& folder) {
   const std::optional<std::vector<FolderEntry>> entries = files.ListFolder(folder);
   if (!entries) return summary;
   for (int position = 1; position <= kPositionCount; ++position) {
-    const std::optional<std::string> save = FindEntry(*entries, PositionPath("", position, ""), EntryKind::kFolder);
+    const std::optional<std::string> save = FindEntry(*entries, PositionFolderName(position), EntryKind::kFolder);
     if (!save) continue;
     const std::string save_folder = JoinPathAsSpelt(folder, *save);
     const std::optional<std::vector<FolderEntry>> inside = files.ListFolder(save_folder);

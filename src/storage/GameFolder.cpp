@@ -21,7 +21,7 @@ bool HoldsSaveFolders(FileSystem& files, const std::string& folder) {
 
 bool IsSaveFolderName(const std::string& name) {
   for (int position = 1; position <= kPositionCount; ++position) {
-    if (SameIgnoringCase(name, PositionPath("", position, ""))) return true;
+    if (SameIgnoringCase(name, PositionFolderName(position))) return true;
   }
   return false;
 }
@@ -43,7 +43,7 @@ std::string LastPart(const std::string& name) {
 
 bool HoldsSaveFolders(const std::vector<FolderEntry>& entries) {
   for (int position = 1; position <= kPositionCount; ++position) {
-    if (FindEntry(entries, PositionPath("", position, ""), EntryKind::kFolder)) return true;
+    if (FindEntry(entries, PositionFolderName(position), EntryKind::kFolder)) return true;
   }
   return false;
 }

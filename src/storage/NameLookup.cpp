@@ -25,8 +25,8 @@ std::vector<FolderEntry> EntriesNamed(const std::vector<FolderEntry>& entries, c
   return named;
 }
 
-std::optional<std::string> ResolvePath(FileSystem& files, const ByteString& dos_path, EntryKind last_kind) {
-  const std::vector<std::string> parts = SplitPath(dos_path);
+std::optional<std::string> ResolvePath(FileSystem& files, const DosPath& dos_path, EntryKind last_kind) {
+  const std::vector<std::string> parts = dos_path.Parts();
   if (parts.empty()) return std::nullopt;
   std::string resolved;
   for (std::size_t i = 0; i < parts.size(); ++i) {

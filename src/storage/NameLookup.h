@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/ByteString.h"
+#include "storage/DosPath.h"
 #include "storage/FileSystem.h"
 
 namespace tamberlyx {
@@ -19,9 +19,8 @@ std::optional<std::string> FindEntry(const std::vector<FolderEntry>& entries, co
 // most in the case of ASCII letters.
 std::vector<FolderEntry> EntriesNamed(const std::vector<FolderEntry>& entries, const std::string& name);
 
-// The host path of the DOS path `dos_path` (parts split at backslashes): each
-// part but the last found as a folder, the last as an entry of `last_kind`;
-// nullopt when a part is missing.
-std::optional<std::string> ResolvePath(FileSystem& files, const ByteString& dos_path, EntryKind last_kind);
+// The host path of the DOS path `dos_path`: each part but the last found as a folder, the last as an entry of
+// `last_kind`; nullopt when a part is missing.
+std::optional<std::string> ResolvePath(FileSystem& files, const DosPath& dos_path, EntryKind last_kind);
 
 }  // namespace tamberlyx

@@ -1,7 +1,6 @@
 #include "storage/SavePaths.h"
 
 #include <cstddef>
-#include <utility>
 
 namespace tamberlyx {
 
@@ -13,24 +12,11 @@ bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 
 }  // namespace
 
-ByteString PositionPath(const ByteString& base_path, int position, const ByteString& name_piece) {
-  return base_path + "save" + OneByte('0' + position) + name_piece;
+DosPath PositionPath(const ByteString& base_path, int position, const ByteString& name_piece) {
+  return DosPath(base_path + PositionFolderName(position) + name_piece);
 }
 
-std::vector<std::string> SplitPath(const ByteString& path) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : path) {
-    if (c == '\\' || c == '/') {
-      if (!part.empty()) parts.push_back(std::move(part));
-      part.clear();
-    } else {
-      part += c;
-    }
-  }
-  if (!part.empty()) parts.push_back(std::move(part));
-  return parts;
-}
+std::string PositionFolderName(int position) { return "save" + OneByte('0' + position); }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

@@ -4,15 +4,16 @@
 #include <vector>
 
 #include "console/ByteString.h"
+#include "storage/DosPath.h"
 
 namespace tamberlyx {
 
 // The DOS path of a file in a save position folder:
 // `base_path` + "save" + the position digit + `name_piece` ("\player.dat").
-ByteString PositionPath(const ByteString& base_path, int position, const ByteString& name_piece);
+DosPath PositionPath(const ByteString& base_path, int position, const ByteString& name_piece);
 
-// The parts of a path, split at backslashes (and slashes), empty parts dropped.
-std::vector<std::string> SplitPath(const ByteString& path);
+// The name of position `position`'s folder, as the game spells it: "save1".
+std::string PositionFolderName(int position);
 
 // True when `a` and `b` differ at most in the case of ASCII letters.
 bool SameIgnoringCase(const std::string& a, const std::string& b);

@@ -37,7 +37,7 @@ class Save {
        const KeepFormerFile& keep)
       : files_(files), machine_(machine), loaded_(loaded), image_(image), keep_(keep) {}
 
-  SaveResult Run(const ByteString& folder_dos_path) {
+  SaveResult Run(const DosPath& folder_dos_path) {
     const bool found = FindFolder(folder_dos_path) && TakeLock() && ListFolder() && ExamineFormerFile();
     if (found && NoOtherUsers() && KeepInHistory() && RemoveLeftovers() && WriteNewFile()) {
       if (former_.empty() ? PlaceFirstFile() : ReplaceFormerFile()) SyncFolder();
@@ -50,7 +50,7 @@ class Save {
  private:
   // The folder as the disk spells it, found from the DOS path; one that is
   // gone, with the loaded player.dat in it, is a change.
-  bool FindFolder(const ByteString& dos_path) {
+  bool FindFolder(const DosPath& dos_path) {
     const std::optional<std::string> folder = ResolvePath(files_, dos_path, EntryKind::kFolder);
     if (folder) {
       folder_ = *folder;
@@ -386,15 +386,13 @@ class Save {
 
   // A save folder that cannot be found: a change when it held the loaded
   // player.dat and the folder around it lists without it, else a failure.
-  bool FolderMissing(const ByteString& dos_path) {
-    std::vector<std::string> parts = SplitPath(dos_path);
+  bool FolderMissing(const DosPath& dos_path) {
+    const std::vector<std::string> parts = dos_path.Parts();
     if (parts.empty()) return Fail(SaveStep::kFindFolder, -ENOENT);
-    const std::string name = parts.back();
-    parts.pop_back();
-    ByteString parent_dos_path;
-    for (const std::string& part : parts) parent_dos_path += part + "\\";
-    const std::optional<std::string> parent =
-        parts.empty() ? std::optional<std::string>("") : ResolvePath(files_, parent_dos_path, EntryKind::kFolder);
+    const std::string& name = parts.back();
+    const std::optional<std::string> parent = parts.size() == 1
+                                                  ? std::optional<std::string>("")
+                                                  : ResolvePath(files_, dos_path.Parent(), EntryKind::kFolder);
     const std::optional<std::vector<FolderEntry>> around = parent ? files_.ListFolder(*parent) : std::nullopt;
     if (!around || FindEntry(*around, name, EntryKind::kFolder)) return Fail(SaveStep::kFindFolder, -EIO);
     return loaded_.empty() ? Fail(SaveStep::kFindFolder, -ENOENT) : Changed();
@@ -433,7 +431,7 @@ class Save {
 
 }  // namespace
 
-SaveResult ReplacePlayerFile(FileSystem& files, Machine& machine, const ByteString& folder_dos_path,
+SaveResult ReplacePlayerFile(FileSystem& files, Machine& machine, const DosPath& folder_dos_path,
                              const ByteString& loaded, const ByteString& image, const KeepFormerFile& keep) {
   return Save(files, machine, loaded, image, keep).Run(folder_dos_path);
 }

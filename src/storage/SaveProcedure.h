@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/ByteString.h"
+#include "storage/DosPath.h"
 #include "storage/FileSystem.h"
 #include "storage/Machine.h"
 #include "storage/SaveLock.h"
@@ -61,7 +62,7 @@ using KeepFormerFile = std::function<int(const ByteString& former)>;
 // at a time. At every instant player.dat is whole. Unless it says kSaved,
 // player.dat and player.old hold what they held before, each a file of its
 // own, and no file of this save is left (see SaveResult for the exceptions).
-SaveResult ReplacePlayerFile(FileSystem& files, Machine& machine, const ByteString& folder_dos_path,
+SaveResult ReplacePlayerFile(FileSystem& files, Machine& machine, const DosPath& folder_dos_path,
                              const ByteString& loaded, const ByteString& image, const KeepFormerFile& keep = nullptr);
 
 }  // namespace tamberlyx

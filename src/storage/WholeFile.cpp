@@ -51,7 +51,7 @@ FileContents ReadFileAt(FileSystem& files, const std::string& path, std::size_t 
   return ReadOpened(files, files.OpenForReading(path), limit);
 }
 
-std::vector<ByteString> ReadWholeFilesIn(FileSystem& files, const ByteString& dos_folder,
+std::vector<ByteString> ReadWholeFilesIn(FileSystem& files, const DosPath& dos_folder,
                                          const std::vector<std::string>& names) {
   std::vector<ByteString> read(names.size());
   const std::optional<std::string> folder = ResolvePath(files, dos_folder, EntryKind::kFolder);
@@ -69,7 +69,7 @@ FileContents ReadUnlinkedFile(FileSystem& files, const std::string& path) {
   return ReadOpened(files, files.OpenUnlinked(path));
 }
 
-ByteString ReadWholeFile(FileSystem& files, const ByteString& dos_path) {
+ByteString ReadWholeFile(FileSystem& files, const DosPath& dos_path) {
   const std::optional<std::string> path = ResolvePath(files, dos_path, EntryKind::kFile);
   if (!path) return {};
   return ReadFileAt(files, *path).bytes;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/ByteString.h"
+#include "storage/DosPath.h"
 #include "storage/FileSystem.h"
 
 namespace tamberlyx {
@@ -28,12 +29,12 @@ FileContents ReadFileAt(FileSystem& files, const std::string& path, std::size_t 
 // Returns the file at `dos_path`, its parts found in any letter case, whole;
 // empty when it is missing, unreadable, empty or longer than 32,767 bytes.
 // Never creates anything and leaves no file open.
-ByteString ReadWholeFile(FileSystem& files, const ByteString& dos_path);
+ByteString ReadWholeFile(FileSystem& files, const DosPath& dos_path);
 
 // The files called `names` in the folder at `dos_folder`, each found in any
 // letter case and read whole as ReadWholeFile reads one, in that order; the
 // folder is found and listed once for all of them.
-std::vector<ByteString> ReadWholeFilesIn(FileSystem& files, const ByteString& dos_folder,
+std::vector<ByteString> ReadWholeFilesIn(FileSystem& files, const DosPath& dos_folder,
                                          const std::vector<std::string>& names);
 
 // Reads the regular file at host path `path` whole as ReadFileAt does, but

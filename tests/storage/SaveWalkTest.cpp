@@ -45,7 +45,8 @@ class SaveWalk : public ::testing::Test {
   }
 
   SaveResult Save(FileSystem& files, const SaveStart& start) {
-    return ReplacePlayerFile(files, testing::TheHostMachine(), "save2", start.player_file ? former_ : "", image_);
+    return ReplacePlayerFile(files, testing::TheHostMachine(), DosPath("save2"), start.player_file ? former_ : "",
+                             image_);
   }
 
   std::string Saved(const SaveStart& start) const {
@@ -134,7 +135,7 @@ TEST_F(SaveWalk, AStopAtEveryCallLeavesPlayerFileWholeAndTheNextSaveCleansUp) {
         testing::FaultyStorage files;
         Refuse(files, disk);
         const SaveResult next =
-            ReplacePlayerFile(files, testing::TheHostMachine(), "save2", dat.value_or(""), image_);
+            ReplacePlayerFile(files, testing::TheHostMachine(), DosPath("save2"), dat.value_or(""), image_);
         EXPECT_EQ(next.outcome, SaveOutcome::kSaved);
         EXPECT_EQ(ReadBytes("SAVE2/PLAYER.DAT"), image_);
         EXPECT_EQ(Listing("SAVE2"), dat || start.backup ? "PLAYER.DAT PLAYER.OLD" : "PLAYER.DAT");

@@ -29,7 +29,7 @@ TEST(WholeFileTest, ReadsEveryByteOfTheFile) {
     TempFolder folder;
     WriteBytes("save1/player.dat", bytes);
     PosixFileSystem files;
-    EXPECT_EQ(ReadWholeFile(files, "save1\\player.dat"), bytes);
+    EXPECT_EQ(ReadWholeFile(files, DosPath("save1\\player.dat")), bytes);
   }
 }
 
@@ -62,7 +62,7 @@ TEST(WholeFileTest, EveryFailureGivesNothingAndCreatesNothing) {
     c.lay_out();
     const std::string before = Listing(".") + "|" + (std::filesystem::is_directory("save1") ? Listing("save1") : "");
     testing::FaultyFileSystem files;
-    for (int attempt = 0; attempt < 2; ++attempt) EXPECT_EQ(ReadWholeFile(files, "save1\\player.dat"), "");
+    for (int attempt = 0; attempt < 2; ++attempt) EXPECT_EQ(ReadWholeFile(files, DosPath("save1\\player.dat")), "");
     EXPECT_TRUE(files.open_handles.empty());
     EXPECT_EQ(Listing(".") + "|" + (std::filesystem::is_directory("save1") ? Listing("save1") : ""), before);
   }
@@ -83,12 +83,12 @@ TEST(WholeFileTest, FindsNamesWhateverTheirCaseTakingEntriesOfTheKindThePathNeed
   symlink("../elsewhere.dat", "save5/player.dat");
   PosixFileSystem files;
   // No exact spelling: the first match in byte order ("PLAYER.DAT" < "Player.dat").
-  EXPECT_EQ(ReadWholeFile(files, "save1\\player.dat"), "upper");
+  EXPECT_EQ(ReadWholeFile(files, DosPath("save1\\player.dat")), "upper");
   // The exact spelling wins.
-  EXPECT_EQ(ReadWholeFile(files, "save2\\player.dat"), "lower");
-  EXPECT_EQ(ReadWholeFile(files, "save3\\player.dat"), "in the folder");
-  EXPECT_EQ(ReadWholeFile(files, "save4\\player.dat"), "the file, not the folder");
-  EXPECT_EQ(ReadWholeFile(files, "save5\\player.dat"), "through a link");
+  EXPECT_EQ(ReadWholeFile(files, DosPath("save2\\player.dat")), "lower");
+  EXPECT_EQ(ReadWholeFile(files, DosPath("save3\\player.dat")), "in the folder");
+  EXPECT_EQ(ReadWholeFile(files, DosPath("save4\\player.dat")), "the file, not the folder");
+  EXPECT_EQ(ReadWholeFile(files, DosPath("save5\\player.dat")), "through a link");
 }
 
 TEST(WholeFileTest, AFailureAtAnyStepGivesNothingAndClosesTheFile) {
@@ -96,7 +96,7 @@ TEST(WholeFileTest, AFailureAtAnyStepGivesNothingAndClosesTheFile) {
   const std::string bytes(10000, 'z');  // three reads and the one that finds the end
   WriteBytes("save1/player.dat", bytes);
   testing::FaultyFileSystem counting;
-  ASSERT_EQ(ReadWholeFile(counting, "save1\\player.dat"), bytes);
+  ASSERT_EQ(ReadWholeFile(counting, DosPath("save1\\player.dat")), bytes);
   const int steps = counting.calls;
   ASSERT_EQ(steps, 8);  // two listings, open, 4 reads, close
   for (int fail_at = 1; fail_at <= steps; ++fail_at) {
@@ -104,7 +104,7 @@ TEST(WholeFileTest, AFailureAtAnyStepGivesNothingAndClosesTheFile) {
     testing::FaultyFileSystem files;
     files.fail_at = fail_at;
     // A failing close comes after every byte has been read.
-    EXPECT_EQ(ReadWholeFile(files, "save1\\player.dat"), fail_at == steps ? bytes : "");
+    EXPECT_EQ(ReadWholeFile(files, DosPath("save1\\player.dat")), fail_at == steps ? bytes : "");
     EXPECT_TRUE(files.open_handles.empty());
   }
 }

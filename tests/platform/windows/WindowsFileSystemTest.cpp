@@ -61,7 +61,7 @@ class WindowsSaveTest : public ::testing::Test {
   }
 
   SaveOutcome Save(const ByteString& folder) {
-    return ReplacePlayerFile(files_, machine_, folder, former_, image_).outcome;
+    return ReplacePlayerFile(files_, machine_, DosPath(folder), former_, image_).outcome;
   }
 
   TempFolder folder_;
@@ -73,7 +73,7 @@ class WindowsSaveTest : public ::testing::Test {
 TEST_F(WindowsSaveTest, FirstSaveOfAPositionInUpperCaseNames) {
   fs::create_directory("SAVE1");
   WriteBytes("SAVE1/DESC", "Mira at the gate");
-  EXPECT_EQ(ReplacePlayerFile(files_, machine_, "save1", "", image_).outcome, SaveOutcome::kSaved);
+  EXPECT_EQ(ReplacePlayerFile(files_, machine_, DosPath("save1"), "", image_).outcome, SaveOutcome::kSaved);
   EXPECT_EQ(ReadBytes("SAVE1/PLAYER.DAT"), image_);
   EXPECT_EQ(Listing("SAVE1"), "DESC PLAYER.DAT");
 }
@@ -98,8 +98,8 @@ TEST_F(WindowsSaveTest, SecondSaveKeepsTheFormerFileAsTheBackup) {
 TEST_F(WindowsSaveTest, UpperCaseFoldersAreFoundAndTheBackupTakesTheirCase) {
   WriteBytes("SAVE3/PLAYER.DAT", former_);
   WriteBytes("SAVE3/player.old", older_);
-  EXPECT_EQ(ResolvePath(files_, "save3\\player.dat", EntryKind::kFile), "SAVE3/PLAYER.DAT");
-  EXPECT_EQ(ReadWholeFile(files_, "save3\\player.dat"), former_);
+  EXPECT_EQ(ResolvePath(files_, DosPath("save3\\player.dat"), EntryKind::kFile), "SAVE3/PLAYER.DAT");
+  EXPECT_EQ(ReadWholeFile(files_, DosPath("save3\\player.dat")), former_);
   EXPECT_EQ(Save("save3"), SaveOutcome::kSaved);
   // The older backup is replaced in one step, so it keeps the spelling it had.
   const std::string listing = Listing("SAVE3");
@@ -159,7 +159,7 @@ TEST_F(WindowsSaveTest, FoldersWithBlanksAndNonAsciiNamesAndLongPaths) {
   EXPECT_EQ(Save(deep + "/save4"), SaveOutcome::kSaved);
   EXPECT_EQ(ReadBytes(Utf8Path(deep + "/SAVE4/PLAYER.DAT")), image_);
   EXPECT_EQ(ReadBytes(Utf8Path(deep + "/SAVE4/PLAYER.OLD")), former_);
-  EXPECT_EQ(ReadWholeFile(files_, deep + "\\save4\\player.dat"), image_);
+  EXPECT_EQ(ReadWholeFile(files_, DosPath(deep + "\\save4\\player.dat")), image_);
 }
 
 TEST(WindowsFileSystemTest, ListsNamesAsTheDiskSpellsThemWithTheirKind) {
