@@ -29,11 +29,11 @@ void DrawAttributeScreen(const EditorState& state, Console& console, std::initia
 
 std::optional<int> ChooseAttribute(Console& console) {
   for (;;) {
-    const KeyString key = UpperCase(console.WaitKey(AskedKeys::kAttribute));
-    if (key == OneByte(kEscape)) return std::nullopt;
-    if (key >= "A" && key <= "W") {
-      console.PrintLine(key);
-      return key[0] - 'A';
+    const KeyCode key = console.WaitKey(AskedKeys::kAttribute).InCapitals();
+    if (key.Types(kEscape)) return std::nullopt;
+    if (key.TypesFrom('A', 'W')) {
+      console.PrintLine(OneByte(key.character));
+      return key.character - 'A';
     }
   }
 }

@@ -24,12 +24,12 @@ void Console::PrintNumber(int value, bool end_line) {
   if (end_line) screen_.EndLine();
 }
 
-KeyString Console::PollKey() {
+KeyCode Console::PollKey() {
   if (waiting_.empty()) {
-    if (auto key = host_.ReadKey(false)) return *key;
+    if (auto key = host_.ReadKey(false)) return KeyCode::Of(*key);
     return {};
   }
-  KeyString key = std::move(waiting_.front());
+  const KeyCode key = KeyCode::Of(waiting_.front());
   waiting_.pop_front();
   return key;
 }
@@ -41,11 +41,11 @@ void Console::AwaitKey(AskedKeys asked) {
   if (auto key = host_.ReadKey(true)) waiting_.push_back(std::move(*key));
 }
 
-KeyString Console::WaitKey(AskedKeys asked) {
+KeyCode Console::WaitKey(AskedKeys asked) {
   for (;;) {
     AwaitKey(asked);
-    KeyString key = PollKey();
-    if (!key.empty()) return key;
+    const KeyCode key = PollKey();
+    if (!key.None()) return key;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "console/ByteString.h"
 #include "console/ConsoleHost.h"
+#include "console/KeyCodes.h"
 #include "console/Screen.h"
 
 namespace tamberlyx {
@@ -33,8 +34,8 @@ class Console {
   // Sounds the bell once, with the next frame.
   void Beep() { screen_.Beep(); }
 
-  // Returns the oldest unread key, or the empty string when none is waiting.
-  KeyString PollKey();
+  // Returns the oldest unread key, or none (KeyCode::None) when none is waiting.
+  KeyCode PollKey();
 
   // Shows the frame, then blocks until a key is waiting, without reading it;
   // `asked` says which keys the prompt takes.
@@ -42,7 +43,7 @@ class Console {
 
   // Shows the frame, waits for one key press and returns it; `asked` says
   // which keys the prompt takes.
-  KeyString WaitKey(AskedKeys asked = AskedKeys::kAnyKey);
+  KeyCode WaitKey(AskedKeys asked = AskedKeys::kAnyKey);
 
   // Tells the host whether an edit is held that no save has written yet.
   void HoldUnsavedEdit(bool held) { host_.HoldUnsavedEdit(held); }

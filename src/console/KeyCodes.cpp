@@ -90,6 +90,20 @@ char32_t UnshiftedKey(char32_t character) {
 
 }  // namespace
 
+KeyCode KeyCode::Of(const KeyString& key) {
+  if (key.size() == 1) return {static_cast<unsigned char>(key[0]), 0};
+  if (key.size() == 2 && key[0] == '\0') return {0, static_cast<unsigned char>(key[1])};
+  return {};
+}
+
+KeyCode KeyCode::InCapitals() const {
+  return TypesFrom('a', 'z') ? KeyCode{static_cast<unsigned char>(character - 32), 0} : *this;
+}
+
+KeyCode KeyCode::InSmallLetters() const {
+  return TypesFrom('A', 'Z') ? KeyCode{static_cast<unsigned char>(character + 32), 0} : *this;
+}
+
 KeyString ExtendedKey(int scan_code) { return ByteString(1, '\0') + OneByte(scan_code); }
 
 std::optional<KeyString> GreyKeyString(GreyKey key, Modifiers modifiers) {

@@ -25,6 +25,34 @@ struct Modifiers {
   bool alt = false;
 };
 
+// One key press as the screens read it: the character code it types (1 to
+// 255), or 0 and the PC BIOS scan code of a key that types none; none at all
+// (both 0) where no key was waiting.
+struct KeyCode {
+  unsigned char character = 0;
+  unsigned char scan = 0;
+
+  // The code of the key press `key`, as a host gives it.
+  static KeyCode Of(const KeyString& key);
+
+  bool operator==(const KeyCode&) const = default;
+
+  // Whether no key was pressed.
+  bool None() const { return character == 0 && scan == 0; }
+
+  // Whether it types `c`.
+  bool Types(char c) const { return character == static_cast<unsigned char>(c); }
+
+  // Whether it types a character from `first` to `last`, in code order.
+  bool TypesFrom(char first, char last) const {
+    return character >= static_cast<unsigned char>(first) && character <= static_cast<unsigned char>(last);
+  }
+
+  // The key with a letter a to z typed as A to Z, and the other way round.
+  KeyCode InCapitals() const;
+  KeyCode InSmallLetters() const;
+};
+
 // Returns the two-byte KeyString of a key without a character code: 0, `scan_code`.
 KeyString ExtendedKey(int scan_code);
 

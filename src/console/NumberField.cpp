@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::size_t kFieldWidth = 3;
 
-bool IsDigit(const KeyString& key) { return key >= "0" && key <= "9"; }
-
 }  // namespace
 
 int ReadNumber(Console& console) {
@@ -25,15 +23,15 @@ int ReadNumber(Console& console) {
     console.PrintText("   ");
     console.MoveCursor(row, column, true);
     console.PrintText(entry);
-    const KeyString key = console.WaitKey(AskedKeys::kNumber);
-    if (IsDigit(key) && entry.size() < kFieldWidth) {
-      entry += key;
-    } else if (key == OneByte(kBackspace) && !entry.empty()) {
+    const KeyCode key = console.WaitKey(AskedKeys::kNumber);
+    if (key.TypesFrom('0', '9') && entry.size() < kFieldWidth) {
+      entry += static_cast<char>(key.character);
+    } else if (key.Types(kBackspace) && !entry.empty()) {
       entry.pop_back();
-    } else if (key == OneByte(kEnter)) {
+    } else if (key.Types(kEnter)) {
       console.PrintLine("");
       break;
-    } else if (key == OneByte(kEscape)) {
+    } else if (key.Types(kEscape)) {
       entry.clear();
       console.MoveCursor(row, column, false);
       console.PrintLine("ESC");

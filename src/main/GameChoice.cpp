@@ -118,9 +118,9 @@ void DrawChoice(Console& console, FileSystem& files, const GameSearch& search,
 // Waits for q, Q, Esc (0 then) or a digit from 1 to `count`; other keys do nothing.
 int WaitForNumber(Console& console, int count) {
   for (;;) {
-    const KeyString key = LowerCase(console.WaitKey());
-    if (key == "q" || key == OneByte(kEscape)) return 0;
-    if (key.size() == 1 && key[0] >= '1' && key[0] < '1' + count) return key[0] - '0';
+    const KeyCode key = console.WaitKey().InSmallLetters();
+    if (key.Types('q') || key.Types(kEscape)) return 0;
+    if (key.character >= '1' && key.character < '1' + count) return key.character - '0';
   }
 }
 

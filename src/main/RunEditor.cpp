@@ -42,13 +42,13 @@ void ShowAboutScreen(Console& console) {
   console.PrintText(kPressAKey);
 }
 
-// Takes keys with PollKey until y, Y, n or N and returns it in capitals.
+// Takes keys with PollKey until y, Y, n or N and returns it in capitals, Y or N.
 // Between polls it sleeps until a key is waiting, so the loop never spins.
-KeyString AskYesOrNo(Console& console) {
+char AskYesOrNo(Console& console) {
   for (;;) {
     console.AwaitKey(AskedKeys::kYesNo);
-    KeyString key = UpperCase(console.PollKey());
-    if (key == "Y" || key == "N") return key;
+    const KeyCode key = console.PollKey().InCapitals();
+    if (key.Types('Y') || key.Types('N')) return static_cast<char>(key.character);
   }
 }
 
@@ -79,9 +79,9 @@ bool ConfirmDecodedValues(EditorState& state, Console& console) {
     ShowAttributeTable(state, console);
     console.PrintLine("");
     ShowAttentionText(state, console);
-    const KeyString answer = AskYesOrNo(console);
-    console.PrintLine(answer);
-    if (answer == "Y") return true;
+    const char answer = AskYesOrNo(console);
+    console.PrintLine(OneByte(answer));
+    if (answer == 'Y') return true;
     if (!AskForKnownValue(state, console)) return false;
   }
 }
@@ -92,9 +92,9 @@ bool AskToSave(EditorState& state, Console& console, const Storage& storage, int
   console.ClearScreen();
   console.PrintText("Do you wish to save your new attribute settings [Y/N]? ");
   for (;;) {
-    const KeyString answer = UpperCase(console.WaitKey(AskedKeys::kYesNo));
-    if (answer == "N") return false;
-    if (answer == "Y") break;
+    const KeyCode answer = console.WaitKey(AskedKeys::kYesNo).InCapitals();
+    if (answer.Types('N')) return false;
+    if (answer.Types('Y')) break;
   }
   EncodeAttributes(state);
   return SaveFileImage(state, console, storage, &kept).outcome == SaveOutcome::kSaved;

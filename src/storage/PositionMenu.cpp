@@ -47,9 +47,9 @@ void ShowRunningGame(const EditorState& state, Console& console, const Storage& 
 // Waits for q, Q, Esc (0 then) or a digit 1 to 4; other keys do nothing.
 int WaitForChoice(Console& console) {
   for (;;) {
-    const KeyString key = LowerCase(console.WaitKey(AskedKeys::kPosition));
-    if (key == "q" || key == OneByte(kEscape)) return 0;
-    if (key.size() == 1 && key[0] >= '1' && key[0] < '1' + kPositionCount) return key[0] - '0';
+    const KeyCode key = console.WaitKey(AskedKeys::kPosition).InSmallLetters();
+    if (key.Types('q') || key.Types(kEscape)) return 0;
+    if (key.TypesFrom('1', '0' + kPositionCount)) return key.character - '0';
   }
 }
 

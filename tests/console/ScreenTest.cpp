@@ -259,23 +259,32 @@ TEST(ConsoleTest, CaseFoldingTouchesOnlyLetters) {
   EXPECT_EQ(UpperCase(std::string("\0h", 2)), std::string("\0H", 2));
 }
 
-TEST(ConsoleTest, RangeTestsTakeOnlyOneByteKeys) {
-  const auto in_range = [](const KeyString& key) { return key >= "A" && key <= "W"; };
-  for (const std::string key : {"A", "M", "W"}) EXPECT_TRUE(in_range(key)) << key;
-  for (const std::string key : {"X", "1", "", "a"}) EXPECT_FALSE(in_range(key)) << key;
-  EXPECT_FALSE(in_range(testing::kUp));
-  EXPECT_FALSE(in_range(std::string("\0M", 2)));
+TEST(ConsoleTest, KeyCodesTellCharactersFromScanCodesAndFoldOnlyLetters) {
+  EXPECT_EQ(KeyCode::Of("a"), (KeyCode{'a', 0}));
+  EXPECT_EQ(KeyCode::Of(testing::kUp), (KeyCode{0, 0x48}));
+  EXPECT_TRUE(KeyCode::Of("").None());
+  // A scan code is no character: Up (0x48) is not 'H', and Alt+F1 (0x68) stays itself in capitals.
+  EXPECT_FALSE(KeyCode::Of(testing::kUp).TypesFrom('A', 'W'));
+  EXPECT_EQ(KeyCode::Of(std::string("\0h", 2)).InCapitals(), (KeyCode{0, 'h'}));
+  EXPECT_EQ(KeyCode::Of("w").InCapitals(), (KeyCode{'W', 0}));
+  EXPECT_EQ(KeyCode::Of("Q").InSmallLetters(), (KeyCode{'q', 0}));
+  for (const char* same : {"1", "[", "\x1b", "\xe1"}) {
+    EXPECT_EQ(KeyCode::Of(same).InCapitals(), KeyCode::Of(same)) << same;
+    EXPECT_EQ(KeyCode::Of(same).InSmallLetters(), KeyCode::Of(same)) << same;
+  }
+  for (const char* in : {"A", "M", "W"}) EXPECT_TRUE(KeyCode::Of(in).TypesFrom('A', 'W')) << in;
+  for (const char* out : {"X", "1", "", "a", "@"}) EXPECT_FALSE(KeyCode::Of(out).TypesFrom('A', 'W')) << out;
 }
 
 TEST(ConsoleTest, PollKeyReturnsKeysInOrderAndEmptyWhenNone) {
   ScriptedConsole s;
-  EXPECT_EQ(s.console.PollKey(), "");
+  EXPECT_TRUE(s.console.PollKey().None());
   s.host.TypeAll({"a", testing::kEnter, testing::kEsc, testing::kUp});
-  EXPECT_EQ(s.console.PollKey(), "a");
-  EXPECT_EQ(s.console.WaitKey(), "\r");
-  EXPECT_EQ(s.console.PollKey(), "\x1b");
-  EXPECT_EQ(s.console.WaitKey(), std::string("\0H", 2));
-  EXPECT_EQ(s.console.PollKey(), "");
+  EXPECT_EQ(s.console.PollKey(), (KeyCode{'a', 0}));
+  EXPECT_EQ(s.console.WaitKey(), (KeyCode{'\r', 0}));
+  EXPECT_EQ(s.console.PollKey(), (KeyCode{0x1b, 0}));
+  EXPECT_EQ(s.console.WaitKey(), (KeyCode{0, 'H'}));
+  EXPECT_TRUE(s.console.PollKey().None());
 }
 
 TEST(ConsoleTest, OutputReachesTheHostOnlyAtAKeyWait) {
