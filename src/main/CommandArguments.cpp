@@ -75,8 +75,14 @@ std::optional<Pair> ParsePair(const std::string& text, std::string& error) {
 
 }  // namespace
 
+std::vector<int> AllPositions() {
+  std::vector<int> positions;
+  for (int position = 1; position <= kPositionCount; ++position) positions.push_back(position);
+  return positions;
+}
+
 std::optional<int> ParsePosition(const std::string& text, std::string& error) {
-  if (text.size() == 1 && text[0] >= '1' && text[0] <= '4') return text[0] - '0';
+  if (text.size() == 1 && text[0] >= '1' && text[0] < '1' + kPositionCount) return text[0] - '0';
   error = QuoteName(text) + " is no position: the positions are 1, 2, 3 and 4";
   // What stands where a position goes is most often the game folder.
   if (text.size() > 1) error += "; a game folder is given as -C GAMEDIR";

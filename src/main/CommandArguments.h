@@ -21,6 +21,9 @@ struct NewValue {
   int value;
 };
 
+// Every position, 1 to 4, in order: what a command that names none works on.
+std::vector<int> AllPositions();
+
 // The position 1 to 4 that `text` names, or nullopt with `error` set to why it names none.
 std::optional<int> ParsePosition(const std::string& text, std::string& error);
 

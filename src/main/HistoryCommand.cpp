@@ -57,7 +57,7 @@ int RunHistory(const HistoryRequest& request, CommandContext& context) {
     std::fprintf(context.err, "%s\n", remark.c_str());
   }
   std::vector<int> positions = request.positions;
-  if (positions.empty()) positions = {1, 2, 3, 4};
+  if (positions.empty()) positions = AllPositions();
   std::string text;
   for (int position : positions) {
     const PositionReading current = ReadPosition(context.files, position, request.key);

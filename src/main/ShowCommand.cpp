@@ -33,7 +33,7 @@ std::optional<CommandRequest> ReadShow(const GivenArguments& given, std::string&
 
 std::vector<int> PositionsOf(const ShowRequest& request) {
   if (!request.positions.empty()) return request.positions;
-  return {1, 2, 3, 4};
+  return AllPositions();
 }
 
 std::string TableText(const PositionReading& reading, GlyphCharset glyphs) {

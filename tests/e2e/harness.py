@@ -182,6 +182,16 @@ class EditorTestCase(unittest.TestCase):
         pane.wait_row(9, "Choose position to edit [1..4] or [Q] to quit:")
         return pane
 
+    def assert_menu_unmoved(self, pane, menu):
+        """At the menu `menu` after keys that must do nothing: position 4 answers
+        only if none of them acted, and the menu above is as it was."""
+        pane.keys("4")
+        pane.wait_row(11, "Save Position 4 is not in use.")
+        self.assertEqual(pane.rows()[:8], menu[:8])
+        self.assertEqual(pane.row(9), MENU_PROMPT + " 4")
+        pane.keys("x")
+        pane.wait_row(11, "")
+
     def game_file(self, *parts):
         with open(os.path.join(self.game, *parts), "rb") as f:
             return f.read()
@@ -220,6 +230,7 @@ def choice_row_shows(row, number, folder, last_used=False, host_folder=None):
 MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
 ATTRIBUTE_PROMPT = "Please choose an attribute [A..W] or [ESC] to quit:"
 SAVE_QUESTION = "Do you wish to save your new attribute settings [Y/N]?"
+FAILURE = "An error occurred during the save.  Files may have been corrupted."
 
 
 def reach_save_question(pane, position="1", value="30"):

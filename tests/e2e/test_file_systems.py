@@ -12,12 +12,8 @@ import tempfile
 import time
 import unittest
 
-from harness import BINARY, PORTABLE, SAMPLE, TIME_LIMIT, Pane
+from harness import ATTRIBUTE_PROMPT, BINARY, FAILURE, MENU_PROMPT, PORTABLE, SAMPLE, SAVE_QUESTION, TIME_LIMIT, Pane
 
-MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
-ATTRIBUTE_PROMPT = "Please choose an attribute [A..W] or [ESC] to quit:"
-SAVE_QUESTION = "Do you wish to save your new attribute settings [Y/N]?"
-FAILURE = "An error occurred during the save.  Files may have been corrupted."
 IMAGE_SIZE = 8 * 1024 * 1024
 FAT32_IMAGE_SIZE = 40 * 1024 * 1024  # FAT32 wants 65,525 clusters or more
 LARGEST_PLAYER_FILE = 32767
@@ -426,6 +422,22 @@ class SavesOnTheDisk(MountedDisk):
         expected = made + exchange + backup + committed
         self.assertEqual(changes[-len(expected):], expected)
 
+    def assert_nothing_saved(self, pane, position, original, cause):
+        """The save of `position` failed with `cause` before it changed anything; its message is dismissed."""
+        pane.wait_row(2, FAILURE)
+        self.assertEqual(pane.row(3), "PLAYER.DAT is as it was; nothing was saved.")
+        self.assertEqual(pane.row(4), cause)
+        self.assertEqual(self.game_file("SAVE%d" % position, "PLAYER.DAT"), original)
+        self.assert_folder(position, ["DESC", "PLAYER.DAT"])
+        pane.keys("x")
+        pane.wait_row(9, MENU_PROMPT)
+
+    def save_again_with_room(self, pane, position):
+        """Frees the disk's room and saves `position` again, back at the menu."""
+        os.remove(os.path.join(self.mount_point, "FILLER"))
+        self.set_strength(pane, position, 30)
+        pane.wait_row(9, MENU_PROMPT)
+
     def test_a_save_that_fills_the_disk_fails_and_a_retry_with_room_succeeds(self):
         self.add_large_position()
         self.copy_game()
@@ -435,18 +447,10 @@ class SavesOnTheDisk(MountedDisk):
         self.set_strength(pane, 4, 30)
         pane.wait_row(2, FAILURE)
         self.assertEqual(pane.row(1), SAVE_QUESTION)
-        self.assertEqual(pane.row(3), "PLAYER.DAT is as it was; nothing was saved.")
-        self.assertEqual(pane.row(4), "Cause: writing the new file: %s." % self.disk.full)
         self.assertEqual(pane.row(5), "Press a Key to Continue...")
         self.assertEqual(pane.show("#{window_bell_flag}"), "1")
-        self.assertEqual(self.game_file("SAVE4", "PLAYER.DAT"), original)
-        self.assert_folder(4, ["DESC", "PLAYER.DAT"])
-        pane.keys("x")
-        pane.wait_row(9, MENU_PROMPT)
-
-        os.remove(os.path.join(self.mount_point, "FILLER"))
-        self.set_strength(pane, 4, 30)
-        pane.wait_row(9, MENU_PROMPT)
+        self.assert_nothing_saved(pane, 4, original, "Cause: writing the new file: %s." % self.disk.full)
+        self.save_again_with_room(pane, 4)
         self.assert_saved_over(4, original)
         self.quit(pane)
         self.assert_disk_checks_clean()
@@ -462,15 +466,8 @@ class SavesOnTheDisk(MountedDisk):
         pane = self.start()
         self.set_strength(pane, 4, 30)
         if self.disk.link != 0:
-            pane.wait_row(2, FAILURE)
-            self.assertEqual(pane.row(3), "PLAYER.DAT is as it was; nothing was saved.")
-            self.assertEqual(pane.row(4), "Cause: copying PLAYER.DAT for PLAYER.OLD: %s." % self.disk.full)
-            self.assertEqual(self.game_file("SAVE4", "PLAYER.DAT"), original)
-            self.assert_folder(4, ["DESC", "PLAYER.DAT"])
-            pane.keys("x")
-            pane.wait_row(9, MENU_PROMPT)
-            os.remove(os.path.join(self.mount_point, "FILLER"))
-            self.set_strength(pane, 4, 30)
+            self.assert_nothing_saved(pane, 4, original, "Cause: copying PLAYER.DAT for PLAYER.OLD: %s." % self.disk.full)
+            self.save_again_with_room(pane, 4)
         pane.wait_row(9, MENU_PROMPT)
         self.assert_saved_over(4, original)
         self.quit(pane)

@@ -11,10 +11,9 @@ import tempfile
 import time
 import unittest
 
-from harness import BINARY, SAMPLE, TIME_LIMIT, EditorTestCase, Pane
+from harness import BINARY, MENU_PROMPT, SAMPLE, TIME_LIMIT, EditorTestCase, Pane
 
 ABOUT_PROMPT = "Press a Key to Continue..."
-MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
 QUESTION = ["Type the path of the game's folder, the one that holds SAVE1 to SAVE4.",
             "Tab completes a folder's name; Esc or an empty line gives up."]
 TITLE = "Choose the game's folder, the one that holds SAVE1 to SAVE4"

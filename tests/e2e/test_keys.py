@@ -2,10 +2,8 @@
 nothing at any prompt; Esc still acts at once."""
 import unittest
 
-from harness import EditorTestCase
+from harness import ATTRIBUTE_PROMPT, MENU_PROMPT, EditorTestCase
 
-MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
-ATTRIBUTE_PROMPT = "Please choose an attribute [A..W] or [ESC] to quit:"
 
 # Alt combinations as tmux types them: ESC and the character, or the
 # modified cursor sequence.
@@ -37,12 +35,7 @@ class IgnoredKeysTest(EditorTestCase):
         # The menu: position 4 answers only if nothing before it acted.
         menu = pane.rows()
         self.send_ignored(pane)
-        pane.keys("4")
-        pane.wait_row(11, "Save Position 4 is not in use.")
-        self.assertEqual(pane.rows()[:8], menu[:8])
-        self.assertEqual(pane.row(9), MENU_PROMPT + " 4")
-        pane.keys("x")
-        pane.wait_row(11, "")
+        self.assert_menu_unmoved(pane, menu)
         self.send_ignored(pane)
         pane.keys("2")
         pane.wait_row(21, "Please type [Y]es or [N]o:")

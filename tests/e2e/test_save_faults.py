@@ -8,9 +8,8 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import ATTRIBUTE_OFFSET, MENU_PROMPT, PORTABLE, EditorTestCase, TIME_LIMIT, reach_save_question
+from harness import ATTRIBUTE_OFFSET, FAILURE, MENU_PROMPT, PORTABLE, TIME_LIMIT, EditorTestCase, reach_save_question
 
-FAILURE = "An error occurred during the save.  Files may have been corrupted."
 AS_IT_WAS = "PLAYER.DAT is as it was; nothing was saved."
 SHORT_LIVED = re.compile(r"^TLX[0-9A-Z]{5}\.TMP$")
 # The program alone in a namespace of processes: its look for the running

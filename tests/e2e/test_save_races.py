@@ -13,9 +13,8 @@ import time
 import unittest
 
 import test_file_systems as disks
-from harness import ATTRIBUTE_OFFSET, BINARY, MENU_PROMPT, PORTABLE, SAMPLE, TIME_LIMIT, Pane, reach_save_question
+from harness import ATTRIBUTE_OFFSET, BINARY, FAILURE, MENU_PROMPT, PORTABLE, SAMPLE, TIME_LIMIT, Pane, reach_save_question
 
-FAILURE = "An error occurred during the save.  Files may have been corrupted."
 CHANGED = "PLAYER.DAT has changed since it was loaded.  Nothing was saved."
 LOCKED = "Cause: another save of this position did not end."
 # The same where the lock is a lock file, which the refusal names.

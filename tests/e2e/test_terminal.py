@@ -6,9 +6,8 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import BINARY, TIME_LIMIT, EditorTestCase
+from harness import BINARY, MENU_PROMPT, TIME_LIMIT, EditorTestCase
 
-MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
 ENDED_BY_CTRL_C = "Ended with Ctrl+C; nothing was saved."
 
 
@@ -110,13 +109,7 @@ class TerminalTest(EditorTestCase):
                 pane.keys("Home", "End", "PPage", "NPage", "IC", "DC", "F1", "F12", "C-Up", "S-Left", "BTab",
                           "M-Up")
                 pane.tmux("send-keys", "-H", "1b", "5b", "31", "7e", "1b", "5b", "34", "7e")
-                # Position 4 answers only if every key before it did nothing.
-                pane.keys("4")
-                pane.wait_row(11, "Save Position 4 is not in use.")
-                self.assertEqual(pane.rows()[:8], menu[:8])
-                self.assertEqual(pane.row(9), "Choose position to edit [1..4] or [Q] to quit: 4")
-                pane.keys("x")
-                pane.wait_row(11, "")
+                self.assert_menu_unmoved(pane, menu)
                 pane.keys("q")
                 self.assertEqual(pane.exit_status(), 0)
                 pane.close()

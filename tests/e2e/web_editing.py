@@ -8,11 +8,10 @@ import unittest
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
-from harness import MENU_PROMPT, TIME_LIMIT, reach_save_question
+from harness import FAILURE, MENU_PROMPT, TIME_LIMIT, reach_save_question
 from scenarios import SharedScenarios
 from web_harness import REFUSING_WRITES, WITHOUT_MOVE, WebTestCase
 
-FAILURE = "An error occurred during the save.  Files may have been corrupted."
 
 
 # A folder handle whose new files never finish closing, as a save looks to

@@ -294,30 +294,29 @@ class WebTestCase(unittest.TestCase):
         raise AssertionError("downloads: %r, expected %r" % (os.listdir(self.downloads), names))
 
 
-# A folder handle whose files refuse to be written, as a folder the browser
-# was given for reading only does: every other call reaches the real handle.
-REFUSING_WRITES = """
-    const refused = () => Promise.reject(new DOMException('writing refused', 'NoModificationAllowedError'));
-    const wrapFile = (file) => ({kind: file.kind, name: file.name, real: file,
-      getFile: () => file.getFile(), createWritable: refused,
-      move: (folder, name) => file.move(folder.real || folder, name)});
+def _wrapped_folder(wrap_file):
+    """A script that puts the page's folder handle inside a wrapper whose files
+    are made by the JavaScript function `wrap_file`; the folder's own calls reach
+    the real handle."""
+    return """
+    const wrapFile = %s;
     const wrapFolder = (folder) => ({kind: folder.kind, name: folder.name, real: folder,
       getDirectoryHandle: async (name, options) => wrapFolder(await folder.getDirectoryHandle(name, options)),
       getFileHandle: async (name, options) => wrapFile(await folder.getFileHandle(name, options)),
       removeEntry: (name, options) => folder.removeEntry(name, options),
       entries: () => folder.entries()});
     handle = wrapFolder(handle);
-"""
+""" % wrap_file
+
+
+# A folder handle whose files refuse to be written, as a folder the browser
+# was given for reading only does: every other call reaches the real handle.
+REFUSING_WRITES = _wrapped_folder("""(file) => ({kind: file.kind, name: file.name, real: file,
+      getFile: () => file.getFile(),
+      createWritable: () => Promise.reject(new DOMException('writing refused', 'NoModificationAllowedError')),
+      move: (folder, name) => file.move(folder.real || folder, name)})""")
 
 
 # A folder handle whose files cannot be moved, as in a browser without move().
-WITHOUT_MOVE = """
-    const wrapFile = (file) => ({kind: file.kind, name: file.name, real: file,
-      getFile: () => file.getFile(), createWritable: (options) => file.createWritable(options)});
-    const wrapFolder = (folder) => ({kind: folder.kind, name: folder.name, real: folder,
-      getDirectoryHandle: async (name, options) => wrapFolder(await folder.getDirectoryHandle(name, options)),
-      getFileHandle: async (name, options) => wrapFile(await folder.getFileHandle(name, options)),
-      removeEntry: (name, options) => folder.removeEntry(name, options),
-      entries: () => folder.entries()});
-    handle = wrapFolder(handle);
-"""
+WITHOUT_MOVE = _wrapped_folder("""(file) => ({kind: file.kind, name: file.name, real: file,
+      getFile: () => file.getFile(), createWritable: (options) => file.createWritable(options)})""")

@@ -3,9 +3,9 @@ import os
 import shutil
 import unittest
 
+from harness import MENU_PROMPT
 from wine_harness import WineTestCase, run_wine
 
-MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
 FAREWELL = "Thank you for using Tamberlyx.\nDropping back to DOS..."
 # STATUS_CONTROL_C_EXIT (0xC000013A) as wine hands it to the Unix shell: its low byte.
 STOPPED_STATUS = 0x3A
@@ -50,13 +50,7 @@ class WineConsoleTest(WineTestCase):
         menu = pane.rows()
         pane.keys("M-q", "M-1", "M-Q", "M-x", "F1", "F12", "Home", "End", "PPage", "NPage", "IC", "DC",
                   "Up", "C-Up", "S-Left", "BTab", "M-Up")
-        # Position 4 answers only if every key before it did nothing.
-        pane.keys("4")
-        pane.wait_row(11, "Save Position 4 is not in use.")
-        self.assertEqual(pane.rows()[:8], menu[:8])
-        self.assertEqual(pane.row(9), MENU_PROMPT + " 4")
-        pane.keys("x")
-        pane.wait_row(11, "")
+        self.assert_menu_unmoved(pane, menu)
         pane.keys("q")
         self.assertEqual(pane.exit_status(), 0)
 

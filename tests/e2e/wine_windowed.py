@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness import SAMPLE, TIME_LIMIT
+from harness import MENU_PROMPT, SAMPLE, TIME_LIMIT
 from wine_harness import EXE, WineDesktop, flowing, rows_text
 
 UNPACKED = r"C:\Downloads\tamberlyx-windows"
@@ -22,7 +22,6 @@ DIALOG = "Choose the game's folder, the one that holds SAVE1 to SAVE4"
 MESSAGE = "Tamberlyx"
 PRESS_TO_CLOSE = "Press any key to close this window."
 ABOUT_END = "Press a Key to Continue..."
-MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
 # STATUS_CONTROL_C_EXIT (0xC000013A) as wine hands it to the Unix side: its low byte.
 STOPPED_STATUS = 0x3A
 

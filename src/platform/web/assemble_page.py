@@ -10,6 +10,8 @@ and nothing from any network.
 import base64
 import gzip
 import hashlib
+import os
+import re
 import sys
 
 
@@ -21,6 +23,16 @@ def digest(text):
 # hundredths of a second.
 CURSOR_GREY = bytes([0xAA, 0xAA, 0xAA])
 CURSOR_FRAME_CS = 50
+
+
+def kept_per_position():
+    """How many copies the history keeps of each position, as the program's
+    own source says, so that the page tells the number the program keeps."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "storage", "SaveHistory.h")
+    found = re.search(r"kKeptPerPosition = (\d+);", open(header, encoding="utf-8").read())
+    if found is None:
+        sys.exit("assemble_page: SaveHistory.h names no kKeptPerPosition")
+    return found.group(1)
 
 
 def blinking_cursor_image():
@@ -42,7 +54,7 @@ def main(template, style, unpack, program, wasm, version, issues, output, *scrip
     read = lambda path: open(path, encoding="utf-8").read()
     style_text = read(style).replace("@CURSOR_IMAGE@", blinking_cursor_image())
     unpack_text = read(unpack)
-    script_text = "\n".join(read(script) for script in scripts)
+    script_text = "\n".join(read(script) for script in scripts).replace("@KEPT_PER_POSITION@", kept_per_position())
     # The program sees no fetch and no XMLHttpRequest at all: it gets its
     # WebAssembly from the page itself, and nothing it does can ask a server.
     with open(wasm, "rb") as f:

@@ -271,7 +271,7 @@ function showHistory() {
   $("history-said").textContent = "";
   const keeps = opened.storage !== null;
   $("history-note").textContent = keeps
-    ? "Each save keeps the PLAYER.DAT it replaces in this browser's own storage for this page (the newest 100 of each position of the game folder "
+    ? "Each save keeps the PLAYER.DAT it replaces in this browser's own storage for this page (the newest @KEPT_PER_POSITION@ of each position of the game folder "
       + opened.name + "), until the browser's data for this page is cleared."
     : "This browser gives the page no storage of its own: it keeps no copies of the files a save replaces.";
   $("history-list").hidden = !keeps;
