@@ -6,7 +6,7 @@
 #include "console/Cp437.h"
 #include "console/KeyCodes.h"
 #include "console/Utf8.h"
-#include "state/EditorState.h"
+#include "state/GameFiles.h"
 #include "state/ProgramTexts.h"
 #include "storage/NameLookup.h"
 #include "storage/SavePaths.h"

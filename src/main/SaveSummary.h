@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "state/EditorState.h"
+#include "state/GameFiles.h"
 #include "storage/FileSystem.h"
 
 namespace tamberlyx {

@@ -1,21 +1,12 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
 #include "console/ByteString.h"
+#include "state/GameFiles.h"
 
 namespace tamberlyx {
-
-inline constexpr int kAttributeCount = 23;
-inline constexpr int kPositionCount = 4;
-
-// Where player.dat keeps the attributes: one byte each from this offset on.
-inline constexpr int kAttributeOffset = 31;
-
-// The shortest player.dat that holds the whole attribute block.
-inline constexpr std::size_t kMinimumImageSize = kAttributeOffset + kAttributeCount;
 
 // The program-wide record: everything that outlives one operation. Fields keep
 // the names the editor's design gives them.

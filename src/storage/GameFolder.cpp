@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "state/EditorState.h"
+#include "state/GameFiles.h"
 #include "storage/NameLookup.h"
 #include "storage/SavePaths.h"
 
