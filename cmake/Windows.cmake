@@ -10,6 +10,7 @@ add_compile_options("$<$<CONFIG:Release>:-Os>")
 add_library(tamberlyx_platform STATIC
   src/platform/windows/ConsoleText.cpp
   src/platform/windows/FolderDialog.cpp
+  src/platform/windows/SystemLibrary.cpp
   src/platform/windows/Utf16.cpp
   src/platform/windows/WindowsConsoleHost.cpp
   src/platform/windows/WindowsConsoleStop.cpp
@@ -21,8 +22,9 @@ add_library(tamberlyx_platform STATIC
   src/platform/windows/WindowsStart.cpp
 )
 target_include_directories(tamberlyx_platform PUBLIC src src/platform/windows)
-# The folder dialog: COM and the shell; the machine: the Restart Manager.
-target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core ole32 uuid shell32)
+# The DLLs beyond kernel32 that the folder dialog, the registry's records and
+# the machine call are looked up when needed (SystemLibrary.h): none is linked.
+target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
 
 add_executable(tamberlyx src/main/main.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
