@@ -6,6 +6,10 @@ add_link_options(-static)
 # Optimised for size: the static program is 331 KB at -Os, 454 KB at -O2 and
 # 539 KB at -O3, and nothing it does waits on the processor.
 add_compile_options("$<$<CONFIG:Release>:-Os>")
+# Each function and constant in a section of its own, so that the link leaves
+# out those nothing calls; no compiler's name in every object.
+add_compile_options(-ffunction-sections -fdata-sections -fno-ident)
+add_link_options(-Wl,--gc-sections)
 
 add_library(tamberlyx_platform STATIC
   src/platform/windows/ConsoleText.cpp
@@ -26,8 +30,10 @@ target_include_directories(tamberlyx_platform PUBLIC src src/platform/windows)
 # the machine call are looked up when needed (SystemLibrary.h): none is linked.
 target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
 
-add_executable(tamberlyx src/main/main.cpp)
+add_executable(tamberlyx src/main/main.cpp src/platform/windows/ShortTerminate.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
+# The link's map, which says what each object file adds to the program (make bench).
+target_link_options(tamberlyx PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/tamberlyx.map)
 
 # The zip: the program stripped, the guide with Windows line ends, the licence.
 set(TAMBERLYX_ZIP_NAME tamberlyx-${PROJECT_VERSION}-windows-x64)
