@@ -59,6 +59,12 @@ add_custom_command(OUTPUT ${TAMBERLYX_ZIP}
   VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS ${TAMBERLYX_ZIP})
 
+# The yardstick of the program's start under wine (make bench): a bare console
+# program, stripped as the zip's program is.
+enable_language(C)
+add_executable(bare_console EXCLUDE_FROM_ALL bench/bare_console.c)
+set_target_properties(bare_console PROPERTIES COMPILE_OPTIONS "-Os" LINK_OPTIONS "-s")
+
 if(NOT TAMBERLYX_TESTS)
   return()
 endif()
