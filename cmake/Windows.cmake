@@ -30,7 +30,7 @@ target_include_directories(tamberlyx_platform PUBLIC src src/platform/windows)
 # the machine call are looked up when needed (SystemLibrary.h): none is linked.
 target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
 
-add_executable(tamberlyx src/main/main.cpp src/platform/windows/ShortTerminate.cpp)
+add_executable(tamberlyx src/main/main.cpp src/platform/windows/RuntimeErrors.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
 # The link's map, which says what each object file adds to the program (make bench).
 target_link_options(tamberlyx PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/tamberlyx.map)
