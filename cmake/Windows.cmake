@@ -3,8 +3,8 @@
 # the tests that run it under wine.
 
 add_link_options(-static)
-# Optimised for size: the static program is 331 KB at -Os, 454 KB at -O2 and
-# 539 KB at -O3, and nothing it does waits on the processor.
+# Optimised for size (-Os): nothing the program does waits on the processor.
+# make bench shows what each object file adds to it.
 add_compile_options("$<$<CONFIG:Release>:-Os>")
 # Each function and constant in a section of its own, so that the link leaves
 # out those nothing calls; no compiler's name in every object.
