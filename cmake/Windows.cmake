@@ -101,6 +101,10 @@ target_link_libraries(tamberlyx_console_tests PRIVATE tamberlyx_platform gtest g
 add_executable(run_with_environment tests/platform/windows/RunWithEnvironment.cpp)
 target_link_options(run_with_environment PRIVATE -municode)
 
+# Meets the C++ runtime's errors as the program is linked to end on them.
+add_executable(runtime_errors_check tests/platform/windows/RuntimeErrorsCheck.cpp
+  src/platform/windows/RuntimeErrors.cpp)
+
 # Reads what wine's windowed console and the program's windows show.
 add_executable(shown_text tests/platform/windows/ShownText.cpp)
 target_link_options(shown_text PRIVATE -municode)
@@ -137,5 +141,5 @@ foreach(test_file ${TAMBERLYX_WINE_E2E})
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e)
   set_tests_properties(windows.e2e.${test_name} PROPERTIES
     FIXTURES_REQUIRED wine TIMEOUT ${TAMBERLYX_WINE_SECONDS}
-    ENVIRONMENT "${TAMBERLYX_WINE_ENV};TAMBERLYX_TIME_SCALE=${TAMBERLYX_TIME_SCALE};TAMBERLYX_EXE=$<TARGET_FILE:tamberlyx>;TAMBERLYX_WITH_ENVIRONMENT=$<TARGET_FILE:run_with_environment>;TAMBERLYX_SHOWN_TEXT=$<TARGET_FILE:shown_text>;TAMBERLYX_SAMPLE=${TAMBERLYX_SAMPLE_TOOL};TAMBERLYX_CONSOLE_TESTS=$<TARGET_FILE:tamberlyx_console_tests>;TAMBERLYX_HOLD_FILE=$<TARGET_FILE:hold_file>")
+    ENVIRONMENT "${TAMBERLYX_WINE_ENV};TAMBERLYX_TIME_SCALE=${TAMBERLYX_TIME_SCALE};TAMBERLYX_EXE=$<TARGET_FILE:tamberlyx>;TAMBERLYX_WITH_ENVIRONMENT=$<TARGET_FILE:run_with_environment>;TAMBERLYX_SHOWN_TEXT=$<TARGET_FILE:shown_text>;TAMBERLYX_SAMPLE=${TAMBERLYX_SAMPLE_TOOL};TAMBERLYX_CONSOLE_TESTS=$<TARGET_FILE:tamberlyx_console_tests>;TAMBERLYX_HOLD_FILE=$<TARGET_FILE:hold_file>;TAMBERLYX_RUNTIME_ERRORS=$<TARGET_FILE:runtime_errors_check>")
 endforeach()
