@@ -61,7 +61,9 @@ def object_sizes(map_file):
 
 
 def library_of(name):
-    return name.split("(")[0] if "(" in name else "the program's own objects"
+    if "(" in name:
+        return name.split("(")[0]
+    return "linked as files: main.cpp, RuntimeErrors.cpp, the C start-up, the import tables"
 
 
 def print_sizes(win_build):
