@@ -30,6 +30,8 @@ target_include_directories(tamberlyx_platform PUBLIC src src/platform/windows)
 # the machine call are looked up when needed (SystemLibrary.h): none is linked.
 target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
 
+# RuntimeErrors.cpp is the program's own file, not the library's, so that the
+# link takes its calls over the C++ runtime's (see its head).
 add_executable(tamberlyx src/main/main.cpp src/platform/windows/RuntimeErrors.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
 # The link's map, which says what each object file adds to the program (make bench).
