@@ -10,6 +10,6 @@ static const char kVersion[] =
     "License: MIT. You may use, copy, change and give it away, free of charge;\n"
     "it comes with no warranty.\n"
     "The full text is in LICENSE.txt, beside tamberlyx.exe.\n"
-    "Report problems at: https://tamberlyx.example.invalid/issues\n";
+    "Report problems at: https://tamberlyx.example.invalid/report\n";
 
 int main(void) { return fputs(kVersion, stdout) < 0 || fflush(stdout) != 0; }
