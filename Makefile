@@ -85,7 +85,9 @@ bench:
 	@echo "== the commands set and show, against a small C program doing the same job"
 	@bench/command_cost.py $(BENCH_BUILD)
 	@$(MAKE) --no-print-directory windows >/dev/null
-	@echo "== the Windows program as the zip holds it (stripped): $$(stat -c %s $(WIN_BUILD)/package/*/tamberlyx.exe) bytes"
+	@cmake --build $(WIN_BUILD) -j $(JOBS) --target bare_console >/dev/null
+	@echo "== the Windows program: its size by object file, its start under wine against a bare console program"
+	@bench/exe_cost.py $(WIN_BUILD)
 
 fuzz:
 	@$(DEPS) build fuzz

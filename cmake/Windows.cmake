@@ -3,13 +3,18 @@
 # the tests that run it under wine.
 
 add_link_options(-static)
-# Optimised for size: the static program is 331 KB at -Os, 454 KB at -O2 and
-# 539 KB at -O3, and nothing it does waits on the processor.
+# Optimised for size (-Os): nothing the program does waits on the processor.
+# make bench shows what each object file adds to it.
 add_compile_options("$<$<CONFIG:Release>:-Os>")
+# Each function and constant in a section of its own, so that the link leaves
+# out those nothing calls; no compiler's name in every object.
+add_compile_options(-ffunction-sections -fdata-sections -fno-ident)
+add_link_options(-Wl,--gc-sections)
 
 add_library(tamberlyx_platform STATIC
   src/platform/windows/ConsoleText.cpp
   src/platform/windows/FolderDialog.cpp
+  src/platform/windows/SystemLibrary.cpp
   src/platform/windows/Utf16.cpp
   src/platform/windows/WindowsConsoleHost.cpp
   src/platform/windows/WindowsConsoleStop.cpp
@@ -21,11 +26,16 @@ add_library(tamberlyx_platform STATIC
   src/platform/windows/WindowsStart.cpp
 )
 target_include_directories(tamberlyx_platform PUBLIC src src/platform/windows)
-# The folder dialog: COM and the shell; the machine: the Restart Manager.
-target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core ole32 uuid shell32)
+# The DLLs beyond kernel32 that the folder dialog, the registry's records and
+# the machine call are looked up when needed (SystemLibrary.h): none is linked.
+target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
 
-add_executable(tamberlyx src/main/main.cpp)
+# RuntimeErrors.cpp is the program's own file, not the library's, so that the
+# link takes its calls over the C++ runtime's (see its head).
+add_executable(tamberlyx src/main/main.cpp src/platform/windows/RuntimeErrors.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
+# The link's map, which says what each object file adds to the program (make bench).
+target_link_options(tamberlyx PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/tamberlyx.map)
 
 # The zip: the program stripped, the guide with Windows line ends, the licence.
 set(TAMBERLYX_ZIP_NAME tamberlyx-${PROJECT_VERSION}-windows-x64)
@@ -50,6 +60,12 @@ add_custom_command(OUTPUT ${TAMBERLYX_ZIP}
   DEPENDS tamberlyx ${TAMBERLYX_ZIP_TEXTS} ${CMAKE_SOURCE_DIR}/cmake/WindowsTexts.cmake
   VERBATIM)
 add_custom_target(windows_zip ALL DEPENDS ${TAMBERLYX_ZIP})
+
+# The yardstick of the program's start under wine (make bench): a bare console
+# program, stripped as the zip's program is.
+enable_language(C)
+add_executable(bare_console EXCLUDE_FROM_ALL bench/bare_console.c)
+set_target_properties(bare_console PROPERTIES COMPILE_OPTIONS "-Os" LINK_OPTIONS "-s")
 
 if(NOT TAMBERLYX_TESTS)
   return()
@@ -87,6 +103,10 @@ target_link_libraries(tamberlyx_console_tests PRIVATE tamberlyx_platform gtest g
 add_executable(run_with_environment tests/platform/windows/RunWithEnvironment.cpp)
 target_link_options(run_with_environment PRIVATE -municode)
 
+# Meets the C++ runtime's errors as the program is linked to end on them.
+add_executable(runtime_errors_check tests/platform/windows/RuntimeErrorsCheck.cpp
+  src/platform/windows/RuntimeErrors.cpp)
+
 # Reads what wine's windowed console and the program's windows show.
 add_executable(shown_text tests/platform/windows/ShownText.cpp)
 target_link_options(shown_text PRIVATE -municode)
@@ -123,5 +143,5 @@ foreach(test_file ${TAMBERLYX_WINE_E2E})
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e)
   set_tests_properties(windows.e2e.${test_name} PROPERTIES
     FIXTURES_REQUIRED wine TIMEOUT ${TAMBERLYX_WINE_SECONDS}
-    ENVIRONMENT "${TAMBERLYX_WINE_ENV};TAMBERLYX_TIME_SCALE=${TAMBERLYX_TIME_SCALE};TAMBERLYX_EXE=$<TARGET_FILE:tamberlyx>;TAMBERLYX_WITH_ENVIRONMENT=$<TARGET_FILE:run_with_environment>;TAMBERLYX_SHOWN_TEXT=$<TARGET_FILE:shown_text>;TAMBERLYX_SAMPLE=${TAMBERLYX_SAMPLE_TOOL};TAMBERLYX_CONSOLE_TESTS=$<TARGET_FILE:tamberlyx_console_tests>;TAMBERLYX_HOLD_FILE=$<TARGET_FILE:hold_file>")
+    ENVIRONMENT "${TAMBERLYX_WINE_ENV};TAMBERLYX_TIME_SCALE=${TAMBERLYX_TIME_SCALE};TAMBERLYX_EXE=$<TARGET_FILE:tamberlyx>;TAMBERLYX_WITH_ENVIRONMENT=$<TARGET_FILE:run_with_environment>;TAMBERLYX_SHOWN_TEXT=$<TARGET_FILE:shown_text>;TAMBERLYX_SAMPLE=${TAMBERLYX_SAMPLE_TOOL};TAMBERLYX_CONSOLE_TESTS=$<TARGET_FILE:tamberlyx_console_tests>;TAMBERLYX_HOLD_FILE=$<TARGET_FILE:hold_file>;TAMBERLYX_RUNTIME_ERRORS=$<TARGET_FILE:runtime_errors_check>")
 endforeach()

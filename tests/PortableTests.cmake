@@ -11,6 +11,7 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/console/KeyDecoderTest.cpp
   tests/console/LocaleGlyphsTest.cpp
   tests/console/NumberFieldTest.cpp
+  tests/console/NumberTextTest.cpp
   tests/console/QuotedTextTest.cpp
   tests/console/ScreenTest.cpp
   tests/console/SizeNoticeTest.cpp

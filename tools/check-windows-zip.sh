@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Windows zip: the program, README.txt and LICENSE.txt in one folder,
-# the texts with Windows line ends, and a program that imports only DLLs that
-# come with Windows (so it runs where nothing else was installed).
+# the texts with Windows line ends, and a program that imports only the kernel
+# and the C runtime, which come with Windows (so it runs where nothing else was
+# installed, and a start loads no more).
 #   tools/check-windows-zip.sh ZIP OBJDUMP
 set -euo pipefail
 zip=$1
@@ -21,13 +22,7 @@ head -n 1 "$work/$name/README.txt" | grep -qx "Tamberlyx $version for Windows"$'
 grep -q 'Report problems at https\?://' "$work/$name/README.txt" || fail "README.txt gives no address for reports"
 imports=$("$objdump" -p "$work/$name/tamberlyx.exe" | sed -n 's/^\tDLL Name: //p' | LC_ALL=C sort | tr '\n' ' ')
 echo "imports: $imports"
-# Windows' own: the kernel, the C runtime, the registry's calls (advapi32),
-# and the folder dialog's COM, shell and windows.
-windows_own=" ADVAPI32.dll KERNEL32.dll SHELL32.dll USER32.dll msvcrt.dll ole32.dll "
-for dll in $imports; do
-  case "$windows_own" in
-    *" $dll "*) ;;
-    *) fail "the program imports $dll ($imports)" ;;
-  esac
-done
+# The registry, the folder dialog's COM, shell and windows, the Restart
+# Manager and the random numbers are looked up by the runs that need them.
+[ "$imports" = "KERNEL32.dll msvcrt.dll " ] || fail "the program imports more than KERNEL32.dll and msvcrt.dll: $imports"
 echo "check-windows-zip: $name.zip is complete"

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "console/QuotedText.h"
+#include "main/CommandOutput.h"
 #include "main/CommandTable.h"
 #include "main/Commands.h"
 #include "main/NearestName.h"
@@ -95,7 +96,7 @@ std::string RefusalText(const GameFolderCheck& check) {
   return folder + " is not the game's folder: it holds none of save1 ... save4";
 }
 
-void Refuse(const std::string& refusal, std::FILE* err) { std::fprintf(err, "tamberlyx: %s\n", refusal.c_str()); }
+void Refuse(const std::string& refusal, std::FILE* err) { WriteMessage("tamberlyx: " + refusal, err); }
 
 // Makes `folder` the current folder; false after saying why it cannot,
 // and, for a folder that is not there, which command it may be a misspelling of.
@@ -211,7 +212,8 @@ StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const P
   std::string error;
   const std::optional<StartRequest> start = ReadArguments(arguments, texts, error);
   if (!start) {
-    std::fprintf(err, "tamberlyx: %s\n%s", error.c_str(), kTryHelp);
+    Refuse(error, err);
+    std::fputs(kTryHelp, err);
     return EndWith(2);
   }
   switch (start->asked) {

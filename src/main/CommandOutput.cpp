@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "console/Cp437.h"
+#include "console/NumberText.h"
 #include "console/QuotedText.h"
 
 namespace tamberlyx {
@@ -18,9 +19,7 @@ std::string JsonString(const std::string& text) {
       out += '\\';
       out += c;
     } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
+      out += "\\u" + PaddedHex(byte, 4);
     } else {
       out += c;
     }
@@ -39,9 +38,7 @@ std::string JsonGlyphs(const ByteString& bytes, GlyphCharset charset) {
       out += static_cast<char>(glyph);
       continue;
     }
-    char escape[16];
-    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(glyph));
-    out += escape;
+    out += "\\u" + PaddedHex(glyph, 4);
   }
   return out + "\"";
 }
@@ -56,17 +53,22 @@ std::string CsvField(const std::string& text) {
   return out + "\"";
 }
 
+void WriteMessage(const std::string& line, std::FILE* err) {
+  std::fwrite(line.data(), 1, line.size(), err);
+  std::fputc('\n', err);
+}
+
 bool WriteOutput(const std::string& text, std::FILE* out, std::FILE* err, ConsoleWriter console) {
   errno = 0;
   const std::optional<bool> shown = console != nullptr ? console(out, text) : std::nullopt;
   if (shown) {
-    if (!*shown) std::fprintf(err, "tamberlyx: write error: the console refused the text\n");
+    if (!*shown) WriteMessage("tamberlyx: write error: the console refused the text", err);
     return *shown;
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   const bool flushed = std::fflush(out) == 0;
   if (written && flushed && !std::ferror(out)) return true;
-  std::fprintf(err, "tamberlyx: write error: %s\n", ShowText(std::strerror(errno != 0 ? errno : EIO)).c_str());
+  WriteMessage("tamberlyx: write error: " + ShowText(std::strerror(errno != 0 ? errno : EIO)), err);
   return false;
 }
 

@@ -26,6 +26,10 @@ std::string CsvField(const std::string& text);
 // it was written whole.
 using ConsoleWriter = std::optional<bool> (*)(std::FILE* stream, const std::string& text);
 
+// Writes `line` and a line end to `err`, as the program writes its messages
+// (a message that cannot be written has no other way to be said).
+void WriteMessage(const std::string& line, std::FILE* err);
+
 // Writes `text` to `out` (through `console` where it takes it) and flushes
 // it; false, after saying why on `err`, when it could not be written whole.
 bool WriteOutput(const std::string& text, std::FILE* out, std::FILE* err, ConsoleWriter console = nullptr);

@@ -17,7 +17,7 @@ int RunCommand(const CommandRequest& request, CommandContext& context) {
 }
 
 int PositionProblem(CommandContext& context, int position, const std::string& message) {
-  std::fprintf(context.err, "tamberlyx: position %d: %s\n", position, ShowText(message).c_str());
+  WriteMessage("tamberlyx: position " + std::to_string(position) + ": " + ShowText(message), context.err);
   return 1;
 }
 
@@ -36,15 +36,14 @@ int SaveAndKeep(CommandContext& context, int position, const ByteString& loaded,
     return 1;
   }
   if (const std::string remark = context.storage.state.Remark(); !remark.empty()) {
-    std::fprintf(context.err, "%s\n", ShowText(remark).c_str());
+    WriteMessage(ShowText(remark), context.err);
   }
   if (const int kept = report.kept; kept != 0) {
     const std::string folder = HistoryFolder(context.storage);
     const std::string where = folder.empty() ? "(the environment names no folder for it)" : QuoteName(folder);
-    std::fprintf(context.err,
-                 "tamberlyx: position %d: saved, but the history %s could not keep the replaced "
-                 "PLAYER.DAT: %s\n",
-                 position, where.c_str(), ShowText(std::strerror(-kept)).c_str());
+    WriteMessage("tamberlyx: position " + std::to_string(position) + ": saved, but the history " + where +
+                     " could not keep the replaced PLAYER.DAT: " + ShowText(std::strerror(-kept)),
+                 context.err);
   }
   return 0;
 }

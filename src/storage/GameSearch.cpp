@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -253,9 +253,10 @@ GameSearch SearchForGame(const Storage& storage, std::vector<SearchPlace> places
       std::thread([progress, shared_steps, next, from = *searcher, kept_places] {
         TakeSteps(progress, shared_steps, next, from);
       }).detach();
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       // A system that gives the program no thread (a build for the browser
-      // without them): the steps are taken here.
+      // without them; a std::system_error, which the Windows program throws
+      // as an exception of its own): the steps are taken here.
       for (; next < steps->size(); ++next) TakeStep(*searcher, (*steps)[next]);
       break;
     }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "console/NumberText.h"
 #include "storage/SavePaths.h"
 #include "storage/ShortLivedFiles.h"
 
@@ -240,9 +241,7 @@ std::string HistoryFolderName(const std::string& game_folder) {
     readable += IsPlain(c) ? c : '_';
   }
   if (readable.empty() || readable.find_first_not_of('.') == std::string::npos) readable = "game";
-  char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(PathHash(game_folder)));
-  return readable + "-" + hash;
+  return readable + "-" + PaddedHex(PathHash(game_folder), 16);
 }
 
 std::string HistoryFolder(const Storage& storage) {
@@ -260,12 +259,10 @@ std::string HistoryStamp(std::chrono::system_clock::time_point when) {
   const auto day = floor<days>(instant);
   const year_month_day date{day};
   const hh_mm_ss time{instant - day};
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d%02u%02uT%02d%02d%02d.%03dZ", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
-  return stamp;
+  return PaddedDecimal(static_cast<int>(date.year()), 4) + PaddedDecimal(static_cast<unsigned>(date.month()), 2) +
+         PaddedDecimal(static_cast<unsigned>(date.day()), 2) + "T" + PaddedDecimal(time.hours().count(), 2) +
+         PaddedDecimal(time.minutes().count(), 2) + PaddedDecimal(time.seconds().count(), 2) + "." +
+         PaddedDecimal(time.subseconds().count(), 3) + "Z";
 }
 
 bool IsHistoryStamp(const std::string& text) {

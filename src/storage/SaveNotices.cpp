@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/NumberText.h"
+
 namespace tamberlyx {
 
 namespace {
@@ -59,12 +61,10 @@ std::string UtcTime(long long seconds) {
   const auto day = floor<days>(instant);
   const year_month_day date{day};
   const hh_mm_ss time{instant - day};
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d UTC", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                static_cast<int>(time.seconds().count()));
-  return text;
+  return PaddedDecimal(static_cast<int>(date.year()), 4) + "-" +
+         PaddedDecimal(static_cast<unsigned>(date.month()), 2) + "-" +
+         PaddedDecimal(static_cast<unsigned>(date.day()), 2) + " " + PaddedDecimal(time.hours().count(), 2) + ":" +
+         PaddedDecimal(time.minutes().count(), 2) + ":" + PaddedDecimal(time.seconds().count(), 2) + " UTC";
 }
 
 // The holder a lock file names, as it is written in it: "process 4242 of

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "platform/windows/SystemLibrary.h"
 #include "platform/windows/Utf16.h"
 #include "platform/windows/WindowsFileSystem.h"
 #include "storage/GameFolder.h"
@@ -24,6 +25,39 @@ constexpr const char* kChooseAgain = "Choose the game's folder, the one that hol
 // identifier of the shell that the uuid library's CLSID_FileOpenDialog is in.
 constexpr CLSID kFileOpenDialog = {0xdc1c5a9c, 0xe88a, 0x4dde, {0xa5, 0xa1, 0x60, 0xf8, 0x2a, 0x20, 0xae, 0xf7}};
 
+// The calls of COM, the shell and the windows that the dialog and the
+// message boxes need, looked up the first time the program asks.
+struct DialogCalls {
+  decltype(&CoInitializeEx) initialize = nullptr;
+  decltype(&CoUninitialize) uninitialize = nullptr;
+  decltype(&CoCreateInstance) create = nullptr;
+  decltype(&CoTaskMemFree) free = nullptr;
+  decltype(&SHCreateItemFromParsingName) item_named = nullptr;
+  decltype(&MessageBoxW) message_box = nullptr;
+};
+
+const DialogCalls& Calls() {
+  static const DialogCalls calls = [] {
+    constexpr const wchar_t* kCom = L"ole32.dll";
+    DialogCalls found;
+    found.initialize = SystemFunction<decltype(CoInitializeEx)>(kCom, "CoInitializeEx");
+    found.uninitialize = SystemFunction<decltype(CoUninitialize)>(kCom, "CoUninitialize");
+    found.create = SystemFunction<decltype(CoCreateInstance)>(kCom, "CoCreateInstance");
+    found.free = SystemFunction<decltype(CoTaskMemFree)>(kCom, "CoTaskMemFree");
+    found.item_named =
+        SystemFunction<decltype(SHCreateItemFromParsingName)>(L"shell32.dll", "SHCreateItemFromParsingName");
+    found.message_box = SystemFunction<decltype(MessageBoxW)>(L"user32.dll", "MessageBoxW");
+    return found;
+  }();
+  return calls;
+}
+
+// True when COM and the shell give every call the dialog makes.
+bool DialogCanShow() {
+  const DialogCalls& calls = Calls();
+  return calls.initialize && calls.uninitialize && calls.create && calls.free && calls.item_named;
+}
+
 struct ReleaseObject {
   void operator()(IUnknown* object) const { object->Release(); }
 };
@@ -36,9 +70,9 @@ using Held = std::unique_ptr<Interface, ReleaseObject>;
 // for as long as one question lasts.
 class Apartment {
  public:
-  Apartment() : joined_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  Apartment() : joined_(Calls().initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
   ~Apartment() {
-    if (SUCCEEDED(joined_)) CoUninitialize();
+    if (SUCCEEDED(joined_)) Calls().uninitialize();
   }
   Apartment(const Apartment&) = delete;
   Apartment& operator=(const Apartment&) = delete;
@@ -57,20 +91,23 @@ std::wstring Wide(const std::string& text) {
 HWND Owner() { return GetConsoleWindow(); }
 
 void SayWhy(const std::string& refusal) {
+  if (Calls().message_box == nullptr) return;
   const std::wstring text = Wide(refusal + "\n\n" + kChooseAgain);
-  MessageBoxW(Owner(), text.c_str(), kMessageTitle, MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
+  Calls().message_box(Owner(), text.c_str(), kMessageTitle, MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
 // Says why the folder was refused and offers `game`, the game's folder it
 // names; true for Yes.
 bool OfferGame(const std::string& refusal, const std::string& game) {
+  if (Calls().message_box == nullptr) return false;
   const std::wstring text = Wide(refusal + "\n\nOpen the game's folder " + game + " instead?");
-  return MessageBoxW(Owner(), text.c_str(), kMessageTitle, MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) == IDYES;
+  return Calls().message_box(Owner(), text.c_str(), kMessageTitle, MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) ==
+         IDYES;
 }
 
 void OpenAt(IFileOpenDialog& dialog, const std::string& folder) {
   IShellItem* item = nullptr;
-  if (FAILED(SHCreateItemFromParsingName(Wide(folder).c_str(), nullptr, IID_PPV_ARGS(&item)))) return;
+  if (FAILED(Calls().item_named(Wide(folder).c_str(), nullptr, IID_PPV_ARGS(&item)))) return;
   const Held<IShellItem> held(item);
   dialog.SetFolder(item);
 }
@@ -83,7 +120,7 @@ std::optional<std::string> ChosenFolder(IFileOpenDialog& dialog) {
   PWSTR name = nullptr;
   if (FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &name))) return std::nullopt;
   const std::u16string wide(name, name + lstrlenW(name));
-  CoTaskMemFree(name);
+  Calls().free(name);
   return Utf8FromUtf16(wide);
 }
 
@@ -103,9 +140,11 @@ std::optional<std::string> AskForGameFolder(const std::string& refusal, const st
   } else if (!refusal.empty()) {
     SayWhy(refusal);
   }
+  // Without COM and the shell there is no dialog to show: the asking ends as Cancel does.
+  if (!DialogCanShow()) return std::nullopt;
   const Apartment apartment;
   IFileOpenDialog* created = nullptr;
-  if (FAILED(CoCreateInstance(kFileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&created)))) {
+  if (FAILED(Calls().create(kFileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&created)))) {
     return std::nullopt;
   }
   const Held<IFileOpenDialog> dialog(created);

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/windows/SystemLibrary.h"
 #include "platform/windows/Utf16.h"
 #include "storage/SavePaths.h"
 
@@ -16,6 +17,28 @@ namespace {
 // How many of GOG's records are read at most.
 constexpr DWORD kMostRecords = 256;
 constexpr DWORD kLongestName = 256;
+
+// The registry's calls, ADVAPI32's, looked up when the search first reads a record.
+struct Registry {
+  decltype(&RegOpenKeyExW) open = nullptr;
+  decltype(&RegEnumKeyExW) enumerate = nullptr;
+  decltype(&RegGetValueW) value = nullptr;
+  decltype(&RegCloseKey) close = nullptr;
+};
+
+const Registry& TheRegistry() {
+  static const Registry calls = [] {
+    constexpr const wchar_t* kLibrary = L"advapi32.dll";
+    Registry found;
+    found.open = SystemFunction<decltype(RegOpenKeyExW)>(kLibrary, "RegOpenKeyExW");
+    found.enumerate = SystemFunction<decltype(RegEnumKeyExW)>(kLibrary, "RegEnumKeyExW");
+    found.value = SystemFunction<decltype(RegGetValueW)>(kLibrary, "RegGetValueW");
+    found.close = SystemFunction<decltype(RegCloseKey)>(kLibrary, "RegCloseKey");
+    if (!found.open || !found.enumerate || !found.value || !found.close) return Registry{};
+    return found;
+  }();
+  return calls;
+}
 
 std::string Utf8(const std::wstring& text) { return Utf8FromUtf16(std::u16string(text.begin(), text.end())); }
 
@@ -29,12 +52,14 @@ std::string FolderName(const std::wstring& text) {
 
 // The text value `value` of the key `path` under `root`, or "".
 std::wstring RegistryText(HKEY root, const wchar_t* path, const wchar_t* value) {
+  const Registry& registry = TheRegistry();
   DWORD size = 0;
-  if (RegGetValueW(root, path, value, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS || size == 0) {
+  if (registry.value == nullptr ||
+      registry.value(root, path, value, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS || size == 0) {
     return L"";
   }
   std::wstring text(size / sizeof(wchar_t), L'\0');
-  if (RegGetValueW(root, path, value, RRF_RT_REG_SZ, nullptr, text.data(), &size) != ERROR_SUCCESS) return L"";
+  if (registry.value(root, path, value, RRF_RT_REG_SZ, nullptr, text.data(), &size) != ERROR_SUCCESS) return L"";
   text.resize(std::wcslen(text.c_str()));
   return text;
 }
@@ -50,19 +75,20 @@ std::wstring Environment(const wchar_t* name) {
 // The folders GOG's records of installed games name, in the order the registry lists them.
 std::vector<std::string> GogRecords() {
   std::vector<std::string> folders;
+  const Registry& registry = TheRegistry();
   HKEY games = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\GOG.com\\Games", 0, KEY_READ, &games) !=
-      ERROR_SUCCESS) {
+  if (registry.open == nullptr || registry.open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\GOG.com\\Games", 0,
+                                                KEY_READ, &games) != ERROR_SUCCESS) {
     return folders;
   }
   for (DWORD index = 0; index < kMostRecords; ++index) {
     wchar_t name[kLongestName];
     DWORD length = kLongestName;
-    if (RegEnumKeyExW(games, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    if (registry.enumerate(games, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
     const std::wstring path = RegistryText(games, name, L"path");
     if (!path.empty()) folders.push_back(FolderName(path));
   }
-  RegCloseKey(games);
+  registry.close(games);
   return folders;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "platform/windows/SystemLibrary.h"
 #include "platform/windows/Utf16.h"
 
 namespace tamberlyx {
@@ -120,8 +121,7 @@ std::string CommandOf(const RM_PROCESS_INFO& holder) {
   return Utf8(name);
 }
 
-// The Restart Manager's calls, loaded from the system's own folder the first
-// time a file is found held: a start of the program loads no more DLLs for them.
+// The Restart Manager's calls, looked up the first time a file is found held.
 struct RestartManager {
   decltype(&RmStartSession) start = nullptr;
   decltype(&RmRegisterResources) register_resources = nullptr;
@@ -131,17 +131,12 @@ struct RestartManager {
 
 const RestartManager& TheRestartManager() {
   static const RestartManager calls = [] {
+    constexpr const wchar_t* kLibrary = L"rstrtmgr.dll";
     RestartManager found;
-    const HMODULE library = LoadLibraryExW(L"rstrtmgr.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (library == nullptr) return found;
-    // Through a function of no arguments, the type a cast between function types may pass.
-    const auto call = [library](const char* name) {
-      return reinterpret_cast<void (*)()>(GetProcAddress(library, name));
-    };
-    found.start = reinterpret_cast<decltype(&RmStartSession)>(call("RmStartSession"));
-    found.register_resources = reinterpret_cast<decltype(&RmRegisterResources)>(call("RmRegisterResources"));
-    found.list = reinterpret_cast<decltype(&RmGetList)>(call("RmGetList"));
-    found.end = reinterpret_cast<decltype(&RmEndSession)>(call("RmEndSession"));
+    found.start = SystemFunction<decltype(RmStartSession)>(kLibrary, "RmStartSession");
+    found.register_resources = SystemFunction<decltype(RmRegisterResources)>(kLibrary, "RmRegisterResources");
+    found.list = SystemFunction<decltype(RmGetList)>(kLibrary, "RmGetList");
+    found.end = SystemFunction<decltype(RmEndSession)>(kLibrary, "RmEndSession");
     if (!found.start || !found.register_resources || !found.list || !found.end) return RestartManager{};
     return found;
   }();
@@ -239,9 +234,10 @@ ProcessName WindowsMachine::ThisProcess() {
 }
 
 std::uint64_t WindowsMachine::RandomNumber() {
-  // RtlGenRandom is ADVAPI32's, which the program imports already.
+  // RtlGenRandom, ADVAPI32's, under the name the DLL gives it.
+  static const auto generate = SystemFunction<decltype(SystemFunction036)>(L"advapi32.dll", "SystemFunction036");
   std::uint64_t number = 0;
-  if (RtlGenRandom(&number, sizeof number)) return number;
+  if (generate != nullptr && generate(&number, sizeof number)) return number;
   // Without the system's source the clock and the process number still keep two saves' names apart.
   LARGE_INTEGER now = {};
   QueryPerformanceCounter(&now);
