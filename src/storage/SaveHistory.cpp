@@ -50,10 +50,33 @@ int CheckFolder(FileSystem& files, const std::string& path) {
   return status.kind == EntryKind::kFolder ? 0 : -ENOTDIR;
 }
 
+// The folders that got a new name (a folder made in them, the game named),
+// each synced once before the history keeps a copy: a power cut could lose
+// a new name that is not on the disk.
+class UnsyncedFolders {
+ public:
+  void Add(const std::string& folder) {
+    if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(folder);
+  }
+
+  // Syncs each folder added; 0 or the first failure's -errno.
+  int Sync(FileSystem& files) {
+    for (const std::string& folder : folders_) {
+      if (const int synced = files.SyncFolder(folder); synced != 0) return synced;
+    }
+    folders_.clear();
+    return 0;
+  }
+
+ private:
+  std::vector<std::string> folders_;
+};
+
 // Creates `folder` (and, above the state folder, whichever folders are
-// missing), each given to the state folder's user; `own` says that the
-// folder, once there, must be a folder of its own and no link. 0 or -errno.
-int MakeFolder(const Storage& storage, const std::string& folder, bool own) {
+// missing), each given to the state folder's user and its parent added to
+// `unsynced`; `own` says that the folder, once there, must be a folder of
+// its own and no link. 0 or -errno.
+int MakeFolder(const Storage& storage, const std::string& folder, bool own, UnsyncedFolders& unsynced) {
   FileSystem& files = storage.files;
   // Most often the folder is there already: one look, and nothing is made.
   if (own) {
@@ -64,14 +87,15 @@ int MakeFolder(const Storage& storage, const std::string& folder, bool own) {
   if (made == -ENOENT) {
     const std::string parent = FolderOf(folder);
     if (parent.empty() || parent == folder) return made;
-    if (const int above = MakeFolder(storage, parent, false); above != 0) return above;
+    if (const int above = MakeFolder(storage, parent, false, unsynced); above != 0) return above;
     made = files.CreateFolder(folder);
   }
   if (made == 0) {
-    // A new folder's name is in its parent's entries, which a power cut could lose.
+    // A new folder's name is in its parent's entries.
     const int given = storage.state.GiveToOwner(folder);
     if (given != 0) return given;
-    return files.SyncFolder(FolderOf(folder));
+    unsynced.Add(FolderOf(folder));
+    return 0;
   }
   if (made != -EEXIST) return made;
   return own ? CheckFolder(files, folder) : 0;
@@ -97,8 +121,9 @@ int GameOf(FileSystem& files, const std::string& history, std::string& game) {
   return 0;
 }
 
-// Writes the game-folder file of a new history folder: whole, then named.
-int NameGame(const Storage& storage, const std::string& history, const std::string& game) {
+// Writes the game-folder file of a new history folder: whole, then named,
+// the history folder added to `unsynced`.
+int NameGame(const Storage& storage, const std::string& history, const std::string& game, UnsyncedFolders& unsynced) {
   FileSystem& files = storage.files;
   std::string written;
   int result = WriteShortLivedFile(files, storage.machine, history, false, game + "\n", nullptr, written);
@@ -106,7 +131,8 @@ int NameGame(const Storage& storage, const std::string& history, const std::stri
   if (result == 0) result = RenameWithoutReplacing(files, written, JoinPath(history, kGameFolderFileName));
   if (result != 0 && !written.empty()) files.Remove(written);
   if (result == -EEXIST) return 0;
-  return result == 0 ? files.SyncFolder(history) : result;
+  if (result == 0) unsynced.Add(history);
+  return result;
 }
 
 // Removes the short-lived files a save that died left in the game's history
@@ -179,21 +205,23 @@ std::string CopyName(std::chrono::system_clock::time_point now, long order, std:
   return HistoryStamp(now) + "-" + std::to_string(order) + "-" + std::to_string(size) + kCopySuffix;
 }
 
-// This game's history folder, made and named when `make`; "" with `error`
-// set when there is none to be had.
-std::string GameHistory(const Storage& storage, bool make, int& error) {
+std::string StateFolder(const Storage& storage, bool make, int& error, UnsyncedFolders& unsynced);
+
+// This game's history folder, made and named when `make` (the folders with
+// new names in `unsynced`); "" with `error` set when there is none to be had.
+std::string GameHistory(const Storage& storage, bool make, int& error, UnsyncedFolders& unsynced) {
   FileSystem& files = storage.files;
   error = -ENOENT;
   if (storage.state.Folder().empty()) return "";
   const std::string game = files.CurrentFolder();
   if (game.empty()) return "";
-  const std::string state = ProgramStateFolder(storage, make, error);
+  const std::string state = StateFolder(storage, make, error, unsynced);
   if (state.empty()) return "";
   error = -ENOENT;
   const std::string name = HistoryFolderName(game);
   for (int i = 1; i <= kFolderNames; ++i) {
     std::string folder = JoinPath(state, i == 1 ? name : name + "-" + std::to_string(i));
-    const int checked = make ? MakeFolder(storage, folder, true) : CheckFolder(files, folder);
+    const int checked = make ? MakeFolder(storage, folder, true, unsynced) : CheckFolder(files, folder);
     if (checked != 0) {
       error = checked;
       return "";
@@ -201,7 +229,7 @@ std::string GameHistory(const Storage& storage, bool make, int& error) {
     std::string named;
     if ((error = GameOf(files, folder, named)) != 0) return "";
     if (make && named.empty()) {
-      if ((error = NameGame(storage, folder, game)) != 0) return "";
+      if ((error = NameGame(storage, folder, game, unsynced)) != 0) return "";
       // Another save may have named it first.
       if ((error = GameOf(files, folder, named)) != 0) return "";
     }
@@ -216,9 +244,9 @@ std::string GameHistory(const Storage& storage, bool make, int& error) {
   return "";
 }
 
-}  // namespace
-
-std::string ProgramStateFolder(const Storage& storage, bool make, int& error) {
+// The program's state folder, as ProgramStateFolder finds or makes it, the
+// folders with new names in `unsynced`.
+std::string StateFolder(const Storage& storage, bool make, int& error, UnsyncedFolders& unsynced) {
   const std::string state = storage.state.Folder();
   if (state.empty()) {
     error = -ENOENT;
@@ -236,10 +264,19 @@ std::string ProgramStateFolder(const Storage& storage, bool make, int& error) {
   for (; error == 0; ++at) {
     at = state.find_first_of("/\\", at);
     const std::string folder = at == std::string::npos ? state : state.substr(0, at);
-    error = make ? MakeFolder(storage, folder, true) : CheckFolder(storage.files, folder);
+    error = make ? MakeFolder(storage, folder, true, unsynced) : CheckFolder(storage.files, folder);
     if (at == std::string::npos) break;
   }
   return error == 0 ? state : "";
+}
+
+}  // namespace
+
+std::string ProgramStateFolder(const Storage& storage, bool make, int& error) {
+  UnsyncedFolders unsynced;
+  std::string state = StateFolder(storage, make, error, unsynced);
+  if (!state.empty() && (error = unsynced.Sync(storage.files)) != 0) return "";
+  return state;
 }
 
 std::string HistoryFolderName(const std::string& game_folder) {
@@ -264,7 +301,8 @@ std::string HistoryFolder(const Storage& storage) {
   const std::string game = storage.files.CurrentFolder();
   if (game.empty()) return "";
   int error = 0;
-  const std::string found = GameHistory(storage, false, error);
+  UnsyncedFolders unsynced;
+  const std::string found = GameHistory(storage, false, error, unsynced);
   return found.empty() ? JoinPath(state, HistoryFolderName(game)) : found;
 }
 
@@ -296,11 +334,14 @@ int KeepReplacedFile(const Storage& storage, int position, const ByteString& rep
   if (replaced.empty()) return 0;
   FileSystem& files = storage.files;
   int error = 0;
-  const std::string history = GameHistory(storage, true, error);
+  UnsyncedFolders unsynced;
+  const std::string history = GameHistory(storage, true, error, unsynced);
   if (history.empty()) return error;
   RemoveOldLeftovers(files, history);
   const std::string folder = PositionFolder(history, position);
-  if (const int made = MakeFolder(storage, folder, true); made != 0) return made;
+  if (const int made = MakeFolder(storage, folder, true, unsynced); made != 0) return made;
+  // The game's name and the position's folder, new in the game's history folder, reach the disk at once.
+  if (const int synced = unsynced.Sync(files); synced != 0) return synced;
   // The position's save holds its lock: a short-lived file here is a dead keep's.
   std::vector<std::string> leftovers;
   const std::vector<KeptCopy> copies = CopiesIn(files, folder, &leftovers);
@@ -333,7 +374,8 @@ int KeepReplacedFile(const Storage& storage, int position, const ByteString& rep
 
 std::vector<KeptCopy> KeptCopies(const Storage& storage, int position) {
   int error = 0;
-  const std::string history = GameHistory(storage, false, error);
+  UnsyncedFolders unsynced;
+  const std::string history = GameHistory(storage, false, error, unsynced);
   if (history.empty()) return {};
   const std::string folder = PositionFolder(history, position);
   if (CheckFolder(storage.files, folder) != 0) return {};

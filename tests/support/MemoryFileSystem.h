@@ -82,6 +82,7 @@ class MemoryFileSystem : public FileSystem {
 
   int calls = 0;
   int listings = 0;                  // folders listed
+  std::vector<std::string> synced_folders;  // every folder SyncFolder synced, as named, in turn
   std::vector<std::string> created;  // every name CreateNew, Link and the renames made
   long changes = 0;                  // counts every change to names or contents
 
@@ -366,6 +367,7 @@ class MemoryFileSystem : public FileSystem {
     const NodePtr node = ReachFolder(Here(folder), missing);
     if (!node) return -missing;
     node->synced_entries = node->entries;
+    synced_folders.push_back(folder);
     return 0;
   }
 
