@@ -115,8 +115,8 @@ TEST_F(SaveHistoryTest, KeepsTheFileSyncedInFoldersItMakes) {
 TEST_F(SaveHistoryTest, TheFirstKeepSyncsEachFolderWithANewNameOnce) {
   ASSERT_EQ(KeepReplacedFile(disk_, 2, "former", kChristmasEve), 0);
   const std::string game = disk_.state.folder + "/" + HistoryFolderName(disk_.CurrentFolder());
-  const std::vector<std::string> first = {"home", "home/.local", "home/.local/state", disk_.state.folder, game,
-                                          game + "/save2"};
+  const std::vector<std::string> first = {"home", "home/.local",  "home/.local/state", disk_.state.folder,
+                                          game,   game + "/save2"};
   EXPECT_EQ(disk_.synced_folders, first);
   disk_.synced_folders.clear();
   ASSERT_EQ(KeepReplacedFile(disk_, 2, "later", kChristmasEve), 0);
