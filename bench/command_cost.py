@@ -6,8 +6,9 @@ nothing more (see its source for the steps).
     bench/command_cost.py BENCH_BUILD [OTHER_TAMBERLYX ...]
 
 Each program works in a sample game folder and a history of its own, run in
-that folder; once as the sample game is, once with EXTRA_FILES (default
-10,000) empty files more in the game folder beside SAVE1 to SAVE4. For each:
+that folder, and in a second one with EXTRA_FILES (default 10,000) empty
+files more beside SAVE1 to SAVE4; the runs in both take turns, so that both
+meet the same processes (a `set` looks at every one). For each:
   wall          posix_spawn to the exit reaped: the minimum and the median of
                 PAIRS interleaved runs (default 60), and the median of the
                 ratios pair by pair
@@ -139,6 +140,25 @@ def listings(calls):
     return count
 
 
+def without_look(calls):
+    """The calls but those of the look at the other processes (/proc and what was opened there), which
+    come and go with the machine's processes."""
+    kept, look = [], set()
+    for name, arguments in calls:
+        handle = re.split(r"[,)]", arguments, 1)[0]
+        result = arguments.rsplit("= ", 1)[-1].split()[0]
+        if '"/proc' in arguments:
+            if result.isdigit():
+                look.add(result)
+            continue
+        if handle in look:
+            if name == "close":
+                look.discard(handle)
+            continue
+        kept.append((name, arguments))
+    return kept
+
+
 def add_extra_files(game, count):
     for number in range(count):
         open(os.path.join(game, "EXTRA%05d.TXT" % number), "wb").close()
@@ -215,19 +235,21 @@ def print_table(title, runners, results):
 
 
 def print_per_file(runners, plain, extra):
-    print("== the cost of each extra file in the game folder (%d files)" % EXTRA_FILES)
+    print("== the cost of each extra file in the game folder (%d files; the median of the differences run by run)"
+          % EXTRA_FILES)
     for command in ("set", "show"):
         def per_file(index, figure):
             before, after = plain[command][index][figure], extra[command][index][figure]
-            return (statistics.median(after) - statistics.median(before)) * 1000 / EXTRA_FILES
+            return statistics.median(b - a for a, b in zip(before, after)) * 1000 / EXTRA_FILES
         floor_wall = per_file(-1, "wall")
         for index, runner in enumerate(runners):
             before, after = plain[command][index], extra[command][index]
-            calls = (len(after["calls"]) - len(before["calls"])) * 1000 / EXTRA_FILES
+            calls = (len(without_look(after["calls"])) - len(without_look(before["calls"]))) * 1000 / EXTRA_FILES
             instructions = (after["instructions"] - before["instructions"]) / EXTRA_FILES
             wall = per_file(index, "wall")
             ratio = "" if runner is runners[-1] else " (%s)" % ratio_text(wall, floor_wall, PER_FILE_GOAL).strip()
-            print("%-7s %-28s %6.3f us wall%s, %6.3f us cpu, %5.2f calls per 1,000 files, %6.1f instructions" % (
+            print("%-7s %-28s %6.3f us wall%s, %6.3f us cpu, %5.2f calls per 1,000 files (but the look's), "
+                  "%6.1f instructions" % (
                 command, runner.name[-28:], wall, ratio, per_file(index, "cpu"), calls, instructions))
     print()
 
@@ -246,15 +268,21 @@ def main():
     floor = os.path.join(build, "bench", "command_floor")
     work = tempfile.mkdtemp(prefix="tamberlyx-commands-")
     try:
-        runners = [Runner(program, os.path.join(work, str(index)), build)
-                   for index, program in enumerate(programs + [floor])]
-        runners[0].name = "tamberlyx"
-        runners[-1].name = "the floor"
+        runners, extra_runners = [[Runner(program, os.path.join(work, kind + str(index)), build)
+                                   for index, program in enumerate(programs + [floor])]
+                                  for kind in ("plain", "extra")]
+        for group in (runners, extra_runners):
+            group[0].name = "tamberlyx"
+            group[-1].name = "the floor"
         check_same_job(runners)
-        plain = {command: measure(runners, command, work) for command in COMMANDS}
-        for runner in runners:
+        for runner in extra_runners:
             add_extra_files(runner.game, EXTRA_FILES)
-        extra = {command: measure(runners, command, work) for command in ("set", "show")}
+        count = len(runners)
+        both = {command: measure(runners + extra_runners, command, work) for command in ("set", "show")}
+        plain = {command: figures[:count] for command, figures in both.items()}
+        extra = {command: figures[count:] for command, figures in both.items()}
+        plain["set new"] = measure(runners, "set new", work)
+        plain = {command: plain[command] for command in COMMANDS}
         print_table("the sample game", runners, plain)
         print_table("with %d extra files in the game folder" % EXTRA_FILES, runners, extra)
         print_per_file(runners, plain, extra)
