@@ -65,13 +65,15 @@ class Runner:
         subprocess.run([os.path.join(build, "make_sample_game"), self.game], check=True, stdout=subprocess.DEVNULL)
         self.env = dict(os.environ, XDG_STATE_HOME=self.state, LC_ALL="C.UTF-8")
         self.runs = 0
+        self.saves = 0  # the runs of `set`, whose value alternates whatever ran between them
 
     def argv(self, command):
         """The command line of the next run; a `set` starts from a history without copies, a `set new`
         from none at all."""
         words = list(COMMANDS[command])
         if command.startswith("set"):
-            words[-1] %= VALUES[self.runs % 2]
+            words[-1] %= VALUES[self.saves % 2]
+            self.saves += 1
             for folder, _, files in os.walk(self.state):
                 for name in files:
                     if name != "game-folder":
@@ -174,7 +176,7 @@ def check_same_job(runners):
     """The floor's output, saved files and kept copy must be the program's."""
     for command in ("set", "show"):
         for runner in runners:
-            runner.runs = 0
+            runner.runs = runner.saves = 0
         outputs = [runner.output(command) for runner in runners]
         for runner, output in zip(runners, outputs):
             if output != outputs[-1]:
