@@ -22,7 +22,8 @@
  * player.dat, fsyncs the folder, and keeps the replaced image in the history
  * ($XDG_STATE_HOME/tamberlyx, a folder per game named by a 64-bit hash of
  * its path and holding a file that names the game's folder, reached without
- * following links; each folder made is synced in the folder above it),
+ * following links; each folder that got a new name synced once, after all
+ * are made),
  * created exclusively and fsynced with its folder. It writes nothing for a
  * value that is already so. Read-only descriptors are left for the exit to
  * close. What the program does for other disks and other moments is left
@@ -586,15 +587,31 @@ static void ReadableName(char out[41], const char *path) {
   if (length == 0 || only_dots) strcpy(out, "game");
 }
 
-/* Opens each folder of `path` below `root` in turn, never through a link, making those missing (and
- * syncing the folder above each one made); the last one's descriptor, or -1. */
+/* The folders that got a new folder, synced together before the copy is kept: one journal commit. */
+static int g_unsynced[8];
+static int g_unsynced_count;
+
+static void AddUnsynced(int dir) {
+  if (g_unsynced_count < 8) g_unsynced[g_unsynced_count++] = dir;
+}
+
+static int SyncUnsynced(void) {
+  for (int i = 0; i < g_unsynced_count; ++i) {
+    if (fsync(g_unsynced[i]) != 0 && errno != EINVAL) return -1;
+  }
+  g_unsynced_count = 0;
+  return 0;
+}
+
+/* Opens each folder of `path` below `root` in turn, never through a link, making those missing (the
+ * folder above each one made to be synced); the last one's descriptor, or -1. */
 static int OpenFolders(int root, char *path) {
   int dir = root;
   for (char *part = strtok(path, "/"); part != NULL && dir >= 0; part = strtok(NULL, "/")) {
     int below = openat(dir, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (below < 0 && errno == ENOENT) {
       if (mkdirat(dir, part, 0700) != 0 && errno != EEXIST) return -1;
-      if (fsync(dir) != 0 && errno != EINVAL) return -1;
+      AddUnsynced(dir);
       below = openat(dir, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
     dir = below;
@@ -644,7 +661,7 @@ static int NamesGame(int dir, const char *game, int *named) {
 }
 
 /* The history's folder for this game and `position`, reached without following a link; its folders made
- * where missing, each synced in the folder above it. */
+ * where missing, and each folder that got a new name synced once. */
 static int HistoryFolder(int position) {
   const char *state = getenv("XDG_STATE_HOME");
   char base[4096], game[4096], readable[41], below[4200], save[16];
@@ -662,9 +679,8 @@ static int HistoryFolder(int position) {
     snprintf(above, sizeof above, "%s", state);
     *strrchr(above, '/') = '\0';
     const int parent = open(above[0] != '\0' ? above : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0 || (mkdir(state, 0700) != 0 && errno != EEXIST) || (fsync(parent) != 0 && errno != EINVAL)) {
-      return -1;
-    }
+    if (parent < 0 || (mkdir(state, 0700) != 0 && errno != EEXIST)) return -1;
+    AddUnsynced(parent);
     root = open(state, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   }
   if (root < 0) return -1;
@@ -683,8 +699,9 @@ static int HistoryFolder(int position) {
     if (ours < 0) return -1;
     if (ours == 0) continue;
     const int position_folder = OpenOrMake(dir, save, &changed);
-    /* The game's name and the position's folder, new in it, reach the disk at once. */
-    if (position_folder < 0 || (changed && fsync(dir) != 0 && errno != EINVAL)) return -1;
+    /* The game's name and the position's folder, new in it, reach the disk with the folders made. */
+    if (changed) AddUnsynced(dir);
+    if (position_folder < 0 || SyncUnsynced() != 0) return -1;
     return position_folder;
   }
   errno = EEXIST;
