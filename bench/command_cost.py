@@ -6,8 +6,9 @@ nothing more (see its source for the steps).
     bench/command_cost.py BENCH_BUILD [OTHER_TAMBERLYX ...]
 
 Each program works in a sample game folder and a history of its own, run in
-that folder; once as the sample game is, once with EXTRA_FILES (default
-10,000) empty files more in the game folder beside SAVE1 to SAVE4. For each:
+that folder, and in a second one with EXTRA_FILES (default 10,000) empty
+files more beside SAVE1 to SAVE4; the runs in both take turns, so that both
+meet the same processes (a `set` looks at every one). For each:
   wall          posix_spawn to the exit reaped: the minimum and the median of
                 PAIRS interleaved runs (default 60), and the median of the
                 ratios pair by pair
@@ -19,14 +20,17 @@ that folder; once as the sample game is, once with EXTRA_FILES (default
   instructions  callgrind, exec to exit (callgrind knows no openat2: there the
                 floor opens the history's folders one by one)
 Before each `set` the history's copies are removed, outside the time
-measured, so that every run finds the same folders; the value alternates so
-that every run saves. Both programs' output and saved files are compared
+measured, so that every run finds the same folders; before each `set` into a
+fresh history (`set new`) the whole state folder is, so that every run makes
+it; the value alternates so that every run saves. Both programs' output and saved files are compared
 first: a floor that does another job is no yardstick. Then the cost of each
 extra file, and the system calls by kind. Further tamberlyx binaries, an
 older build say, are measured the same way.
 
-The goal for `set`: at most 1.1x the floor's wall time and 2x its system
-calls. It is printed beside the figures; no figure fails the benchmark."""
+The goals: `set` and `show` at most 1.1x the floor's wall time, `set` into a
+fresh history 1.3x, `set` 2x its system calls, and each extra file at most
+1.5x the floor's wall time. They are printed beside the figures; no figure
+fails the benchmark."""
 import collections
 import os
 import re
@@ -41,9 +45,10 @@ import session_cost
 
 PAIRS = int(os.environ.get("PAIRS", "60"))
 EXTRA_FILES = int(os.environ.get("EXTRA_FILES", "10000"))
-WALL_GOAL = 1.1
+WALL_GOALS = {"set": 1.1, "set new": 1.3, "show": 1.1}
 CALLS_GOAL = 2.0
-COMMANDS = {"set": ["set", "1", "Strength=%d"], "show": ["show", "1"]}
+PER_FILE_GOAL = 1.5
+COMMANDS = {"set": ["set", "1", "Strength=%d"], "set new": ["set", "1", "Strength=%d"], "show": ["show", "1"]}
 VALUES = (30, 31)
 CALL = re.compile(r"^\d+\s+(\w+)\((.*)")
 
@@ -60,15 +65,21 @@ class Runner:
         subprocess.run([os.path.join(build, "make_sample_game"), self.game], check=True, stdout=subprocess.DEVNULL)
         self.env = dict(os.environ, XDG_STATE_HOME=self.state, LC_ALL="C.UTF-8")
         self.runs = 0
+        self.saves = 0  # the runs of `set`, whose value alternates whatever ran between them
 
     def argv(self, command):
-        """The command line of the next run; a `set` starts from a history without copies."""
+        """The command line of the next run; a `set` starts from a history without copies, a `set new`
+        from none at all."""
         words = list(COMMANDS[command])
-        if command == "set":
-            words[-1] %= VALUES[self.runs % 2]
+        if command.startswith("set"):
+            words[-1] %= VALUES[self.saves % 2]
+            self.saves += 1
             for folder, _, files in os.walk(self.state):
                 for name in files:
-                    os.unlink(os.path.join(folder, name))
+                    if name != "game-folder":
+                        os.unlink(os.path.join(folder, name))
+        if command == "set new":
+            shutil.rmtree(self.state)
         self.runs += 1
         return [self.program] + words
 
@@ -131,6 +142,25 @@ def listings(calls):
     return count
 
 
+def without_look(calls):
+    """The calls but those of the look at the other processes (/proc and what was opened there), which
+    come and go with the machine's processes."""
+    kept, look = [], set()
+    for name, arguments in calls:
+        handle = re.split(r"[,)]", arguments, 1)[0]
+        result = arguments.rsplit("= ", 1)[-1].split()[0]
+        if '"/proc' in arguments:
+            if result.isdigit():
+                look.add(result)
+            continue
+        if handle in look:
+            if name == "close":
+                look.discard(handle)
+            continue
+        kept.append((name, arguments))
+    return kept
+
+
 def add_extra_files(game, count):
     for number in range(count):
         open(os.path.join(game, "EXTRA%05d.TXT" % number), "wb").close()
@@ -144,9 +174,9 @@ def kept_copies(runner):
 
 def check_same_job(runners):
     """The floor's output, saved files and kept copy must be the program's."""
-    for command in COMMANDS:
+    for command in ("set", "show"):
         for runner in runners:
-            runner.runs = 0
+            runner.runs = runner.saves = 0
         outputs = [runner.output(command) for runner in runners]
         for runner, output in zip(runners, outputs):
             if output != outputs[-1]:
@@ -184,19 +214,21 @@ def ratio_text(value, floor, goal=None):
 
 def print_table(title, runners, results):
     print("== %s: each program against the floor, bench/command_floor.c (PAIRS=%d)" % (title, PAIRS))
-    row = "%-5s %-28s %8s %8s %-18s %6s %-7s %6s %-18s %8s %-7s %12s %s"
+    row = "%-7s %-28s %8s %8s %-18s %6s %-7s %6s %-18s %8s %-7s %12s %s"
     print(row % ("", "program", "wall min", "median", "ratio", "cpu", "ratio", "calls", "ratio", "listings",
                  "ratio", "instructions", "ratio"))
     for command, figures in results.items():
         floor = figures[-1]
         for runner, fig in zip(runners, figures):
-            goal = command == "set" and runner is not runners[-1]
+            goal = runner is not runners[-1]
             wall_ratio = statistics.median(a / b for a, b in zip(fig["wall"], floor["wall"]))
             cpu = statistics.median(fig["cpu"])
             print(row % (command, runner.name[-28:], "%.3f" % min(fig["wall"]),
-                         "%.3f" % statistics.median(fig["wall"]), ratio_text(wall_ratio, 1, goal and WALL_GOAL),
+                         "%.3f" % statistics.median(fig["wall"]),
+                         ratio_text(wall_ratio, 1, goal and WALL_GOALS[command]),
                          "%.3f" % cpu, ratio_text(cpu, statistics.median(floor["cpu"])),
-                         len(fig["calls"]), ratio_text(len(fig["calls"]), len(floor["calls"]), goal and CALLS_GOAL),
+                         len(fig["calls"]),
+                         ratio_text(len(fig["calls"]), len(floor["calls"]), goal and command == "set" and CALLS_GOAL),
                          fig["listings"], ratio_text(fig["listings"], floor["listings"]),
                          format(fig["instructions"], ","), ratio_text(fig["instructions"], floor["instructions"])))
     print("(ms; wall from posix_spawn to the exit reaped, its ratio the median of the ratios pair by pair;")
@@ -205,16 +237,22 @@ def print_table(title, runners, results):
 
 
 def print_per_file(runners, plain, extra):
-    print("== the cost of each extra file in the game folder (%d files)" % EXTRA_FILES)
-    for command in COMMANDS:
+    print("== the cost of each extra file in the game folder (%d files; the median of the differences run by run)"
+          % EXTRA_FILES)
+    for command in ("set", "show"):
+        def per_file(index, figure):
+            before, after = plain[command][index][figure], extra[command][index][figure]
+            return statistics.median(b - a for a, b in zip(before, after)) * 1000 / EXTRA_FILES
+        floor_wall = per_file(-1, "wall")
         for index, runner in enumerate(runners):
             before, after = plain[command][index], extra[command][index]
-            def per_file(figure):
-                return (statistics.median(after[figure]) - statistics.median(before[figure])) * 1000 / EXTRA_FILES
-            calls = (len(after["calls"]) - len(before["calls"])) * 1000 / EXTRA_FILES
+            calls = (len(without_look(after["calls"])) - len(without_look(before["calls"]))) * 1000 / EXTRA_FILES
             instructions = (after["instructions"] - before["instructions"]) / EXTRA_FILES
-            print("%-5s %-28s %6.3f us wall, %6.3f us cpu, %5.2f calls per 1,000 files, %6.1f instructions" % (
-                command, runner.name[-28:], per_file("wall"), per_file("cpu"), calls, instructions))
+            wall = per_file(index, "wall")
+            ratio = "" if runner is runners[-1] else " (%s)" % ratio_text(wall, floor_wall, PER_FILE_GOAL).strip()
+            print("%-7s %-28s %6.3f us wall%s, %6.3f us cpu, %5.2f calls per 1,000 files (but the look's), "
+                  "%6.1f instructions" % (
+                command, runner.name[-28:], wall, ratio, per_file(index, "cpu"), calls, instructions))
     print()
 
 
@@ -223,7 +261,7 @@ def print_kinds(runners, results):
     for command, figures in results.items():
         for runner, fig in zip(runners, figures):
             kinds = collections.Counter(name for name, _ in fig["calls"])
-            print("%-5s %-28s %s" % (command, runner.name[-28:],
+            print("%-7s %-28s %s" % (command, runner.name[-28:],
                                      ", ".join("%s %d" % item for item in kinds.most_common())))
 
 
@@ -232,15 +270,21 @@ def main():
     floor = os.path.join(build, "bench", "command_floor")
     work = tempfile.mkdtemp(prefix="tamberlyx-commands-")
     try:
-        runners = [Runner(program, os.path.join(work, str(index)), build)
-                   for index, program in enumerate(programs + [floor])]
-        runners[0].name = "tamberlyx"
-        runners[-1].name = "the floor"
+        runners, extra_runners = [[Runner(program, os.path.join(work, kind + str(index)), build)
+                                   for index, program in enumerate(programs + [floor])]
+                                  for kind in ("plain", "extra")]
+        for group in (runners, extra_runners):
+            group[0].name = "tamberlyx"
+            group[-1].name = "the floor"
         check_same_job(runners)
-        plain = {command: measure(runners, command, work) for command in COMMANDS}
-        for runner in runners:
+        for runner in extra_runners:
             add_extra_files(runner.game, EXTRA_FILES)
-        extra = {command: measure(runners, command, work) for command in COMMANDS}
+        count = len(runners)
+        both = {command: measure(runners + extra_runners, command, work) for command in ("set", "show")}
+        plain = {command: figures[:count] for command, figures in both.items()}
+        extra = {command: figures[count:] for command, figures in both.items()}
+        plain["set new"] = measure(runners, "set new", work)
+        plain = {command: plain[command] for command in COMMANDS}
         print_table("the sample game", runners, plain)
         print_table("with %d extra files in the game folder" % EXTRA_FILES, runners, extra)
         print_per_file(runners, plain, extra)

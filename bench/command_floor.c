@@ -6,24 +6,37 @@
  *
  * Run in the game folder. Each name is found in one listing of its folder
  * (the exact spelling, else the first match ignoring ASCII case in byte
- * order); `set` takes a flock on the save folder, reads player.dat whole,
+ * order). `set` locks the save folder as the program does: a flock on the
+ * folder, and where the disk refuses one or the folder's name in the other
+ * case is another folder, a lock file TAMBERLX.LCK naming this process (its
+ * number and start time, the boot and the machine), written whole and synced
+ * under a name of its own and put in place without replacing; one whose
+ * holder is gone is taken over. Under the lock it lists the save folder once,
+ * removes what a save that died left there, reads player.dat whole, and looks
+ * for another program holding a file of the save folder open: every process
+ * of /proc but this one and those it was started from, its open files read
+ * as links (a holder is named by its command and refuses the save). Then it
  * writes the new image to a file of its own created exclusively (never
  * through a link), fsyncs it, makes the backup as a second name under a
  * short-lived name renamed over player.old, renames the new file over
  * player.dat, fsyncs the folder, and keeps the replaced image in the history
  * ($XDG_STATE_HOME/tamberlyx, a folder per game named by a 64-bit hash of
- * its path, reached without following links), created exclusively and
- * fsynced with its folder. It writes nothing for a value that is already so.
- * Read-only descriptors are left for the exit to close. What the program does
- * for other disks and other moments is left out: the copy where a disk has no
- * links, the lock file where it has no locks, the check for a game that
- * writes player.dat meanwhile, the pruning of the history. */
+ * its path and holding a file that names the game's folder, reached without
+ * following links; each folder that got a new name synced once, after all
+ * are made),
+ * created exclusively and fsynced with its folder. It writes nothing for a
+ * value that is already so. Read-only descriptors are left for the exit to
+ * close. What the program does for other disks and other moments is left
+ * out: the copy where a disk has no links, the check for a game that writes
+ * player.dat meanwhile, the pruning of the history. */
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
 #endif
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <linux/openat2.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -61,6 +74,10 @@ static const uint16_t kHighGlyphs[128] = {
     0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
     0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+static const char kLockFile[] = "TAMBERLX.LCK";
+static char g_lock_text[512]; /* this save's lock file's text */
+static int g_lock_file;       /* the lock file is this save's */
+
 /* A name looked for in a listing, of kind kFolder, kFile or -1 (any), and the name found ("" for none). */
 struct Wanted {
   const char *name;
@@ -72,6 +89,7 @@ struct Wanted {
 enum { kDat, kOther };
 struct SaveFolder {
   int fd;
+  char name[256];
   struct Wanted names[2];
 };
 
@@ -104,8 +122,13 @@ static void Consider(int dir, const struct dirent64 *entry, struct Wanted *wante
   if (wanted->kind < 0 || KindOf(dir, entry) == wanted->kind) strcpy(wanted->found, name);
 }
 
-/* Lists `dir` once, from its start, for the `count` names of `wanted`. */
-static void ListFolder(int dir, struct Wanted *wanted, int count) {
+static int IsLeftover(const char *name);
+static unsigned Serial(void);
+static int RemoveAbandoned(int dir, const char *name, unsigned *serial);
+
+/* Lists `dir` once, from its start, for the `count` names of `wanted`; with `leftovers`, removes what a
+ * save that died left there. */
+static void ListFolder(int dir, struct Wanted *wanted, int count, int leftovers) {
   static char buffer[kListingBuffer];
   for (int i = 0; i < count; ++i) wanted[i].found[0] = '\0';
   for (;;) {
@@ -116,25 +139,258 @@ static void ListFolder(int dir, struct Wanted *wanted, int count) {
       const struct dirent64 *entry = (const struct dirent64 *)(buffer + at);
       at += entry->d_reclen;
       for (int i = 0; i < count; ++i) Consider(dir, entry, &wanted[i]);
+      if (!leftovers) continue;
+      if (IsLeftover(entry->d_name) && unlinkat(dir, entry->d_name, 0) != 0 && errno != ENOENT) {
+        Fail("removing a dead save's file", errno);
+      }
+      unsigned serial = Serial();
+      if (!g_lock_file && SameIgnoringCase(entry->d_name, kLockFile)) RemoveAbandoned(dir, entry->d_name, &serial);
     }
   }
+}
+
+/* This process as a lock file names it, after a word of its own: "TOKEN process PID started START boot
+ * BOOT machine HOST since SECONDS". */
+
+/* The start of a small file of /proc (at most `size` - 1 bytes, ended by a zero); its length, or 0. */
+static size_t ReadProcFile(const char *path, char *text, size_t size) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  ssize_t length = fd >= 0 ? read(fd, text, size - 1) : -1;
+  if (fd >= 0) close(fd);
+  if (length < 0) length = 0;
+  text[length] = '\0';
+  return (size_t)length;
+}
+
+/* Field `field` (counted from 1) of /proc/PID/stat, past the command's name in parentheses; 0 for none. */
+static long long StatField(long process, int field) {
+  char path[64], stat[1024];
+  snprintf(path, sizeof path, "/proc/%ld/stat", process);
+  ReadProcFile(path, stat, sizeof stat);
+  const char *at = strrchr(stat, ')');
+  for (int current = 2; at != NULL && current < field; ++current) at = strchr(at + 1, ' ');
+  return at != NULL ? strtoll(at + 1, NULL, 10) : 0;
+}
+
+static void FirstWord(char *text) { text[strcspn(text, " \t\n")] = '\0'; }
+
+/* The lock file's text for this process. */
+static void LockText(char *text, size_t size, unsigned long long token) {
+  char boot[64], host[256] = "-";
+  ReadProcFile("/proc/sys/kernel/random/boot_id", boot, sizeof boot);
+  FirstWord(boot);
+  if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') strcpy(host, "-");
+  FirstWord(host);
+  snprintf(text, size, "Tamberlyx-save %016llx process %ld started %lld boot %s machine %s since %lld\n", token,
+           (long)getpid(), StatField(getpid(), 22), boot[0] != '\0' ? boot : "-", host, (long long)time(NULL));
+}
+
+/* True when the lock file's text names a holder that still runs on this boot of this machine; one that
+ * does not name its holder whole is a holder still writing it, until ten seconds have passed. */
+static int HolderRuns(const char *text, size_t length, time_t modified) {
+  char token[64], boot[64], host[256], mine[512];
+  long process = 0;
+  long long started = 0, since = 0;
+  if (length == 0 || text[length - 1] != '\n' ||
+      sscanf(text, "Tamberlyx-save %63s process %ld started %lld boot %63s machine %255s since %lld", token, &process,
+             &started, boot, host, &since) != 6) {
+    return time(NULL) - modified < 10;
+  }
+  LockText(mine, sizeof mine, 0);
+  char my_boot[64], my_host[256];
+  if (sscanf(mine, "Tamberlyx-save %*s process %*d started %*d boot %63s machine %255s", my_boot, my_host) != 2 ||
+      strcmp(host, my_host) != 0) {
+    return time(NULL) - modified < 600; /* another machine's: old ones only */
+  }
+  if (strcmp(boot, my_boot) != 0 || process == (long)getpid()) return 0;
+  if (kill((pid_t)process, 0) != 0 && errno == ESRCH) return 0;
+  return started == 0 || StatField(process, 22) == started;
+}
+
+/* Reads the file `name` of `dir` without following a link; its length, or -1 (ENOENT: gone). */
+static ssize_t ReadLockFile(int dir, const char *name, char *text, size_t size, struct stat *status) {
+  const int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  const ssize_t length = fstat(fd, status) == 0 && S_ISREG(status->st_mode) ? read(fd, text, size) : -1;
+  close(fd);
+  return length;
+}
+
+static void ShortLivedName(char name[13], const char *like, unsigned serial);
+static unsigned Serial(void);
+static int CreateShortLived(int dir, char name[13], const char *like, unsigned *serial, mode_t mode);
+
+/* Removes the lock file `name` of `dir` when its holder is gone: set aside under a name of its own and
+ * read again there, so that a lock file another save put in place meanwhile stays. 0 when it is gone,
+ * else EAGAIN. */
+static int RemoveAbandoned(int dir, const char *name, unsigned *serial) {
+  char aside[13], held[512], again[512];
+  struct stat status;
+  const ssize_t length = ReadLockFile(dir, name, held, sizeof held, &status);
+  if (length < 0 && errno == ENOENT) return 0;
+  if (length < 0) Fail("the lock file", errno);
+  if (HolderRuns(held, (size_t)length, status.st_mtime)) return EAGAIN;
+  ShortLivedName(aside, "TLF", (*serial)++);
+  if (renameat(dir, name, dir, aside) != 0) return errno == ENOENT ? 0 : EAGAIN;
+  if (ReadLockFile(dir, aside, again, sizeof again, &status) != length || memcmp(again, held, (size_t)length) != 0) {
+    if (renameat2(dir, aside, dir, name, RENAME_NOREPLACE) != 0) unlinkat(dir, aside, 0);
+    return EAGAIN;
+  }
+  unlinkat(dir, aside, 0);
+  return 0;
+}
+
+/* Puts this save's lock file in place, taking over one whose holder is gone. */
+static void TakeLockFile(int dir) {
+  char written[13];
+  unsigned serial = Serial();
+  unsigned long long token = 0;
+  if (getentropy(&token, sizeof token) != 0) Fail("a random token", errno);
+  LockText(g_lock_text, sizeof g_lock_text, token);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = CreateShortLived(dir, written, "TLF", &serial, 0666);
+    const size_t length = strlen(g_lock_text);
+    if (fd < 0 || write(fd, g_lock_text, length) != (ssize_t)length || fsync(fd) != 0 || close(fd) != 0) {
+      Fail("writing the lock file", errno);
+    }
+    if (renameat2(dir, written, dir, kLockFile, RENAME_NOREPLACE) == 0) {
+      g_lock_file = 1;
+      return;
+    }
+    const int error = errno;
+    unlinkat(dir, written, 0);
+    if (error != EEXIST) Fail("placing the lock file", error);
+    if (RemoveAbandoned(dir, kLockFile, &serial) != 0) Fail("the save folder", EAGAIN);
+  }
+  Fail("the save folder", EAGAIN);
+}
+
+/* The lock of the save folder open as `dir` and named `name` in the game folder: a flock, held to the
+ * exit, and a lock file where the disk has no flock or the name in the other case reaches another folder. */
+static void Lock(int dir, const char *name) {
+  char turned[256];
+  struct stat here, there;
+  for (size_t i = 0; i <= strlen(name); ++i) {
+    const char c = name[i];
+    turned[i] = (char)(c >= 'a' && c <= 'z' ? c - 32 : c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
+  if (flock(dir, LOCK_EX) != 0) {
+    if (errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) Fail("locking", errno);
+  } else if (strcmp(turned, name) == 0 || stat(name, &here) != 0 || stat(turned, &there) != 0 ||
+             (here.st_dev == there.st_dev && here.st_ino == there.st_ino)) {
+    return;
+  }
+  TakeLockFile(dir);
+}
+
+/* Fails when this save's lock file is no longer its own. */
+static void LockStillHeld(int dir) {
+  char text[512];
+  struct stat status;
+  const ssize_t length = g_lock_file ? ReadLockFile(dir, kLockFile, text, sizeof text, &status) : 0;
+  if (g_lock_file && (length != (ssize_t)strlen(g_lock_text) || memcmp(text, g_lock_text, (size_t)length) != 0)) {
+    Fail("the lock was taken over", ENOLCK);
+  }
+}
+
+static void ReleaseLock(int dir) {
+  if (g_lock_file) LockStillHeld(dir), unlinkat(dir, kLockFile, 0);
+}
+
+/* A file of a short-lived name, "tlf" five characters ".tmp" in either case: what a save that died left. */
+static int IsLeftover(const char *name) {
+  return strlen(name) == 12 && SameIgnoringCase(name + 8, ".tmp") && Lower((unsigned char)name[0]) == 't' &&
+         Lower((unsigned char)name[1]) == 'l' && Lower((unsigned char)name[2]) == 'f';
+}
+
+/* True when the absolute `path` is `folder` or lies below it, in any letter case. */
+static int Within(const char *path, const char *folder, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (Lower((unsigned char)path[i]) != Lower((unsigned char)folder[i])) return 0;
+  }
+  return path[length] == '\0' || path[length] == '/';
+}
+
+/* Fails, naming it, when another process holds a file of the save folder `name` (in the game folder)
+ * open: each process in /proc but this one and those it was started from, and another run of this
+ * program, its open files read as links (" (deleted)" after a removed one's name). */
+static void NoOtherHolders(const char *name) {
+  static char block[32768];
+  char here[4096], joined[4400], folder[PATH_MAX], own[4096], path[64], target[4096], command[64];
+  long line[1024];
+  size_t ancestors = 0;
+  if (getcwd(here, sizeof here) == NULL) return;
+  snprintf(joined, sizeof joined, "%s/%s", here, name);
+  if (realpath(joined, folder) == NULL) return;
+  const size_t length = strlen(folder);
+  const ssize_t own_length = readlink("/proc/self/exe", own, sizeof own - 1);
+  own[own_length > 0 ? own_length : 0] = '\0';
+  line[ancestors++] = getpid();
+  for (long parent = getppid(); parent > 1 && ancestors < 1024; parent = (long)StatField(parent, 4)) {
+    line[ancestors++] = parent;
+  }
+  const int processes = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (processes < 0) return;
+  for (ssize_t size; (size = getdents64(processes, block, sizeof block)) > 0;) {
+    for (ssize_t at = 0; at < size;) {
+      const struct dirent64 *entry = (const struct dirent64 *)(block + at);
+      at += entry->d_reclen;
+      char *end = NULL;
+      const long process = strtol(entry->d_name, &end, 10);
+      int ours = process <= 0 || *end != '\0';
+      for (size_t i = 0; !ours && i < ancestors; ++i) ours = line[i] == process;
+      if (ours) continue;
+      snprintf(path, sizeof path, "/proc/%ld/fd", process);
+      const int fds = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fds < 0) continue;
+      int holds = 0, seen = 0;
+      static char links[32768];
+      for (ssize_t got; !holds && seen <= 4096 && (got = getdents64(fds, links, sizeof links)) > 0;) {
+        for (ssize_t link = 0; !holds && link < got && ++seen <= 4096;) {
+          const struct dirent64 *fd = (const struct dirent64 *)(links + link);
+          link += fd->d_reclen;
+          if (fd->d_name[0] == '.') {
+            --seen;
+            continue;
+          }
+          const ssize_t count = readlinkat(fds, fd->d_name, target, sizeof target - 1);
+          if (count <= 0) continue;
+          target[count] = '\0';
+          holds = (size_t)count >= length && Within(target, folder, length);
+        }
+      }
+      close(fds);
+      if (!holds || seen > 4096) continue;
+      snprintf(path, sizeof path, "/proc/%ld/comm", process);
+      ReadProcFile(path, command, sizeof command);
+      command[strcspn(command, "\n")] = '\0';
+      snprintf(path, sizeof path, "/proc/%ld/exe", process);
+      const ssize_t exe_length = readlink(path, target, sizeof target - 1);
+      target[exe_length > 0 ? exe_length : 0] = '\0';
+      if (command[0] == '\0' || strcmp(command, "command_floor") == 0 || strcmp(target, own) == 0) continue;
+      fprintf(stderr, "command_floor: %s (process %ld) holds a file of %s open\n", command, process, folder);
+      exit(1);
+    }
+  }
+  close(processes);
 }
 
 /* The save folder of `position`, locked when saving, and its names. */
 static struct SaveFolder OpenSaveFolder(int position, int for_saving) {
   char name[8];
   struct Wanted save = {name, kFolder, ""};
-  struct SaveFolder folder = {-1, {{"player.dat", kFile, ""}, {for_saving ? "player.old" : "desc", -1, ""}}};
+  struct SaveFolder folder = {-1, "", {{"player.dat", kFile, ""}, {for_saving ? "player.old" : "desc", -1, ""}}};
   const int top = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (top < 0) Fail("opening the game folder", errno);
   snprintf(name, sizeof name, "save%d", position);
-  ListFolder(top, &save, 1);
+  ListFolder(top, &save, 1, 0);
   if (save.found[0] == '\0') Fail(name, ENOENT);
+  strcpy(folder.name, save.found);
   folder.fd = open(save.found, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder.fd < 0) Fail(save.found, errno);
-  if (for_saving && flock(folder.fd, LOCK_EX) != 0) Fail("locking the save folder", errno);
+  if (for_saving) Lock(folder.fd, save.found);
   if (!for_saving) folder.names[kOther].kind = kFile;
-  ListFolder(folder.fd, folder.names, 2);
+  ListFolder(folder.fd, folder.names, 2, for_saving);
   if (folder.names[kDat].found[0] == '\0') Fail("player.dat", ENOENT);
   return folder;
 }
@@ -331,15 +587,31 @@ static void ReadableName(char out[41], const char *path) {
   if (length == 0 || only_dots) strcpy(out, "game");
 }
 
-/* Opens each folder of `path` below `root` in turn, never through a link, making those missing (and
- * syncing the folder above each one made); the last one's descriptor, or -1. */
+/* The folders that got a new folder, synced together before the copy is kept: one journal commit. */
+static int g_unsynced[8];
+static int g_unsynced_count;
+
+static void AddUnsynced(int dir) {
+  if (g_unsynced_count < 8) g_unsynced[g_unsynced_count++] = dir;
+}
+
+static int SyncUnsynced(void) {
+  for (int i = 0; i < g_unsynced_count; ++i) {
+    if (fsync(g_unsynced[i]) != 0 && errno != EINVAL) return -1;
+  }
+  g_unsynced_count = 0;
+  return 0;
+}
+
+/* Opens each folder of `path` below `root` in turn, never through a link, making those missing (the
+ * folder above each one made to be synced); the last one's descriptor, or -1. */
 static int OpenFolders(int root, char *path) {
   int dir = root;
   for (char *part = strtok(path, "/"); part != NULL && dir >= 0; part = strtok(NULL, "/")) {
     int below = openat(dir, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (below < 0 && errno == ENOENT) {
       if (mkdirat(dir, part, 0700) != 0 && errno != EEXIST) return -1;
-      if (fsync(dir) != 0 && errno != EINVAL) return -1;
+      AddUnsynced(dir);
       below = openat(dir, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
     dir = below;
@@ -347,10 +619,52 @@ static int OpenFolders(int root, char *path) {
   return dir;
 }
 
-/* The history's folder for this game and `position`, reached without following a link. */
+/* Opens the folder `name` of `dir` without following a link, making it where it is missing; `*made` set
+ * when it was made. Its descriptor, or -1. */
+static int OpenOrMake(int dir, const char *name, int *made) {
+  int below = openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (below >= 0 || errno != ENOENT) return below;
+  if (mkdirat(dir, name, 0700) != 0 && errno != EEXIST) return -1;
+  *made = 1;
+  return openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+/* Whether the history folder `dir` names the game `game`: 1, 0 for another game's, -1 when it cannot
+ * tell. One that names none yet is named so, by a file written whole, synced and put in place without
+ * replacing (`*named` set). */
+static int NamesGame(int dir, const char *game, int *named) {
+  char text[4200], fresh[13];
+  const size_t length = strlen(game);
+  for (int tries = 0; tries < 2; ++tries) {
+    const int fd = openat(dir, "game-folder", O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+      const ssize_t count = read(fd, text, sizeof text);
+      close(fd);
+      return count == (ssize_t)length + 1 && memcmp(text, game, length) == 0 && text[length] == '\n';
+    }
+    if (errno != ENOENT) return -1;
+    unsigned serial = Serial();
+    const int out = CreateShortLived(dir, fresh, "tlf", &serial, 0666);
+    if (out < 0) return -1;
+    memcpy(text, game, length);
+    text[length] = '\n';
+    const int written = write(out, text, length + 1) == (ssize_t)length + 1 && fsync(out) == 0;
+    if (close(out) != 0 || !written) return unlinkat(dir, fresh, 0), -1;
+    if (renameat2(dir, fresh, dir, "game-folder", RENAME_NOREPLACE) == 0) {
+      *named = 1;
+      return 1;
+    }
+    unlinkat(dir, fresh, 0);
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+/* The history's folder for this game and `position`, reached without following a link; its folders made
+ * where missing, and each folder that got a new name synced once. */
 static int HistoryFolder(int position) {
   const char *state = getenv("XDG_STATE_HOME");
-  char base[4096], game[4096], readable[41], below[4200];
+  char base[4096], game[4096], readable[41], below[4200], save[16];
   if (state == NULL || state[0] != '/') {
     const char *home = getenv("HOME");
     if (home == NULL || home[0] != '/') return -1;
@@ -359,14 +673,39 @@ static int HistoryFolder(int position) {
   }
   if (getcwd(game, sizeof game) == NULL) return -1;
   ReadableName(readable, game);
-  snprintf(below, sizeof below, "tamberlyx/%s-%016llx/save%d", readable, PathHash(game), position);
-  const int root = open(state, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int root = open(state, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (root < 0 && errno == ENOENT) {
+    char above[4096];
+    snprintf(above, sizeof above, "%s", state);
+    *strrchr(above, '/') = '\0';
+    const int parent = open(above[0] != '\0' ? above : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0 || (mkdir(state, 0700) != 0 && errno != EEXIST)) return -1;
+    AddUnsynced(parent);
+    root = open(state, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  }
   if (root < 0) return -1;
-  struct open_how how = {.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC,
-                         .resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH};
-  /* One call where the system resolves without links (openat2), else a call for each folder. */
-  const int dir = (int)syscall(SYS_openat2, root, below, &how, sizeof how);
-  return dir >= 0 || (errno != ENOENT && errno != ENOSYS) ? dir : OpenFolders(root, below);
+  snprintf(save, sizeof save, "save%d", position);
+  for (int i = 1; i <= 4; ++i) {
+    char suffix[8] = "";
+    if (i > 1) snprintf(suffix, sizeof suffix, "-%d", i);
+    snprintf(below, sizeof below, "tamberlyx/%s-%016llx%s", readable, PathHash(game), suffix);
+    struct open_how how = {.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC,
+                           .resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH};
+    /* One call where the system resolves without links (openat2), else a call for each folder. */
+    int dir = (int)syscall(SYS_openat2, root, below, &how, sizeof how);
+    if (dir < 0 && (errno == ENOENT || errno == ENOSYS)) dir = OpenFolders(root, below);
+    int changed = 0;
+    const int ours = dir >= 0 ? NamesGame(dir, game, &changed) : -1;
+    if (ours < 0) return -1;
+    if (ours == 0) continue;
+    const int position_folder = OpenOrMake(dir, save, &changed);
+    /* The game's name and the position's folder, new in it, reach the disk with the folders made. */
+    if (changed) AddUnsynced(dir);
+    if (position_folder < 0 || SyncUnsynced() != 0) return -1;
+    return position_folder;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 static void HistoryProblem(const char *what) { fprintf(stderr, "command_floor: %s: %s\n", what, strerror(errno)); }
@@ -433,13 +772,16 @@ static int Set(int position, const char *change) {
   if (size < kMinimumImage) Fail("player.dat", EINVAL);
   const int before = Decoded(image, index);
   if (before == value) return 0;
+  NoOtherHolders(folder.name);
   char line[64];
   WriteAll(1, line, (size_t)snprintf(line, sizeof line, "%s %d -> %ld\n", kNames[index], before, value),
            "the output");
   memcpy(replaced, image, (size_t)size);
   Encode(image, index, (int)value);
-  ReplacePlayerFile(&folder, image, (size_t)size, &former);
   KeepInHistory(position, replaced, (size_t)size);
+  LockStillHeld(folder.fd);
+  ReplacePlayerFile(&folder, image, (size_t)size, &former);
+  ReleaseLock(folder.fd);
   return 0;
 }
 

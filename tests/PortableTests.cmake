@@ -27,6 +27,7 @@ set(TAMBERLYX_PORTABLE_TESTS
   tests/storage/GameFolderTest.cpp
   tests/storage/GameSearchTest.cpp
   tests/storage/LastGameFolderTest.cpp
+  tests/storage/ListedOnceTest.cpp
   tests/storage/PositionMenuTest.cpp
   tests/storage/SaveHistoryTest.cpp
   tests/storage/SaveLockTest.cpp

@@ -27,6 +27,18 @@ std::string LocaleText(const ByteString& bytes);
 // True when the locale's characters are UTF-8.
 bool LocaleIsUtf8();
 
+// Sets how the locale is set up: once, when the first glyph or name outside
+// printable ASCII needs it, so that a command printing plain text sets up
+// none (the platform's start; without it, the locale is as it is).
+void SetLocaleSetUp(void (*set_up)());
+
+// Sets the locale up, where that has not been done yet.
+void ReadyLocale();
+
+// True when every byte of `bytes` is printable ASCII, the same glyph in
+// every character set and locale.
+bool PlainAscii(std::string_view bytes);
+
 // `bytes` as text in `charset`: LocaleText, or every glyph in UTF-8.
 std::string GlyphText(const ByteString& bytes, GlyphCharset charset);
 

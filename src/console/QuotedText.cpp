@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "console/LocaleGlyphs.h"
 #include "console/Utf8.h"
 
 namespace tamberlyx {
@@ -20,6 +21,7 @@ std::size_t ShownCharacterLength(std::string_view text, std::size_t at) {
   const char32_t c = read.character;
   const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);  // C0, DEL and C1
   // Outside a UTF-8 locale a byte of 0x80 or above could be a C1 control to the terminal.
+  if (c >= 0x80) ReadyLocale();
   if (!g_terminal_takes_utf8 && c >= 0x80) return 0;
   return control ? 0 : read.length;
 }

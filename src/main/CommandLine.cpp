@@ -10,6 +10,7 @@
 #include "main/NearestName.h"
 #include "state/ProgramTexts.h"
 #include "storage/GameFolder.h"
+#include "storage/ListedOnce.h"
 
 namespace tamberlyx {
 
@@ -223,10 +224,16 @@ StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const P
     case StartRequest::Asked::kCommand: break;
   }
   if (!start->command && start->folders.empty()) return StartWithoutFolder(texts, storage, err, places, ask_folder);
+  if (!start->command) {
+    if (!EnterGameFolder(start->folders, files, err, ask_folder)) return EndWith(1);
+    return {true, 0, {}};
+  }
+  // A command lasts a moment: the game folder's check, its read and its save share one listing.
+  ListedOnce listed(files);
+  const Storage command_storage{listed, storage.machine, storage.state};
   // Commands keep the hint and ask nothing.
-  if (!EnterGameFolder(start->folders, files, err, start->command ? nullptr : ask_folder)) return EndWith(1);
-  if (!start->command) return {true, 0, {}};
-  CommandContext context{files, storage, out, err, console, glyphs};
+  if (!EnterGameFolder(start->folders, listed, err)) return EndWith(1);
+  CommandContext context{listed, command_storage, out, err, console, glyphs};
   return EndWith(RunCommand(*start->command, context));
 }
 

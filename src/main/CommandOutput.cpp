@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "console/Cp437.h"
+#include "console/LocaleGlyphs.h"
 #include "console/NumberText.h"
 #include "console/QuotedText.h"
 
@@ -28,7 +29,9 @@ std::string JsonString(const std::string& text) {
 }
 
 std::string JsonGlyphs(const ByteString& bytes, GlyphCharset charset) {
-  if (charset == GlyphCharset::kUtf8 || LocaleIsUtf8()) return JsonString(GlyphText(bytes, GlyphCharset::kUtf8));
+  if (charset == GlyphCharset::kUtf8 || PlainAscii(bytes) || LocaleIsUtf8()) {
+    return JsonString(GlyphText(bytes, GlyphCharset::kUtf8));
+  }
   std::string out = "\"";
   for (char byte : bytes) {
     // Every glyph is printable and in the Basic Multilingual Plane: one \u escape each.

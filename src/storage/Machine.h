@@ -46,6 +46,14 @@ class Machine {
   // this program's own runs and the processes it was started from never
   // count. Empty where the system cannot tell.
   virtual std::vector<ProcessUsing> ProcessesUsing(const std::string& folder) = 0;
+
+  // Those of ProcessesUsing that hold a file below `folder` open, which a
+  // system may find without the look at where each process stands.
+  virtual std::vector<ProcessUsing> ProcessesHolding(const std::string& folder) {
+    std::vector<ProcessUsing> holders = ProcessesUsing(folder);
+    std::erase_if(holders, [](const ProcessUsing& user) { return !user.holds_files; });
+    return holders;
+  }
 };
 
 }  // namespace tamberlyx

@@ -51,10 +51,33 @@ int CheckFolder(FileSystem& files, const std::string& path) {
   return status.kind == EntryKind::kFolder ? 0 : -ENOTDIR;
 }
 
+// The folders that got a new name (a folder made in them, the game named),
+// each synced once before the history keeps a copy: a power cut could lose
+// a new name that is not on the disk.
+class UnsyncedFolders {
+ public:
+  void Add(const std::string& folder) {
+    if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(folder);
+  }
+
+  // Syncs each folder added; 0 or the first failure's -errno.
+  int Sync(FileSystem& files) {
+    for (const std::string& folder : folders_) {
+      if (const int synced = files.SyncFolder(folder); synced != 0) return synced;
+    }
+    folders_.clear();
+    return 0;
+  }
+
+ private:
+  std::vector<std::string> folders_;
+};
+
 // Creates `folder` (and, above the state folder, whichever folders are
-// missing), each given to the state folder's user; `own` says that the
-// folder, once there, must be a folder of its own and no link. 0 or -errno.
-int MakeFolder(const Storage& storage, const std::string& folder, bool own) {
+// missing), each given to the state folder's user and its parent added to
+// `unsynced`; `own` says that the folder, once there, must be a folder of
+// its own and no link. 0 or -errno.
+int MakeFolder(const Storage& storage, const std::string& folder, bool own, UnsyncedFolders& unsynced) {
   FileSystem& files = storage.files;
   // Most often the folder is there already: one look, and nothing is made.
   if (own) {
@@ -65,14 +88,15 @@ int MakeFolder(const Storage& storage, const std::string& folder, bool own) {
   if (made == -ENOENT) {
     const std::string parent = FolderOf(folder);
     if (parent.empty() || parent == folder) return made;
-    if (const int above = MakeFolder(storage, parent, false); above != 0) return above;
+    if (const int above = MakeFolder(storage, parent, false, unsynced); above != 0) return above;
     made = files.CreateFolder(folder);
   }
   if (made == 0) {
-    // A new folder's name is in its parent's entries, which a power cut could lose.
+    // A new folder's name is in its parent's entries.
     const int given = storage.state.GiveToOwner(folder);
     if (given != 0) return given;
-    return files.SyncFolder(FolderOf(folder));
+    unsynced.Add(FolderOf(folder));
+    return 0;
   }
   if (made != -EEXIST) return made;
   return own ? CheckFolder(files, folder) : 0;
@@ -98,8 +122,9 @@ int GameOf(FileSystem& files, const std::string& history, std::string& game) {
   return 0;
 }
 
-// Writes the game-folder file of a new history folder: whole, then named.
-int NameGame(const Storage& storage, const std::string& history, const std::string& game) {
+// Writes the game-folder file of a new history folder: whole, then named,
+// the history folder added to `unsynced`.
+int NameGame(const Storage& storage, const std::string& history, const std::string& game, UnsyncedFolders& unsynced) {
   FileSystem& files = storage.files;
   std::string written;
   int result = WriteShortLivedFile(files, storage.machine, history, false, game + "\n", nullptr, written);
@@ -107,7 +132,8 @@ int NameGame(const Storage& storage, const std::string& history, const std::stri
   if (result == 0) result = RenameWithoutReplacing(files, written, JoinPath(history, kGameFolderFileName));
   if (result != 0 && !written.empty()) files.Remove(written);
   if (result == -EEXIST) return 0;
-  return result == 0 ? files.SyncFolder(history) : result;
+  if (result == 0) unsynced.Add(history);
+  return result;
 }
 
 // Removes the short-lived files a save that died left in the game's history
@@ -180,24 +206,28 @@ std::string CopyName(std::chrono::system_clock::time_point now, long order, std:
   return HistoryStamp(now) + "-" + std::to_string(order) + "-" + std::to_string(size) + kCopySuffix;
 }
 
-// This game's history folder, made and named when `make`.
-FolderFound GameHistory(const Storage& storage, bool make) {
+FolderFound StateFolder(const Storage& storage, bool make, UnsyncedFolders& unsynced);
+
+// This game's history folder, made and named when `make` (the folders with
+// new names in `unsynced`).
+FolderFound GameHistory(const Storage& storage, bool make, UnsyncedFolders& unsynced) {
   FileSystem& files = storage.files;
   if (storage.state.Folder().empty()) return {"", -ENOENT};
   const std::string game = files.CurrentFolder();
   if (game.empty()) return {"", -ENOENT};
-  const FolderFound state = ProgramStateFolder(storage, make);
+  const FolderFound state = StateFolder(storage, make, unsynced);
   if (state.path.empty()) return state;
   const std::string name = HistoryFolderName(game);
   for (int i = 1; i <= kFolderNames; ++i) {
     std::string folder = JoinPath(state.path, i == 1 ? name : name + "-" + std::to_string(i));
-    if (const int checked = make ? MakeFolder(storage, folder, true) : CheckFolder(files, folder); checked != 0) {
+    if (const int checked = make ? MakeFolder(storage, folder, true, unsynced) : CheckFolder(files, folder);
+        checked != 0) {
       return {"", checked};
     }
     std::string named;
     if (const int read = GameOf(files, folder, named); read != 0) return {"", read};
     if (make && named.empty()) {
-      if (const int written = NameGame(storage, folder, game); written != 0) return {"", written};
+      if (const int written = NameGame(storage, folder, game, unsynced); written != 0) return {"", written};
       // Another save may have named it first.
       if (const int read = GameOf(files, folder, named); read != 0) return {"", read};
     }
@@ -208,9 +238,9 @@ FolderFound GameHistory(const Storage& storage, bool make) {
   return {"", -EEXIST};
 }
 
-}  // namespace
-
-FolderFound ProgramStateFolder(const Storage& storage, bool make) {
+// The program's state folder, as ProgramStateFolder finds or makes it, the
+// folders with new names in `unsynced`.
+FolderFound StateFolder(const Storage& storage, bool make, UnsyncedFolders& unsynced) {
   const std::string state = storage.state.Folder();
   if (state.empty()) return {"", -ENOENT};
   // Each folder between the home and the state folder is looked at without
@@ -224,10 +254,20 @@ FolderFound ProgramStateFolder(const Storage& storage, bool make) {
   for (;; ++at) {
     at = state.find_first_of("/\\", at);
     const std::string folder = at == std::string::npos ? state : state.substr(0, at);
-    const int error = make ? MakeFolder(storage, folder, true) : CheckFolder(storage.files, folder);
+    const int error = make ? MakeFolder(storage, folder, true, unsynced) : CheckFolder(storage.files, folder);
     if (error != 0) return {"", error};
     if (at == std::string::npos) return {state};
   }
+}
+
+}  // namespace
+
+FolderFound ProgramStateFolder(const Storage& storage, bool make) {
+  UnsyncedFolders unsynced;
+  const FolderFound state = StateFolder(storage, make, unsynced);
+  if (state.path.empty()) return state;
+  if (const int synced = unsynced.Sync(storage.files); synced != 0) return {"", synced};
+  return state;
 }
 
 std::string HistoryFolderName(const std::string& game_folder) {
@@ -249,7 +289,8 @@ std::string HistoryFolder(const Storage& storage) {
   if (state.empty()) return "";
   const std::string game = storage.files.CurrentFolder();
   if (game.empty()) return "";
-  const std::string found = GameHistory(storage, false).path;
+  UnsyncedFolders unsynced;
+  const std::string found = GameHistory(storage, false, unsynced).path;
   return found.empty() ? JoinPath(state, HistoryFolderName(game)) : found;
 }
 
@@ -278,12 +319,15 @@ int KeepReplacedFile(const Storage& storage, int position, const ByteString& rep
                      std::chrono::system_clock::time_point now) {
   if (replaced.empty()) return 0;
   FileSystem& files = storage.files;
-  const FolderFound found = GameHistory(storage, true);
+  UnsyncedFolders unsynced;
+  const FolderFound found = GameHistory(storage, true, unsynced);
   if (found.path.empty()) return found.error;
   const std::string& history = found.path;
   RemoveOldLeftovers(files, history);
   const std::string folder = PositionFolder(history, position);
-  if (const int made = MakeFolder(storage, folder, true); made != 0) return made;
+  if (const int made = MakeFolder(storage, folder, true, unsynced); made != 0) return made;
+  // The game's name and the position's folder, new in the game's history folder, reach the disk at once.
+  if (const int synced = unsynced.Sync(files); synced != 0) return synced;
   // The position's save holds its lock: a short-lived file here is a dead keep's.
   std::vector<std::string> leftovers;
   const std::vector<KeptCopy> copies = CopiesIn(files, folder, &leftovers);
@@ -315,7 +359,8 @@ int KeepReplacedFile(const Storage& storage, int position, const ByteString& rep
 }
 
 std::vector<KeptCopy> KeptCopies(const Storage& storage, int position) {
-  const std::string history = GameHistory(storage, false).path;
+  UnsyncedFolders unsynced;
+  const std::string history = GameHistory(storage, false, unsynced).path;
   if (history.empty()) return {};
   const std::string folder = PositionFolder(history, position);
   if (CheckFolder(storage.files, folder) != 0) return {};

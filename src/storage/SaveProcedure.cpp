@@ -75,9 +75,7 @@ class Save {
     const std::string absolute = folder_.empty()     ? here
                                  : folder_[0] == '/' ? folder_
                                                      : JoinPathAsSpelt(here, folder_);
-    for (const ProcessUsing& user : machine_.ProcessesUsing(absolute)) {
-      if (user.holds_files) result_.users.push_back(user);
-    }
+    result_.users = machine_.ProcessesHolding(absolute);
     if (result_.users.empty()) return true;
     result_.outcome = SaveOutcome::kInUse;
     return false;

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <string>
 
+#include "console/QuotedText.h"
 #include "main/CommandOutput.h"
 
 namespace tamberlyx {
@@ -53,6 +54,22 @@ TEST(LocaleGlyphsTest, TheCLocaleGetsAsciiStandInsAndJsonEscapes) {
   for (char c : GlyphText(every, GlyphCharset::kLocale)) {
     EXPECT_TRUE(c >= 0x20 && c < 0x7F) << static_cast<int>(static_cast<unsigned char>(c));
   }
+}
+
+int g_locale_set_ups = 0;
+
+// Plain text needs no locale: it is set up, once, for the first glyph or
+// name beyond printable ASCII.
+TEST(LocaleGlyphsTest, TheLocaleIsSetUpOnceTheFirstTextBeyondPlainAsciiNeedsIt) {
+  SetLocaleSetUp([] { ++g_locale_set_ups; });
+  EXPECT_EQ(GlyphText("Strength 22 -> 30", GlyphCharset::kLocale), "Strength 22 -> 30");
+  EXPECT_EQ(JsonGlyphs("Borvald", GlyphCharset::kLocale), "\"Borvald\"");
+  EXPECT_EQ(ShowText("No such file or directory"), "No such file or directory");
+  EXPECT_EQ(g_locale_set_ups, 0);
+  GlyphText(kDescription, GlyphCharset::kLocale);
+  ShowText("caf\xc3\xa9");
+  EXPECT_EQ(g_locale_set_ups, 1);
+  SetLocaleSetUp(nullptr);
 }
 
 }  // namespace

@@ -110,6 +110,19 @@ TEST_F(SaveHistoryTest, KeepsTheFileSyncedInFoldersItMakes) {
   EXPECT_TRUE(KeptCopies(disk_, 1).empty());
 }
 
+// Each folder that got a new name is synced once: the folder above each one
+// made, the game's (its name and the position's folder), the position's.
+TEST_F(SaveHistoryTest, TheFirstKeepSyncsEachFolderWithANewNameOnce) {
+  ASSERT_EQ(KeepReplacedFile(disk_, 2, "former", kChristmasEve), 0);
+  const std::string game = disk_.state.folder + "/" + HistoryFolderName(disk_.CurrentFolder());
+  const std::vector<std::string> first = {"home", "home/.local",  "home/.local/state", disk_.state.folder,
+                                          game,   game + "/save2"};
+  EXPECT_EQ(disk_.synced_folders, first);
+  disk_.synced_folders.clear();
+  ASSERT_EQ(KeepReplacedFile(disk_, 2, "later", kChristmasEve), 0);
+  EXPECT_EQ(disk_.synced_folders, std::vector<std::string>{game + "/save2"});
+}
+
 TEST_F(SaveHistoryTest, AKeptCopyOutlivesAPowerCutAndAnEmptyFileIsNeverKept) {
   disk_.SyncEverything();
   ASSERT_EQ(KeepReplacedFile(disk_, 2, "", kChristmasEve), 0);

@@ -17,6 +17,7 @@ namespace tamberlyx::testing {
 class MachineWithoutPlayers : public HostMachine {
  public:
   std::vector<ProcessUsing> ProcessesUsing(const std::string& /*folder*/) override { return {}; }
+  std::vector<ProcessUsing> ProcessesHolding(const std::string& /*folder*/) override { return {}; }
 };
 
 // That machine, for the tests that save on a disk of their own.

@@ -81,9 +81,10 @@ class MemoryFileSystem : public FileSystem {
   std::size_t capacity = 0;       // 0: unbounded
 
   int calls = 0;
-  int listings = 0;                  // folders listed
-  std::vector<std::string> created;  // every name CreateNew, Link and the renames made
-  long changes = 0;                  // counts every change to names or contents
+  int listings = 0;                         // folders listed
+  std::vector<std::string> synced_folders;  // every folder SyncFolder synced, as named, in turn
+  std::vector<std::string> created;         // every name CreateNew, Link and the renames made
+  long changes = 0;                         // counts every change to names or contents
 
   MemoryFileSystem() : root_(std::make_shared<Node>()) { root_->kind = NodeKind::kFolder; }
 
@@ -366,6 +367,7 @@ class MemoryFileSystem : public FileSystem {
     const NodePtr node = ReachFolder(Here(folder), missing);
     if (!node) return -missing;
     node->synced_entries = node->entries;
+    synced_folders.push_back(folder);
     return 0;
   }
 

@@ -46,13 +46,16 @@ inline constexpr PlatformTexts kTexts = {
 
 // Readies the process before the command line is read: its command line is
 // already in the locale's bytes, the commands' glyphs and the names in
-// messages follow the locale's character set, as the screens' do, and the
-// messages are wrapped to the terminal's width.
+// messages follow the locale's character set, as the screens' do (the
+// locale set up when the first of them outside printable ASCII is shown),
+// and the messages are wrapped to the terminal's width.
 class Start {
  public:
   Start(int& /*argc*/, char**& /*argv*/) {
-    std::setlocale(LC_CTYPE, "");
-    SetTerminalTakesUtf8(LocaleIsUtf8());
+    SetLocaleSetUp([] {
+      std::setlocale(LC_CTYPE, "");
+      SetTerminalTakesUtf8(LocaleIsUtf8());
+    });
     WrapMessagesToTerminal();
   }
 };

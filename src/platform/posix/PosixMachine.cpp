@@ -9,6 +9,8 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -25,6 +27,9 @@ constexpr std::size_t kLongestProcFile = 4096;
 constexpr std::size_t kMostAncestors = 1024;
 
 std::string ProcPath(long process, const char* name) { return "/proc/" + std::to_string(process) + "/" + name; }
+
+// What /proc puts after the name of a file removed while open.
+constexpr std::string_view kDeleted = " (deleted)";
 
 // The start of the file at `path` (a small file of /proc); "" where it cannot be read.
 std::string ReadSmallFile(const std::string& path) {
@@ -57,7 +62,6 @@ std::string LinkTarget(int at, const char* name) {
     }
     target.resize(target.size() * 2);
   }
-  constexpr std::string_view kDeleted = " (deleted)";
   if (target.size() > kDeleted.size() && target.ends_with(kDeleted)) target.resize(target.size() - kDeleted.size());
   return target;
 }
@@ -91,7 +95,7 @@ std::string Resolved(const std::string& folder) {
 // True when the absolute `path` is `folder` or lies below it, in any letter
 // case: on the disks that ignore case (FAT, exFAT), the game may have opened
 // SAVE1/PLAYER.DAT as save1/player.dat, and /proc gives its spelling.
-bool Within(const std::string& path, const std::string& folder) {
+bool Within(std::string_view path, const std::string& folder) {
   if (path.size() < folder.size()) return false;
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (std::size_t i = 0; i < folder.size(); ++i) {
@@ -147,23 +151,42 @@ bool AnyEntry(int folder, Each each) {
 #endif
 }
 
+// True when the link `name` in the folder open as `at` leads to `folder`
+// or below it (a removed file's name too, which /proc marks " (deleted)"):
+// read into a buffer of its own, as this is done for every open file of
+// every process.
+bool LinkWithin(int at, const char* name, const std::string& folder) {
+  char target[PATH_MAX];
+  const long count = readlinkat(at, name, target, sizeof target);
+  if (count <= 0 || static_cast<std::size_t>(count) >= sizeof target) {
+    return count > 0 && Within(LinkTarget(at, name), folder);
+  }
+  std::string_view read(target, static_cast<std::size_t>(count));
+  if (read.size() > kDeleted.size() && read.ends_with(kDeleted)) read.remove_suffix(kDeleted.size());
+  return Within(read, folder);
+}
+
 // How the process uses `folder`, unless it is a run of this program (whose
-// file is `own_program`). The cheapest look comes first: most processes
-// hold nothing there and stand elsewhere, and another user's cannot be
-// looked into at all.
-std::optional<ProcessUsing> UseOf(long process, const std::string& folder, const std::string& own_program) {
-  const int handles = open(ProcPath(process, "fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// file is `own_program`); with `holders_only`, only a process that holds a
+// file there counts, and where it stands is not looked at. The cheapest
+// look comes first: most processes hold nothing there and stand elsewhere,
+// and another user's cannot be looked into at all.
+std::optional<ProcessUsing> UseOf(long process, const std::string& folder, const std::string& own_program,
+                                  bool holders_only) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/fd", process);
+  const int handles = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handles < 0) return std::nullopt;
   int seen = 0;
   const bool holds = AnyEntry(handles,
                               [&](const char* name) {
                                 // A process holding this many files is no DOS game, and the look stays bounded.
                                 if (++seen > kMostHandles) return true;
-                                return Within(LinkTarget(handles, name), folder);
+                                return LinkWithin(handles, name, folder);
                               }) &&
                      seen <= kMostHandles;
   // A shell standing in the folder holds nothing of the game: only DOSBox counts so.
-  if (!holds && !Within(LinkTarget(ProcPath(process, "cwd")), folder)) return std::nullopt;
+  if (!holds && (holders_only || !Within(LinkTarget(ProcPath(process, "cwd")), folder))) return std::nullopt;
   const std::string command = FirstLine(ReadSmallFile(ProcPath(process, "comm")));
   if (command.empty() || command == "tamberlyx") return std::nullopt;
   const std::string program = LinkTarget(ProcPath(process, "exe"));
@@ -241,7 +264,11 @@ bool PosixMachine::ProcessRuns(long process, long long started) {
   return now == 0 || now == started;
 }
 
-std::vector<ProcessUsing> PosixMachine::ProcessesUsing(const std::string& folder) {
+std::vector<ProcessUsing> PosixMachine::ProcessesUsing(const std::string& folder) { return Look(folder, false); }
+
+std::vector<ProcessUsing> PosixMachine::ProcessesHolding(const std::string& folder) { return Look(folder, true); }
+
+std::vector<ProcessUsing> PosixMachine::Look(const std::string& folder, bool holders_only) {
   std::vector<ProcessUsing> found;
   const std::string within = Resolved(folder);
   if (within.empty() || within.front() != '/') return found;
@@ -252,7 +279,7 @@ std::vector<ProcessUsing> PosixMachine::ProcessesUsing(const std::string& folder
   while (const dirent* entry = readdir(processes)) {
     const long process = ProcessNumber(entry->d_name);
     if (process <= 0 || std::find(line.begin(), line.end(), process) != line.end()) continue;
-    if (std::optional<ProcessUsing> use = UseOf(process, within, own_program)) found.push_back(*use);
+    if (std::optional<ProcessUsing> use = UseOf(process, within, own_program, holders_only)) found.push_back(*use);
   }
   closedir(processes);
   std::sort(found.begin(), found.end(),

@@ -23,6 +23,11 @@ class PosixMachine : public Machine {
   std::uint64_t RandomNumber() override;
   bool ProcessRuns(long process, long long started) override;
   std::vector<ProcessUsing> ProcessesUsing(const std::string& folder) override;
+  std::vector<ProcessUsing> ProcessesHolding(const std::string& folder) override;
+
+ private:
+  // The look of both: each process of /proc, with `holders_only` its open files alone.
+  static std::vector<ProcessUsing> Look(const std::string& folder, bool holders_only);
 };
 
 }  // namespace tamberlyx

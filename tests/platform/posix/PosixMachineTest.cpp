@@ -250,6 +250,7 @@ TEST_F(PosixMachineUseTest, AProgramHoldingAFileOfTheFolderCountsHoweverTheFolde
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(Described(machine_.ProcessesUsing(c.folder)), HoldsFiles(holder, "cat"));
+    EXPECT_EQ(Described(machine_.ProcessesHolding(c.folder)), HoldsFiles(holder, "cat"));
   }
   close(own);
 }
@@ -266,6 +267,7 @@ TEST_F(PosixMachineUseTest, AFileRemovedWhileHeldStillCounts) {
   const Child holder(StandInWith(programs_, player_), Program("cat"));
   fs::remove(player_);
   EXPECT_EQ(Described(machine_.ProcessesUsing(game_.string())), HoldsFiles(holder, "cat"));
+  EXPECT_EQ(Described(machine_.ProcessesHolding(game_.string())), HoldsFiles(holder, "cat"));
 }
 
 TEST_F(PosixMachineUseTest, OnlyDosBoxCountsByStandingInTheFolder) {
@@ -291,6 +293,8 @@ TEST_F(PosixMachineUseTest, OnlyDosBoxCountsByStandingInTheFolder) {
   for (const auto& [process, command] : counted)
     expected += std::to_string(process) + " " + command + " stands in it; ";
   EXPECT_EQ(Described(machine_.ProcessesUsing(game_.string())), expected);
+  // Standing in it, DOSBox holds nothing.
+  EXPECT_EQ(Described(machine_.ProcessesHolding(game_.string())), "");
 }
 
 TEST_F(PosixMachineUseTest, OtherRunsOfThisProgramNeverCount) {
