@@ -118,7 +118,10 @@ find_program(PYTHON3 python3 REQUIRED)
 set(TAMBERLYX_SAMPLE_TOOL "${CMAKE_SOURCE_DIR}/build/make_sample_game" CACHE FILEPATH
     "The sample game tool of a native build, for the end-to-end tests")
 set(TAMBERLYX_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-set(TAMBERLYX_WINE_ENV "WINEPREFIX=${TAMBERLYX_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
+# Wine spells a Windows name on the Unix disk in the locale's character set:
+# in the C locale of a bare system (a chroot, a container) a name beyond ASCII
+# cannot be made at all, so the tests' names need a UTF-8 one, there always.
+set(TAMBERLYX_WINE_ENV "WINEPREFIX=${TAMBERLYX_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;LC_ALL=C.UTF-8")
 tamberlyx_seconds(TAMBERLYX_WINEBOOT_SECONDS 120)
 tamberlyx_seconds(TAMBERLYX_WINE_SECONDS 300)
 

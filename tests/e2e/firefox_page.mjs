@@ -39,16 +39,38 @@ async function uploadGame(page) {
   }, gameFiles(options.game));
 }
 
+// A phone's viewport with touch. Firefox 140 knows no screen orientation to
+// set, which puppeteer sets beside the size: the size and touch are set all
+// the same, and a phone held upright is what it shows anyway.
+async function phoneViewport(page) {
+  try {
+    await page.setViewport({ width: 390, height: 844, hasTouch: true });
+  } catch (error) {
+    if (!String(error.message).includes("unknown command emulation.setScreenOrientationOverride")) throw error;
+  }
+}
+
 // Each step on stderr, so that a run cut short shows where it was.
 const step = (what) => process.stderr.write(what + "\n");
+
+// Polls `condition` in the page until it holds. puppeteer's waitForFunction
+// evaluates a text in the page, which the page's Content-Security-Policy
+// forbids in the Firefox ESR of Debian 12's first release (140).
+async function waitFor(page, condition, ...values) {
+  const deadline = Date.now() + LIMIT;
+  while (!(await page.evaluate(condition, ...values))) {
+    if (Date.now() > deadline) throw new Error("waiting failed: " + condition);
+    await new Promise((wake) => setTimeout(wake, 50));
+  }
+}
 
 async function waitRow(page, row, text) {
   step("waiting for row " + row + ": " + text);
   try {
-    await page.waitForFunction((r, t) => {
+    await waitFor(page, (r, t) => {
       const rows = document.querySelectorAll("#screen .row");
       return rows.length >= r && rows[r - 1].textContent.trimEnd() === t;
-    }, { timeout: LIMIT, polling: 50 }, row, text);
+    }, row, text);
   } catch (error) {
     const shown = await page.evaluate(() => Array.from(document.querySelectorAll("#screen .row"), (r) => r.textContent.trimEnd()).join("\n"));
     throw new Error("row " + row + " never read " + JSON.stringify(text) + "; the screen shows:\n" + shown);
@@ -150,7 +172,7 @@ async function downloads(page) {
   await page.keyboard.press("y");
   await waitRow(page, 20, "Please choose an attribute [A..W] or [ESC] to quit:");
   for (const key of ["a", "3", "0", "Enter"]) await page.keyboard.press(key);
-  await page.waitForFunction(() => document.querySelector("#screen .row").textContent.startsWith("A. Strength         30 "), { timeout: LIMIT });
+  await waitFor(page, () => document.querySelector("#screen .row").textContent.startsWith("A. Strength         30 "));
   found.leaveWithEdit = await leave(page);
   await page.keyboard.press("Escape");
   await waitRow(page, 1, "Do you wish to save your new attribute settings [Y/N]?");
@@ -170,7 +192,7 @@ async function downloads(page) {
   found.afterTab = await page.evaluate(() => document.activeElement.id);
   await page.focus("#screen");
   await page.keyboard.press("q");
-  await page.waitForFunction(() => !document.getElementById("end").hidden, { timeout: LIMIT });
+  await waitFor(page, () => !document.getElementById("end").hidden);
   found.endWords = await page.$eval("#end-words", (e) => e.textContent);
   found.leaveAtEnd = await page.evaluate(leaveAsks);
   return found;
@@ -211,7 +233,7 @@ async function touch(page) {
   await tap(page, "#download-files a");
   found.downloads = await waitDownloads(["SAVE1.zip"]);
   await tapKey(page, "Q");
-  await page.waitForFunction(() => !document.getElementById("end").hidden, { timeout: LIMIT });
+  await waitFor(page, () => !document.getElementById("end").hidden);
   found.status = await page.$eval("#end", (e) => e.dataset.status);
   return found;
 }
@@ -232,7 +254,7 @@ const browser = await puppeteer.launch({
 let status = 0;
 try {
   const page = (await browser.pages())[0] || await browser.newPage();
-  if (options.scenario === "touch") await page.setViewport({ width: 390, height: 844, hasTouch: true });
+  if (options.scenario === "touch") await phoneViewport(page);
   const requests = [];
   page.on("request", (request) => requests.push(request.url()));
   await page.goto(options.url);

@@ -25,6 +25,16 @@ _sockets = itertools.count()
 
 ATTRIBUTE_OFFSET = 31
 
+# Another user, for what root's rights would hide (a folder it may not read
+# or write); the program it runs comes from program_for_another_user().
+NOBODY = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
+# The program alone in a namespace of processes, with a /proc of its own: its
+# look for the running game reads only its own processes, and strace follows
+# a few calls, not thousands. unshare would first make every mount private,
+# which a chroot refuses (its root is no mount point); the mounts are left as
+# they are, as --mount-proc makes /proc private before it mounts its own.
+ALONE = ("unshare", "--pid", "--fork", "--mount-proc", "--propagation", "unchanged")
+
 # Every save keeps the file it replaces in the user's state folder: the
 # programs under test keep theirs in a folder of the test run's own.
 _state = tempfile.mkdtemp(prefix="tamberlyx-state-")
@@ -36,6 +46,16 @@ def decode(image, index, key):
     """The value of attribute `index` in a player.dat image under `key`."""
     offset = ATTRIBUTE_OFFSET + index
     return image[offset] ^ ((key + 3 * offset) & 0xFF)
+
+
+def program_for_another_user(test, program=None):
+    """A copy of `program` (the built program) in a folder of `test`'s own
+    that any user can reach: a build under root's home, 0700 on Debian, is
+    out of another user's reach."""
+    folder = tempfile.mkdtemp(prefix="tamberlyx-bin-")
+    test.addCleanup(shutil.rmtree, folder, True)
+    os.chmod(folder, 0o755)
+    return shutil.copy(program or BINARY, folder)
 
 
 class Pane:

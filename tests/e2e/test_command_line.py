@@ -6,17 +6,16 @@ import shutil
 import subprocess
 import tempfile
 
-from harness import BINARY, EditorTestCase, Pane
+from harness import BINARY, NOBODY, EditorTestCase, Pane, program_for_another_user
 from test_game_search import REFUSAL_PLACES
 
 
-def run(*arguments, cwd=None, stdout=subprocess.PIPE, runner=(), env=None):
-    return subprocess.run(list(runner) + [BINARY] + list(arguments), cwd=cwd, stdout=stdout,
+def run(*arguments, cwd=None, stdout=subprocess.PIPE, runner=(), env=None, program=None):
+    return subprocess.run(list(runner) + [program or BINARY] + list(arguments), cwd=cwd, stdout=stdout,
                           stderr=subprocess.PIPE, text=True, stdin=subprocess.DEVNULL, env=env)
 
 
 TRY_HELP = "Try 'tamberlyx --help' for more information.\n"
-NOBODY = ("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups")
 
 
 class CommandLineTest(EditorTestCase):
@@ -78,16 +77,17 @@ class CommandLineTest(EditorTestCase):
         os.makedirs(os.path.join(game, "SAVE1"))
         os.chmod(top, 0o755)
         os.chmod(game, 0o711)
-        result = run(game, runner=NOBODY)
+        program = program_for_another_user(self)
+        result = run(game, runner=NOBODY, program=program)
         self.assertEqual((result.returncode, result.stderr),
                          (1, "tamberlyx: cannot list the folder '%s': Permission denied\n" % game))
         os.chmod(game, 0o700)
-        result = run(game, runner=NOBODY)
+        result = run(game, runner=NOBODY, program=program)
         self.assertEqual((result.returncode, result.stderr),
                          (1, "tamberlyx: cannot enter the folder '%s': Permission denied\n" % game))
         # Once it can be listed, the folder is taken and the screens are next.
         os.chmod(game, 0o755)
-        self.assertEqual(run(game, runner=NOBODY).stderr,
+        self.assertEqual(run(game, runner=NOBODY, program=program).stderr,
                          "tamberlyx: standard input and output must be a terminal\n")
 
     def test_names_reach_the_terminal_escaped_and_a_shell_reads_them_back(self):

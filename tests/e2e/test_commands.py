@@ -11,8 +11,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (ATTRIBUTE_OFFSET, BINARY, MENU_PROMPT, TIME_LIMIT, EditorTestCase, Pane,
-                     reach_save_question)
+from harness import (ATTRIBUTE_OFFSET, BINARY, MENU_PROMPT, NOBODY, TIME_LIMIT, EditorTestCase, Pane,
+                     program_for_another_user, reach_save_question)
 
 NAMES = ["Strength", "Dexterity", "Intelligence", "Attack", "Defense", "Unarmed", "Sword", "Axe", "Mace",
          "Missile", "Mana", "Lore", "Casting", "Traps", "Search", "Tracking", "Sneak", "Repair", "Charm",
@@ -48,8 +48,8 @@ def snapshot(folder):
 
 
 class CommandsTest(EditorTestCase):
-    def tamberlyx(self, *arguments, cwd=None, env=None, runner=(), stdout=subprocess.PIPE):
-        result = subprocess.run(list(runner) + [BINARY] + list(arguments), cwd=cwd or self.game,
+    def tamberlyx(self, *arguments, cwd=None, env=None, runner=(), stdout=subprocess.PIPE, program=None):
+        result = subprocess.run(list(runner) + [program or BINARY] + list(arguments), cwd=cwd or self.game,
                                 env=dict(os.environ, **(env or {})), stdout=stdout, stderr=subprocess.PIPE,
                                 stdin=subprocess.DEVNULL, timeout=6 * TIME_LIMIT)
         out = result.stdout.decode("utf-8") if result.stdout is not None else ""
@@ -453,8 +453,7 @@ class CommandsTest(EditorTestCase):
             for name in [""] + names:
                 os.chown(os.path.join(parent, name), 65534, 65534)
         os.chmod(self.state, 0o555)
-        status, out, err = self.tamberlyx("set", "1", "A=30", runner=(
-            "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"))
+        status, out, err = self.tamberlyx("set", "1", "A=30", runner=NOBODY, program=program_for_another_user(self))
         self.assertEqual((status, out), (0, "Strength 22 -> 30\n"))
         self.assertTrue(err.endswith("could not keep the replaced PLAYER.DAT: Permission denied\n"), err)
         self.assertEqual(values_of(self.player(1))[0], 30)

@@ -11,9 +11,9 @@ import tempfile
 import time
 import unittest
 
-from harness import BINARY, MENU_PROMPT, SAMPLE, TIME_LIMIT, EditorTestCase, choice_row_shows
+from harness import (BINARY, MENU_PROMPT, NOBODY, SAMPLE, TIME_LIMIT, EditorTestCase, choice_row_shows,
+                     program_for_another_user)
 
-NOBODY = "setpriv --reuid=65534 --regid=65534 --clear-groups"
 ABOUT_PROMPT = "Press a Key to Continue..."
 REFUSAL_PLACES = [
     "tamberlyx: No game folder was found in these places:",
@@ -86,8 +86,9 @@ class GameSearchTest(EditorTestCase):
         return "env -u XDG_DATA_HOME -u WINEPREFIX " + " ".join(
             "%s=%s" % (name, shlex.quote(value)) for name, value in settings.items())
 
-    def start_search(self, runner="", height=24):
-        return self.start_pane(self.start_folder, runner=(runner + " " + self.environment()).strip(), height=height)
+    def start_search(self, runner=(), height=24, program=None):
+        return self.start_pane(self.start_folder, runner=" ".join(list(runner) + [self.environment()]), height=height,
+                               binary=program)
 
     def start_pane(self, folder, **options):
         from harness import Pane
@@ -102,11 +103,11 @@ class GameSearchTest(EditorTestCase):
         except FileNotFoundError:
             return None
 
-    def run_without_terminal(self, runner=()):
+    def run_without_terminal(self, runner=(), program=None):
         env = dict(os.environ, HOME=self.home, XDG_STATE_HOME=self.state)
         env.pop("XDG_DATA_HOME", None)
         env.pop("WINEPREFIX", None)
-        return subprocess.run(list(runner) + [BINARY], cwd=self.start_folder, env=env, stdin=subprocess.DEVNULL,
+        return subprocess.run(list(runner) + [program or BINARY], cwd=self.start_folder, env=env, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=6 * TIME_LIMIT)
 
     def test_the_search_as_a_table_of_homes(self):
@@ -150,9 +151,9 @@ class GameSearchTest(EditorTestCase):
             os.symlink(game, os.path.join(t.home, "Games", "UW"))
             return [game]
 
-        cases = [("none", none, ""), ("one", one, ""), ("several", several, ""),
-                 ("the last folder used is gone", remembered_folder_gone, ""),
-                 ("a folder that cannot be read", unreadable, NOBODY), ("a link loop", link_loop, "")]
+        cases = [("none", none, ()), ("one", one, ()), ("several", several, ()),
+                 ("the last folder used is gone", remembered_folder_gone, ()),
+                 ("a folder that cannot be read", unreadable, NOBODY), ("a link loop", link_loop, ())]
         for label, lay_out, runner in cases:
             if runner and os.geteuid() != 0:
                 continue
@@ -163,13 +164,14 @@ class GameSearchTest(EditorTestCase):
                 os.makedirs(self.home)
                 os.makedirs(self.state)
                 found = lay_out(self) or []
+                program = program_for_another_user(self) if runner else None
                 if not found:
-                    result = self.run_without_terminal(runner=runner.split())
+                    result = self.run_without_terminal(runner=runner, program=program)
                     # The folder it was started in is none the player gave: it is not blamed.
                     self.assertEqual((result.returncode, result.stderr.split("\n")), (1, REFUSAL_PLACES + [""]))
                     self.assertEqual(os.listdir(self.state), [])
                     continue
-                pane = self.start_search(runner=runner)
+                pane = self.start_search(runner=runner, program=program)
                 if len(found) == 1:
                     pane.wait_row(24, ABOUT_PROMPT)
                     self.assertEqual(pane.show("#{pane_title}"), found[0])

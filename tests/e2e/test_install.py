@@ -14,6 +14,23 @@ from harness import BINARY, TIME_LIMIT, EditorTestCase, Pane, reach_save_questio
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 INSTALL = os.path.join(ROOT, "tools", "make-install.sh")
 HOLD_LINE = "Press Enter to close this window."
+# A mount namespace where what is mounted on the folder "$1" stays inside.
+# unshare would make every mount private, which a chroot refuses (its root is
+# no mount point): there "$1", a folder of the test's own, is bound onto
+# itself instead, and used only when that mount is private, not shared with
+# the system's mounts, which would see it too. Exits 77 where it cannot be.
+OWN_MOUNTS = ["unshare", "--mount", "--propagation", "unchanged", "sh", "-c", """
+mount --make-rprivate / 2>/dev/null || {
+  mount --bind "$1" "$1" || exit 1
+  if [ "$(findmnt -n -o PROPAGATION --mountpoint "$1")" != private ]; then
+    umount "$1"
+    echo "the root is no mount point and the mount it is on is shared: no mount of this namespace's own" >&2
+    exit 77
+  fi
+}
+shift
+exec "$@"
+""", "sh"]
 SPECIAL = {'"': '"', "`": "`", "$": "$", "\\": "\\"}
 
 
@@ -167,9 +184,12 @@ class InstallTest(EditorTestCase):
                 mounted = os.path.join(prefix, read_only)
                 os.makedirs(mounted, exist_ok=True)
                 script = ('mount -t tmpfs -o size=64k none "$1" && mount -o remount,ro "$1" && exec "$2" "$3" "$4"')
-                result = subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", mounted, INSTALL, self.build,
-                                         prefix], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                result = subprocess.run(OWN_MOUNTS + [mounted, "sh", "-c", script, "sh", mounted, INSTALL, self.build,
+                                                      prefix],
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                         timeout=6 * TIME_LIMIT)
+                if result.returncode == 77:
+                    self.skipTest(result.stderr.strip())
                 self.assertEqual(result.returncode, 1)
                 self.assertIn("nothing was installed", result.stderr)
                 self.assertIn("    make install PREFIX=$HOME/.local\n", result.stderr)

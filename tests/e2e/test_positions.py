@@ -1,10 +1,9 @@
 """Save positions on disk, in the upper-case names DOS gives them."""
 import os
 import shutil
-import tempfile
 import unittest
 
-from harness import BINARY, MENU_PROMPT, EditorTestCase, reach_save_question
+from harness import MENU_PROMPT, NOBODY, EditorTestCase, program_for_another_user, reach_save_question
 
 
 class PositionTest(EditorTestCase):
@@ -42,13 +41,7 @@ class PositionTest(EditorTestCase):
         os.chmod(self.game, 0o755)
         os.chmod(os.path.join(self.game, "SAVE1"), 0o555)
         os.chmod(os.path.join(self.game, "SAVE1", "PLAYER.DAT"), 0o666)
-        # A copy of the program that the unprivileged user can reach wherever the build is.
-        reachable = tempfile.mkdtemp(prefix="tamberlyx-bin-")
-        self.addCleanup(shutil.rmtree, reachable, True)
-        os.chmod(reachable, 0o755)
-        shutil.copy(BINARY, reachable)
-        pane = self.start(runner="setpriv --reuid=65534 --regid=65534 --clear-groups",
-                          binary=os.path.join(reachable, "tamberlyx"))
+        pane = self.start(runner=" ".join(NOBODY), binary=program_for_another_user(self))
         pane.wait_row(24, "Press a Key to Continue...")
         pane.keys("x")
         pane.wait_row(9, MENU_PROMPT)

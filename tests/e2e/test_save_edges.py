@@ -22,7 +22,7 @@ import time
 import unittest
 
 import test_file_systems as disks
-from harness import ATTRIBUTE_OFFSET, BINARY, SAMPLE, TIME_LIMIT
+from harness import ALONE, ATTRIBUTE_OFFSET, BINARY, SAMPLE, TIME_LIMIT
 
 # The programs run from folders of the tests' own: their paths made whole.
 PROGRAM = os.path.abspath(BINARY) if BINARY else ""
@@ -37,10 +37,6 @@ KILL_POINTS = ["openat", "close", "mkdir", "fchmod", "write", "fsync", "fdatasyn
                "renameat", "rename", "link", "linkat", "unlink", "unlinkat", "symlink", "rmdir", "flock"]
 LOCK_FILE = "TAMBERLX.LCK"
 STRACE = ["strace", "-f", "-qq"]
-# strace stops the program at every call, traced or not: in a process
-# namespace of its own, the save's look through /proc for processes that
-# hold the save open finds only itself, not the hundreds of this machine's.
-ALONE = ["unshare", "--pid", "--fork", "--mount-proc"]
 # Where flock is refused, a save takes a lock file instead.
 NO_FLOCK = STRACE + ["-o", "/dev/null", "-e", "trace=flock", "-e", "inject=flock:error=ENOLCK"]
 # A process that holds a file open until its standard input is closed.
@@ -222,7 +218,7 @@ class KilledSaves:
         written."""
         self.lay_out()
         trace = os.path.join(self.work, "route")
-        status, _, err = self.tamberlyx("set", "1", "A=30", runner=ALONE + STRACE + [
+        status, _, err = self.tamberlyx("set", "1", "A=30", runner=list(ALONE) + STRACE + [
             "-o", trace, "-e", "trace=" + ",".join(KILL_POINTS)])
         self.assertEqual(status, 0, err)
         seen = collections.Counter()
@@ -243,7 +239,7 @@ class KilledSaves:
         for call, number in calls:
             with self.subTest(call=call, number=number):
                 self.lay_out()
-                status, _, err = self.tamberlyx("set", "1", "A=30", runner=ALONE + STRACE + [
+                status, _, err = self.tamberlyx("set", "1", "A=30", runner=list(ALONE) + STRACE + [
                     "-o", "/dev/null", "-e", "trace=" + call,
                     "-e", "inject=%s:signal=SIGKILL:when=%d" % (call, number)])
                 self.assertIn(status, (-9, 128 + 9), "the save was not killed: %s" % err)

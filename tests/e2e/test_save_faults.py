@@ -8,13 +8,10 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import ATTRIBUTE_OFFSET, FAILURE, MENU_PROMPT, PORTABLE, TIME_LIMIT, EditorTestCase, reach_save_question
+from harness import ALONE, ATTRIBUTE_OFFSET, FAILURE, MENU_PROMPT, PORTABLE, TIME_LIMIT, EditorTestCase, reach_save_question
 
 AS_IT_WAS = "PLAYER.DAT is as it was; nothing was saved."
 SHORT_LIVED = re.compile(r"^TLX[0-9A-Z]{5}\.TMP$")
-# The program alone in a namespace of processes: its look for the running
-# game reads only its own /proc, and strace follows a few calls, not thousands.
-ALONE = "unshare --pid --fork --mount-proc"
 
 
 def with_strength(image, value):
@@ -85,7 +82,7 @@ class SaveFaultTest(EditorTestCase):
 
     def record_save_calls(self):
         """Every traced system call of one save, in order."""
-        pane = self.start_at_menu(runner=ALONE)
+        pane = self.start_at_menu(runner=" ".join(ALONE))
         reach_save_question(pane)
         trace_file = os.path.join(self.game, "..", os.path.basename(self.game) + ".trace")
         tracer = self.strace(pane, trace_file)
@@ -127,7 +124,7 @@ class SaveFaultTest(EditorTestCase):
                 # A fresh history too, so that each save makes the same calls.
                 shutil.rmtree(self.state)
                 os.mkdir(self.state)
-                pane = self.start_at_menu(runner=ALONE)
+                pane = self.start_at_menu(runner=" ".join(ALONE))
                 reach_save_question(pane)
                 tracer = self.strace(pane, os.devnull, "-e",
                                      "inject=%s:signal=SIGKILL:when=%d" % (call, number))

@@ -5,7 +5,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import MENU_PROMPT, TIME_LIMIT, reach_save_question
+from harness import MENU_PROMPT, NOBODY, TIME_LIMIT, reach_save_question
 from scenarios import SharedScenarios
 from wine_harness import EXE, WineTestCase
 
@@ -48,7 +48,7 @@ class WineEditingTest(SharedScenarios, WineTestCase):
         os.chmod(home, 0o755)
         shutil.copy(EXE, home)
         os.chown(home, 65534, 65534)
-        runner = "setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=%s WINEPREFIX=%s/prefix" % (home, home)
+        runner = " ".join(NOBODY) + " env HOME=%s WINEPREFIX=%s/prefix" % (home, home)
         # That user's prefix, in its home, holds its state folder.
         del os.environ["LOCALAPPDATA"]
         subprocess.run(runner.split() + ["wineboot", "-i"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
