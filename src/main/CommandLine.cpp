@@ -92,7 +92,7 @@ std::string RefusalText(const GameFolderCheck& check) {
     case FolderVerdict::kGameFolder:
     case FolderVerdict::kNotGameFolder: break;
   }
-  return folder + " is not the game's folder: it holds none of save1 ... save4";
+  return folder + " is not the game's folder: it holds none of SAVE1 to SAVE4";
 }
 
 void Refuse(const std::string& refusal, std::FILE* err) { std::fprintf(err, "tamberlyx: %s\n", refusal.c_str()); }

@@ -57,7 +57,7 @@ class CommandLineTest(EditorTestCase):
             ("the game folder one level down", ["GOG"], top, 1, "",
              "tamberlyx: '%s/GOG' is not the game's folder, but the folder '%s' in it is\n" % (top, game)),
             ("a lone save folder", ["lone"], top, 1, "",
-             "tamberlyx: '%s/lone' is not the game's folder: it holds none of save1 ... save4\n" % top),
+             "tamberlyx: '%s/lone' is not the game's folder: it holds none of SAVE1 to SAVE4\n" % top),
             ("a name with a blank, unquoted", ["GOG", "Games/UnderWorld"], top, 2, "",
              "tamberlyx: one game folder only, but 'Games/UnderWorld' follows it\n"
              "A folder name with blanks goes in quotes: tamberlyx 'GOG Games/UnderWorld'\n" + TRY_HELP),
@@ -95,7 +95,7 @@ class CommandLineTest(EditorTestCase):
         hostile = b"game \x1b[2J\x1b]0;owned\x07\nline \xff\xc2\x9b it's"
         os.mkdir(os.path.join(top.encode(), hostile))
         cases = [
-            ("GAMEDIR", [hostile], "tamberlyx: ", " is not the game's folder: it holds none of save1 ... save4\n",
+            ("GAMEDIR", [hostile], "tamberlyx: ", " is not the game's folder: it holds none of SAVE1 to SAVE4\n",
              os.path.join(top.encode(), hostile)),
             ("a bad option", [b"--" + hostile], "tamberlyx: unknown option ", "\n" + TRY_HELP, b"--" + hostile),
             ("a missing folder", [hostile + b"x"], "tamberlyx: cannot enter the folder ",

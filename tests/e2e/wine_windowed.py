@@ -94,7 +94,7 @@ class WindowedConsoleTest(unittest.TestCase):
         process, console = self.double_click()
         # A folder that tells nothing of the game: why, and the dialog again.
         self.choose_in_dialog(r"C:\users")
-        refusal = "'C:\\users' is not the game's folder: it holds none of save1 ... save4"
+        refusal = "'C:\\users' is not the game's folder: it holds none of SAVE1 to SAVE4"
         message = self.desktop.wait_window(MESSAGE)
         # The message box's text, one line a line.
         self.assertIn(refusal + "\n\nChoose the game's folder, the one that holds SAVE1 to SAVE4.",

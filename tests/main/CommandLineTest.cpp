@@ -87,7 +87,7 @@ const std::string kVersion = kVersionStart + "the LICENSE file, installed as doc
 const std::string kWindowsVersion = kVersionStart + "LICENSE.txt, beside tamberlyx.exe.\n" + kReport;
 
 const std::string kTryHelp = "Try 'tamberlyx --help' for more information.\n";
-const std::string kNotGameFolder = " is not the game's folder: it holds none of save1 ... save4\n";
+const std::string kNotGameFolder = " is not the game's folder: it holds none of SAVE1 to SAVE4\n";
 const std::string kQuotesHint = "A folder name with blanks goes in quotes: tamberlyx ";
 
 struct Case {

@@ -292,11 +292,11 @@ TEST(GameStartTest, AFolderArgumentOrACommandLooksNowhere) {
       {"a folder given",
        {"here"},
        "",
-       "tamberlyx: '/here' is not the game's folder: it holds none of save1 ... save4\n"},
+       "tamberlyx: '/here' is not the game's folder: it holds none of SAVE1 to SAVE4\n"},
       {"a command",
        {"show"},
        "here",
-       "tamberlyx: '/here' is not the game's folder: it holds none of save1 ... save4\n"},
+       "tamberlyx: '/here' is not the game's folder: it holds none of SAVE1 to SAVE4\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
