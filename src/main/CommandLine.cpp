@@ -83,16 +83,16 @@ std::string RefusalText(const GameFolderCheck& check) {
   const std::string folder = QuoteName(check.folder);
   const std::string game = QuoteName(check.game_folder);
   switch (check.verdict) {
-    case FolderVerdict::kUnlisted: return "cannot list the folder " + folder + ": " + Reason(check.error);
+    case FolderVerdict::kUnlisted: return "cannot list the folder " + folder + ": " + Reason(check.error) + ".";
     case FolderVerdict::kSaveFolder:
-      return folder + " is a save folder; the game's folder is the one above it: " + game;
-    case FolderVerdict::kSaveFolderAlone: return folder + " is a save folder: " + kChooseFolderAbove;
+      return folder + " is a save folder; the game's folder is the one above it: " + game + ".";
+    case FolderVerdict::kSaveFolderAlone: return folder + " is a save folder: " + kChooseFolderAbove + ".";
     case FolderVerdict::kGameFolderBelow:
-      return folder + " is not the game's folder, but the folder " + game + " in it is";
+      return folder + " is not the game's folder, but the folder " + game + " in it is.";
     case FolderVerdict::kGameFolder:
     case FolderVerdict::kNotGameFolder: break;
   }
-  return folder + " is not the game's folder: it holds none of SAVE1 to SAVE4";
+  return folder + " is not the game's folder: it holds none of SAVE1 to SAVE4.";
 }
 
 void Refuse(const std::string& refusal, std::FILE* err) { std::fprintf(err, "tamberlyx: %s\n", refusal.c_str()); }
@@ -192,7 +192,7 @@ StartDecision StartWithoutFolder(const PlatformTexts& texts, const Storage& stor
 }  // namespace
 
 std::string EnterRefusal(const std::string& folder, int error) {
-  return "cannot enter the folder " + QuoteName(folder) + ": " + Reason(error);
+  return "cannot enter the folder " + QuoteName(folder) + ": " + Reason(error) + ".";
 }
 
 std::string NoGameFoundRefusal(const GameFolderCheck& /*check*/, const GameSearch& search,

@@ -60,13 +60,13 @@ bool WriteOutput(const std::string& text, std::FILE* out, std::FILE* err, Consol
   errno = 0;
   const std::optional<bool> shown = console != nullptr ? console(out, text) : std::nullopt;
   if (shown) {
-    if (!*shown) std::fprintf(err, "tamberlyx: write error: the console refused the text\n");
+    if (!*shown) std::fprintf(err, "tamberlyx: write error: the console refused the text.\n");
     return *shown;
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   const bool flushed = std::fflush(out) == 0;
   if (written && flushed && !std::ferror(out)) return true;
-  std::fprintf(err, "tamberlyx: write error: %s\n", ShowText(std::strerror(errno != 0 ? errno : EIO)).c_str());
+  std::fprintf(err, "tamberlyx: write error: %s.\n", ShowText(std::strerror(errno != 0 ? errno : EIO)).c_str());
   return false;
 }
 

@@ -61,7 +61,7 @@ int SaveAndKeep(CommandContext& context, int position, const ByteString& loaded,
     const std::string where = folder.empty() ? "(the environment names no folder for it)" : QuoteName(folder);
     std::fprintf(context.err,
                  "tamberlyx: position %d: saved, but the history %s could not keep the replaced "
-                 "PLAYER.DAT: %s\n",
+                 "PLAYER.DAT: %s.\n",
                  position, where.c_str(), ShowText(std::strerror(-kept)).c_str());
   }
   return 0;

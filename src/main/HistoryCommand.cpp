@@ -50,7 +50,7 @@ const CommandEntry kHistoryCommand = {
 
 int RunHistory(const HistoryRequest& request, CommandContext& context) {
   if (HistoryFolder(context.storage).empty()) {
-    std::fprintf(context.err, "tamberlyx: there is no history: the environment names no folder for it\n");
+    std::fprintf(context.err, "tamberlyx: there is no history: the environment names no folder for it.\n");
     return 1;
   }
   if (const std::string remark = context.storage.state.Remark(); !remark.empty()) {

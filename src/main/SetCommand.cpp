@@ -32,7 +32,7 @@ std::optional<CommandRequest> ReadSet(const GivenArguments& given, std::string& 
 const CommandEntry kSetCommand = {
     "set",    "POSITION NAME=VALUE... [--dry-run]",
     kHelp,    kOperands,
-    kOptions, "set needs a position (1 to 4) and at least one NAME=VALUE",
+    kOptions, "set needs a position (1 to 4) and at least one NAME=VALUE.",
     ReadSet,
 };
 
@@ -46,7 +46,7 @@ int RunSet(const SetRequest& request, CommandContext& context) {
   for (const NewValue& change : request.values) values[change.index] = change.value;
   const std::string changes = ChangeLines(reading.values, values);
   if (changes.empty()) {
-    std::fprintf(context.err, "tamberlyx: position %d: the values are already so; nothing to save\n", position);
+    std::fprintf(context.err, "tamberlyx: position %d: the values are already so; nothing to save.\n", position);
     return 0;
   }
   // What is about to change reaches the user before anything is written, or nothing is.

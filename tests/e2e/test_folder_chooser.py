@@ -125,7 +125,7 @@ class FolderChooserTest(EditorTestCase):
         pane.wait_row(9, MENU_PROMPT)
         pane.keys("q")
         self.assertEqual(pane.exit_status(), 0)
-        self.wait_joined(pane, "tamberlyx: the game's folder was '%s'" % folder)
+        self.wait_joined(pane, "tamberlyx: the game's folder was '%s'." % folder)
         self.assertEqual(self.remembered(), folder + "\n")
 
     def test_a_typed_path_with_tab_completion_opens_the_game(self):
@@ -217,7 +217,7 @@ class FolderChooserTest(EditorTestCase):
         pane = self.start_here(DISPLAY=x.display)
         # The folder above the game is refused, and the chooser comes again.
         x.type_path(x.wait_window(TITLE), "Old Disks")
-        self.wait_joined(pane, "tamberlyx: '%s' is not the game's folder, but the folder '%s' in it is"
+        self.wait_joined(pane, "tamberlyx: '%s' is not the game's folder, but the folder '%s' in it is."
                          % (os.path.dirname(self.far), self.far))
         # The game's folder is offered on the terminal: declined, the chooser comes again.
         self.wait_joined(pane, "The game's folder is '%s'. Open it? [Y/N]" % self.far)

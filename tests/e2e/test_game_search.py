@@ -179,7 +179,7 @@ class GameSearchTest(EditorTestCase):
                     self.assertEqual(pane.exit_status(), 0)
                     # The line after exit, wrapped by the program at its blanks.
                     self.assertTrue(flowing(pane.text()).endswith(
-                        flowing("tamberlyx: the game's folder was '%s'" % found[0])), pane.text())
+                        flowing("tamberlyx: the game's folder was '%s'." % found[0])), pane.text())
                     self.assertEqual(self.remembered(), found[0] + "\n")
                 else:
                     pane.wait_row(6 + len(found) + 1, "Choose the game to edit [1..%d] or [Q] to quit:" % len(found))
@@ -386,9 +386,9 @@ class GameSearchTest(EditorTestCase):
         subprocess.run([SAMPLE, game], check=True, timeout=TIME_LIMIT)
         for label, folder, line in (
                 ("a save folder", os.path.join(game, "SAVE1"),
-                 "tamberlyx: '%s/SAVE1' is a save folder; the game's folder is the one above it: '%s'" % (game, game)),
+                 "tamberlyx: '%s/SAVE1' is a save folder; the game's folder is the one above it: '%s'." % (game, game)),
                 ("the folder above", os.path.dirname(game),
-                 "tamberlyx: '%s' is not the game's folder, but the folder '%s' in it is"
+                 "tamberlyx: '%s' is not the game's folder, but the folder '%s' in it is."
                  % (os.path.dirname(game), game))):
             with self.subTest(label):
                 self.start_folder = folder

@@ -278,7 +278,7 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         pane = self.open_game_folder(name="game/MAPS", expect_screen=False)
         self.assertEqual(pane.exit_status(), 1)
         self.assertEqual(pane.end_message(),
-                         "tamberlyx: '/MAPS' is not the game's folder: it holds none of SAVE1 to SAVE4")
+                         "tamberlyx: '/MAPS' is not the game's folder: it holds none of SAVE1 to SAVE4.")
         self.assertEqual(pane.end_words(), "The program has ended; the lines above say why.")
 
     def test_a_folder_that_holds_the_game_folder_is_refused_with_its_name(self):
@@ -292,7 +292,7 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         pane = self.open_game_folder(expect_screen=False)
         self.assertEqual(pane.exit_status(), 1)
         self.assertEqual(pane.end_message(),
-                         "tamberlyx: '/game' is not the game's folder, but the folder '/game/UnderWorld' in it is")
+                         "tamberlyx: '/game' is not the game's folder, but the folder '/game/UnderWorld' in it is.")
 
     def test_quitting_shows_the_farewell_and_a_new_start_reads_the_folder_again(self):
         pane = self.start_at_menu()

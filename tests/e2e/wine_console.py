@@ -89,7 +89,7 @@ class WineConsoleTest(WineTestCase):
         result = run_wine(cwd=self.game)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.decode().splitlines()[-1],
-                         "tamberlyx: standard input and output must be a console")
+                         "tamberlyx: standard input and output must be a console.")
         self.assertEqual(result.stdout, b"")
 
     def test_version_and_usage(self):
@@ -102,11 +102,11 @@ class WineConsoleTest(WineTestCase):
     def test_refusals_name_folders_as_windows_spells_them(self):
         game = "Z:" + os.path.realpath(self.game).replace("/", "\\")
         cases = [
-            ("a missing folder", ["nowhere"], "tamberlyx: cannot enter the folder 'nowhere': No such file or directory"),
+            ("a missing folder", ["nowhere"], "tamberlyx: cannot enter the folder 'nowhere': No such file or directory."),
             ("a save folder", ["SAVE1"],
-             "tamberlyx: '%s\\SAVE1' is a save folder; the game's folder is the one above it: '%s'" % (game, game)),
+             "tamberlyx: '%s\\SAVE1' is a save folder; the game's folder is the one above it: '%s'." % (game, game)),
             ("a name with a blank", ["GOG", "Games"],
-             "A folder name with blanks goes in quotes: tamberlyx \"GOG Games\""),
+             "A folder name with blanks goes in quotes: tamberlyx \"GOG Games\"."),
         ]
         for label, arguments, line in cases:
             with self.subTest(label):

@@ -94,7 +94,7 @@ class WindowedConsoleTest(unittest.TestCase):
         process, console = self.double_click()
         # A folder that tells nothing of the game: why, and the dialog again.
         self.choose_in_dialog(r"C:\users")
-        refusal = "'C:\\users' is not the game's folder: it holds none of SAVE1 to SAVE4"
+        refusal = "'C:\\users' is not the game's folder: it holds none of SAVE1 to SAVE4."
         message = self.desktop.wait_window(MESSAGE)
         # The message box's text, one line a line.
         self.assertIn(refusal + "\n\nChoose the game's folder, the one that holds SAVE1 to SAVE4.",
@@ -103,7 +103,7 @@ class WindowedConsoleTest(unittest.TestCase):
         self.desktop.keys(message, "Return")
         # A save folder: the game's folder above it is offered, and Yes (the default) opens it.
         self.choose_in_dialog(OWN_GAME + r"\SAVE1")
-        refusal = ("'%s\\SAVE1' is a save folder; the game's folder is the one above it: '%s'"
+        refusal = ("'%s\\SAVE1' is a save folder; the game's folder is the one above it: '%s'."
                    % (OWN_GAME, OWN_GAME))
         message = self.desktop.wait_window(MESSAGE)
         self.assertIn(refusal + "\n\nOpen the game's folder %s instead?" % OWN_GAME,
@@ -118,7 +118,7 @@ class WindowedConsoleTest(unittest.TestCase):
         rows = self.wait_console_text(PRESS_TO_CLOSE)
         # The folder chosen is named once the program has ended, as one found by itself is.
         self.assertIn("Thank you for using Tamberlyx.\nDropping back to DOS...\n"
-                      "tamberlyx: the game's folder was '%s'\n\n%s" % (OWN_GAME, PRESS_TO_CLOSE), rows_text(rows))
+                      "tamberlyx: the game's folder was '%s'.\n\n%s" % (OWN_GAME, PRESS_TO_CLOSE), rows_text(rows))
         self.assert_waits_then_closes(process, console, 0)
         # Remembered: the next double-click opens it without asking.
         process = self.desktop.start("start", "/wait", "/d", UNPACKED, PROGRAM)
@@ -130,13 +130,13 @@ class WindowedConsoleTest(unittest.TestCase):
 
     def test_a_console_of_its_own_waits_for_a_key_after_every_way_of_ending(self):
         here = "tamberlyx: No game folder was found in these places:"
-        save_folder = ("tamberlyx: '%s\\SAVE2' is a save folder; the game's folder is the one above it: '%s'"
+        save_folder = ("tamberlyx: '%s\\SAVE2' is a save folder; the game's folder is the one above it: '%s'."
                        % (DROPPED_GAME, DROPPED_GAME))
         cases = [
             # The folder dialog first, while no game folder has been used on this desktop.
             ("Cancel in the folder dialog", [], "Escape", here, 1),
             ("--version", ["--version"], None, "Report problems at:", 0),
-            ("a bad option", ["--bogus"], None, "tamberlyx: unknown option '--bogus'", 2),
+            ("a bad option", ["--bogus"], None, "tamberlyx: unknown option '--bogus'.", 2),
             ("a save folder dropped on it, the game's folder declined", [DROPPED_GAME + r"\SAVE2"], "No", save_folder,
              1),
             ("Ctrl+C at the about screen", [DROPPED_GAME], "ctrl+c", ABOUT_END, STOPPED_STATUS),
