@@ -409,12 +409,15 @@ class GameSearchTest(EditorTestCase):
         pane.keys("q")
         self.assertEqual(pane.exit_status(), 0)
         pane.close()
-        # None found: the game's folder the save folder tells of is offered; Y opens it.
+        # None found: the save folder's refusal, then the offer of the game's folder it tells of; Y opens it.
         shutil.rmtree(found)
         os.remove(os.path.join(self.state, "tamberlyx", "last-game-folder"))
         pane = self.start_pane(os.path.join(elsewhere, "SAVE2"), runner="env -u DISPLAY -u WAYLAND_DISPLAY "
                                + self.environment(), height=24)
-        pane.wait_row(1, "The game's folder is '%s'. Open it? [Y/N]" % elsewhere)
+        said = ("tamberlyx: '%s/SAVE2' is a save folder; the game's folder is the one above it: '%s'. "
+                "The game's folder is '%s'. Open it? [Y/N]" % (elsewhere, elsewhere, elsewhere))
+        # Rows joined by a blank read as the lines: the program broke them at blanks, never in a word.
+        pane.wait_for(lambda: " ".join(pane.text().split()) == said, repr(said))
         pane.keys("x", "y")
         pane.wait_row(24, ABOUT_PROMPT)
         self.assertEqual(pane.show("#{pane_title}"), elsewhere)

@@ -20,6 +20,7 @@ OWN_GAME = r"C:\Old Games\Under World"
 DROPPED_GAME = r"C:\Games\Under World"
 DIALOG = "Choose the game's folder, the one that holds SAVE1 to SAVE4"
 MESSAGE = "Tamberlyx"
+CANCELLED = "tamberlyx: the choice of the game's folder was cancelled."
 PRESS_TO_CLOSE = "Press any key to close this window."
 ABOUT_END = "Press a Key to Continue..."
 MENU_PROMPT = "Choose position to edit [1..4] or [Q] to quit:"
@@ -129,16 +130,15 @@ class WindowedConsoleTest(unittest.TestCase):
         self.assert_waits_then_closes(process, console, STOPPED_STATUS)
 
     def test_a_console_of_its_own_waits_for_a_key_after_every_way_of_ending(self):
-        here = "tamberlyx: No game folder was found in these places:"
         save_folder = ("tamberlyx: '%s\\SAVE2' is a save folder; the game's folder is the one above it: '%s'."
                        % (DROPPED_GAME, DROPPED_GAME))
         cases = [
             # The folder dialog first, while no game folder has been used on this desktop.
-            ("Cancel in the folder dialog", [], "Escape", here, 1),
+            ("Cancel in the folder dialog", [], "Escape", CANCELLED, 1),
             ("--version", ["--version"], None, "Report problems at:", 0),
             ("a bad option", ["--bogus"], None, "tamberlyx: unknown option '--bogus'.", 2),
-            ("a save folder dropped on it, the game's folder declined", [DROPPED_GAME + r"\SAVE2"], "No", save_folder,
-             1),
+            ("a save folder dropped on it, the game's folder declined", [DROPPED_GAME + r"\SAVE2"], "No",
+             save_folder + " " + CANCELLED, 1),
             ("Ctrl+C at the about screen", [DROPPED_GAME], "ctrl+c", ABOUT_END, STOPPED_STATUS),
         ]
         for label, arguments, keys, shown, status in cases:
@@ -178,7 +178,7 @@ class WindowedConsoleTest(unittest.TestCase):
         self.assertEqual(result.stdout, b"")
         self.assertNotIn(DIALOG, self.desktop.window_titles().values())
 
-    def test_started_from_a_command_prompt_cancel_refuses_the_folder_and_nothing_waits(self):
+    def test_started_from_a_command_prompt_cancel_is_named_and_nothing_waits(self):
         script = self.desktop.drive_c(*unix_part(UNPACKED), "run.bat")
         status_file = self.desktop.drive_c(*unix_part(UNPACKED), "status.txt")
         with open(script, "w", newline="\r\n") as out:
@@ -190,8 +190,8 @@ class WindowedConsoleTest(unittest.TestCase):
                               "the program to end")
         with open(status_file) as status:
             self.assertEqual(status.read().strip(), "1")
-        rows = self.wait_console_text("No game folder was found", program="cmd.exe")
-        self.assertIn("tamberlyx: No game folder was found in these places:", flowing(rows))
+        rows = self.wait_console_text(CANCELLED, program="cmd.exe")
+        self.assertNotIn("No game folder was found", flowing(rows))
         self.assertNotIn(PRESS_TO_CLOSE, flowing(rows))
         console = self.desktop.wait_for(lambda: next(
             (w for w, title in self.desktop.window_titles().items() if title.lower().endswith("cmd.exe")), None),

@@ -273,26 +273,30 @@ TEST_F(CommandLineTest, EachCaseGivesItsStatusAndOutput) {
 }
 
 // The folder dialog of a test: the questions it was asked, and its answers in
-// turn ("@" stands for the folder it starts in; nullopt, and any question
-// after the last answer, is Cancel).
+// turn ("@" stands for the folder it starts in; kCancel is Cancel; a question
+// after the last answer is one nothing could ask).
 struct Question {
   std::string refusal;
   std::string start_folder;
   bool operator==(const Question&) const = default;
 };
 std::vector<Question> g_questions;
-std::vector<std::optional<std::string>> g_answers;
+std::vector<std::string> g_answers;
+const std::string kCancel = "<Cancel>";
 
-std::optional<std::string> AnswerFromScript(const std::string& refusal, const std::string& start_folder) {
+FolderAnswer AnswerFromScript(const std::string& refusal, const std::string& start_folder) {
   g_questions.push_back({refusal, start_folder});
-  return g_questions.size() <= g_answers.size() ? g_answers[g_questions.size() - 1] : std::nullopt;
+  if (g_questions.size() > g_answers.size()) return {FolderOutcome::kNotAsked, ""};
+  const std::string& answer = g_answers[g_questions.size() - 1];
+  if (answer == kCancel) return {FolderOutcome::kCancelled, ""};
+  return {FolderOutcome::kChosen, answer};
 }
 
 struct AskingCase {
   const char* label;
   std::vector<std::string> layout;  // as in Case
   std::vector<std::string> arguments;
-  std::vector<std::optional<std::string>> answers;
+  std::vector<std::string> answers;
   std::vector<Question> questions;  // what the dialog is asked, "@" as in the answers
   int status;                       // -1: the editor's screens open
   std::string err;
@@ -300,6 +304,7 @@ struct AskingCase {
 };
 
 const std::string kNotHere = "tamberlyx: '@'" + kNotGameFolder;
+const std::string kCancelled = "tamberlyx: the choice of the game's folder was cancelled.\n";
 
 // clang-format off
 const std::vector<AskingCase> kAskingCases = {
@@ -309,23 +314,31 @@ const std::vector<AskingCase> kAskingCases = {
      {{"", ""}, {"'@/GOG/uw/SAVE1' is a save folder; the game's folder is the one above it: '@/GOG/uw'.", "@/GOG/uw"}},
      -1, "tamberlyx: '@/GOG/uw/SAVE1' is a save folder; the game's folder is the one above it: '@/GOG/uw'.\n",
      "GOG/uw"},
-    {"the folder above the game's, then Cancel", {"GOG/", "GOG/uw/", "GOG/uw/save2/"}, {}, {"@/GOG", std::nullopt},
+    {"the folder above the game's, then Cancel", {"GOG/", "GOG/uw/", "GOG/uw/save2/"}, {}, {"@/GOG", kCancel},
      {{"", ""}, {"'@/GOG' is not the game's folder, but the folder '@/GOG/uw' in it is.", "@/GOG/uw"}}, 1,
-     "tamberlyx: '@/GOG' is not the game's folder, but the folder '@/GOG/uw' in it is.\n" + kNotHere},
+     "tamberlyx: '@/GOG' is not the game's folder, but the folder '@/GOG/uw' in it is.\n" + kCancelled},
     {"a folder without save folders opens the next question in it", {"data/", "GOG/", "GOG/uw/", "GOG/uw/SAVE3/"},
      {}, {"@/data", "@/GOG/uw"}, {{"", ""}, {"'@/data'" + kNotGameFolder.substr(0, kNotGameFolder.size() - 1),
      "@/data"}}, -1, "tamberlyx: '@/data'" + kNotGameFolder, "GOG/uw"},
     {"a folder that is gone", {"GOG/", "GOG/uw/", "GOG/uw/SAVE1/"}, {}, {"@/gone", "@/GOG/uw"},
      {{"", ""}, {"cannot enter the folder '@/gone': No such file or directory.", ""}}, -1,
      "tamberlyx: cannot enter the folder '@/gone': No such file or directory.\n", "GOG/uw"},
-    {"Cancel at once", {"GOG/", "GOG/uw/", "GOG/uw/SAVE1/"}, {}, {std::nullopt}, {{"", ""}}, 1, kNotHere},
-    {"the game folder one level down is offered by the first question", {"uw/", "uw/SAVE1/"}, {}, {std::nullopt},
+    {"Cancel at once", {"GOG/", "GOG/uw/", "GOG/uw/SAVE1/"}, {}, {kCancel}, {{"", ""}}, 1, kCancelled},
+    {"nothing can ask", {"GOG/", "GOG/uw/", "GOG/uw/SAVE1/"}, {}, {}, {{"", ""}}, 1, kNotHere},
+    {"the game folder one level down is offered by the first question, after its refusal", {"uw/", "uw/SAVE1/"},
+     {}, {kCancel}, {{"'@' is not the game's folder, but the folder '@/uw' in it is.", "@/uw"}}, 1,
+     "tamberlyx: '@' is not the game's folder, but the folder '@/uw' in it is.\n" + kCancelled},
+    {"the game folder one level down, nothing to ask with: its refusal once", {"uw/", "uw/SAVE1/"}, {}, {},
      {{"'@' is not the game's folder, but the folder '@/uw' in it is.", "@/uw"}}, 1,
      "tamberlyx: '@' is not the game's folder, but the folder '@/uw' in it is.\n"},
-    {"a save folder given offers the game's folder", {"SAVE4/", "SAVE4/PLAYER.DAT/", "SAVE1/"}, {"SAVE4"}, {"@"},
-     {{"'@/SAVE4' is a save folder; the game's folder is the one above it: '@'.", "@"}}, -1, ""},
-    {"a save folder given, the offer declined", {"SAVE4/", "SAVE4/PLAYER.DAT/", "SAVE1/"}, {"SAVE4"},
-     {std::nullopt}, {{"'@/SAVE4' is a save folder; the game's folder is the one above it: '@'.", "@"}}, 1,
+    {"a save folder given offers the game's folder after its refusal", {"SAVE4/", "SAVE4/PLAYER.DAT/", "SAVE1/"},
+     {"SAVE4"}, {"@"}, {{"'@/SAVE4' is a save folder; the game's folder is the one above it: '@'.", "@"}}, -1,
+     "tamberlyx: '@/SAVE4' is a save folder; the game's folder is the one above it: '@'.\n"},
+    {"a save folder given, the offer declined, then Cancel", {"SAVE4/", "SAVE4/PLAYER.DAT/", "SAVE1/"}, {"SAVE4"},
+     {kCancel}, {{"'@/SAVE4' is a save folder; the game's folder is the one above it: '@'.", "@"}}, 1,
+     "tamberlyx: '@/SAVE4' is a save folder; the game's folder is the one above it: '@'.\n" + kCancelled},
+    {"a save folder given, nothing to ask with: its refusal once", {"SAVE4/", "SAVE4/PLAYER.DAT/", "SAVE1/"},
+     {"SAVE4"}, {}, {{"'@/SAVE4' is a save folder; the game's folder is the one above it: '@'.", "@"}}, 1,
      "tamberlyx: '@/SAVE4' is a save folder; the game's folder is the one above it: '@'.\n"},
     {"a game folder is not asked for", {"SAVE1/"}, {}, {"@/elsewhere"}, {}, -1, ""},
     {"GAMEDIR given is not asked for", {"data/", "GOG/", "GOG/uw/", "GOG/uw/SAVE1/"}, {"data"}, {"@/GOG/uw"}, {},
@@ -344,9 +357,7 @@ TEST(CommandLineAskingTest, TheScreensOutsideAGameFolderAskUntilOneIsChosenOrNon
     const std::string start_name = std::filesystem::canonical(start.path()).string();
     g_questions.clear();
     g_answers.clear();
-    for (const std::optional<std::string>& answer : c.answers) {
-      g_answers.push_back(answer ? std::optional(Replace(*answer, start_name)) : std::nullopt);
-    }
+    for (const std::string& answer : c.answers) g_answers.push_back(Replace(answer, start_name));
     std::vector<Question> expected;
     for (const Question& q : c.questions)
       expected.push_back({Replace(q.refusal, start_name), Replace(q.start_folder, start_name)});

@@ -10,6 +10,7 @@
 #include "platform/web/WebFileSystem.h"
 #include "platform/web/WebMachine.h"
 #include "state/ProgramTexts.h"
+#include "storage/FolderAnswer.h"
 
 namespace tamberlyx::platform {
 
@@ -48,9 +49,8 @@ inline std::optional<bool> WriteToConsole(std::FILE* /*stream*/, const std::stri
 
 // The page asked for the folder before the run: a folder that is not the
 // game's is refused.
-inline std::optional<std::string> AskForGameFolder(const std::string& /*refusal*/,
-                                                   const std::string& /*start_folder*/) {
-  return std::nullopt;
+inline FolderAnswer AskForGameFolder(const std::string& /*refusal*/, const std::string& /*start_folder*/) {
+  return {};
 }
 
 // A page's text is UTF-8.
