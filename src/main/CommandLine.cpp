@@ -96,7 +96,7 @@ std::string RefusalText(const GameFolderCheck& check) {
   return folder + " is not the game's folder: it holds none of SAVE1 to SAVE4.";
 }
 
-void Refuse(const std::string& refusal, std::FILE* err) { std::fprintf(err, "tamberlyx: %s\n", refusal.c_str()); }
+void Refuse(const std::string& refusal, std::FILE* err) { WriteMessage(err, "tamberlyx: " + refusal + "\n"); }
 
 // Makes `folder` the current folder; false after saying why it cannot,
 // and, for a folder that is not there, which command it may be a misspelling of.
@@ -194,7 +194,7 @@ StartDecision StartWithoutFolder(const PlatformTexts& texts, const Storage& stor
   }
   // A folder that tells where the game is says so, rather than where the search looked.
   if (search && !points_to_game) {
-    std::fputs(NoGameFoundRefusal(check, *search, texts).c_str(), err);
+    WriteMessage(err, NoGameFoundRefusal(check, *search, texts));
   } else {
     Refuse(RefusalText(check), err);
   }
@@ -223,7 +223,7 @@ StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const P
   std::string error;
   const std::optional<StartRequest> start = ReadArguments(arguments, texts, error);
   if (!start) {
-    std::fprintf(err, "tamberlyx: %s\n%s", error.c_str(), kTryHelp);
+    WriteMessage(err, "tamberlyx: " + error + "\n" + kTryHelp);
     return EndWith(2);
   }
   switch (start->asked) {

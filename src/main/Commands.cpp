@@ -35,7 +35,7 @@ int RunCommand(const CommandRequest& request, CommandContext& context) {
 }
 
 int PositionProblem(CommandContext& context, int position, const std::string& message) {
-  std::fprintf(context.err, "tamberlyx: position %d: %s\n", position, ShowText(message).c_str());
+  WriteMessage(context.err, "tamberlyx: position " + std::to_string(position) + ": " + ShowText(message) + "\n");
   return 1;
 }
 
@@ -54,15 +54,14 @@ int SaveAndKeep(CommandContext& context, int position, const ByteString& loaded,
     return 1;
   }
   if (const std::string remark = context.storage.state.Remark(); !remark.empty()) {
-    std::fprintf(context.err, "%s\n", ShowText(remark).c_str());
+    WriteMessage(context.err, ShowText(remark) + "\n");
   }
   if (const int kept = report.kept; kept != 0) {
     const std::string folder = HistoryFolder(context.storage);
     const std::string where = folder.empty() ? "(the environment names no folder for it)" : QuoteName(folder);
-    std::fprintf(context.err,
-                 "tamberlyx: position %d: saved, but the history %s could not keep the replaced "
-                 "PLAYER.DAT: %s.\n",
-                 position, where.c_str(), ShowText(std::strerror(-kept)).c_str());
+    WriteMessage(context.err,
+                 "tamberlyx: position " + std::to_string(position) + ": saved, but the history " + where +
+                     " could not keep the replaced PLAYER.DAT: " + ShowText(std::strerror(-kept)) + ".\n");
   }
   return 0;
 }

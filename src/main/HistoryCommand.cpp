@@ -50,11 +50,11 @@ const CommandEntry kHistoryCommand = {
 
 int RunHistory(const HistoryRequest& request, CommandContext& context) {
   if (HistoryFolder(context.storage).empty()) {
-    std::fprintf(context.err, "tamberlyx: there is no history: the environment names no folder for it.\n");
+    WriteMessage(context.err, "tamberlyx: there is no history: the environment names no folder for it.\n");
     return 1;
   }
   if (const std::string remark = context.storage.state.Remark(); !remark.empty()) {
-    std::fprintf(context.err, "%s\n", remark.c_str());
+    WriteMessage(context.err, remark + "\n");
   }
   std::vector<int> positions = request.positions;
   if (positions.empty()) positions = {1, 2, 3, 4};

@@ -46,7 +46,8 @@ int RunSet(const SetRequest& request, CommandContext& context) {
   for (const NewValue& change : request.values) values[change.index] = change.value;
   const std::string changes = ChangeLines(reading.values, values);
   if (changes.empty()) {
-    std::fprintf(context.err, "tamberlyx: position %d: the values are already so; nothing to save.\n", position);
+    WriteMessage(context.err, "tamberlyx: position " + std::to_string(position) +
+                                  ": the values are already so; nothing to save.\n");
     return 0;
   }
   // What is about to change reaches the user before anything is written, or nothing is.

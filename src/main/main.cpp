@@ -8,6 +8,7 @@
 #include "console/Console.h"
 #include "console/Screen.h"
 #include "main/CommandLine.h"
+#include "main/CommandOutput.h"
 #include "main/FoundGame.h"
 #include "state/ProgramTexts.h"
 #include "storage/Storage.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   tamberlyx::platform::ThisMachine machine;
   tamberlyx::platform::State state;
   const tamberlyx::Storage storage{files, machine, state};
+  tamberlyx::UseMessageWriter(tamberlyx::platform::kMessageWriter);
   tamberlyx::platform::PrepareForSaves();
   const tamberlyx::StartDecision decision = tamberlyx::ReadCommandLine(
       std::vector<std::string>(argv + 1, argv + argc), tamberlyx::platform::kTexts, storage, stdout, stderr,
@@ -28,7 +30,7 @@ int main(int argc, char** argv) {
   std::string error;
   std::unique_ptr<tamberlyx::platform::Host> host = tamberlyx::platform::Host::Open(error);
   if (!host) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    tamberlyx::WriteMessage(stderr, error + "\n");
     return 1;
   }
   tamberlyx::Screen screen;
@@ -44,12 +46,12 @@ int main(int argc, char** argv) {
     status = closed.status;
   }
   host->Close(screen);
-  if (!after_exit.empty()) std::fprintf(stderr, "%s\n", after_exit.c_str());
+  if (!after_exit.empty()) tamberlyx::WriteMessage(stderr, after_exit + "\n");
   const std::vector<std::string> summary = tamberlyx::SaveSummaryLines(saved);
-  for (const std::string& line : summary) std::fprintf(stderr, "%s\n", line.c_str());
+  for (const std::string& line : summary) tamberlyx::WriteMessage(stderr, line + "\n");
   // Every host reports Ctrl+C as SIGINT; the screen left readable may show
   // an edit that was never saved.
-  if (stop_signal == SIGINT) std::fprintf(stderr, "%s\n", tamberlyx::kEndedByCtrlC);
+  if (stop_signal == SIGINT) tamberlyx::WriteMessage(stderr, std::string(tamberlyx::kEndedByCtrlC) + "\n");
   if (stop_signal != 0) return tamberlyx::platform::EndByStopSignal(stop_signal);
   if (!summary.empty()) tamberlyx::HoldWindowWhereAsked(stdin, stderr);
   return status;

@@ -85,6 +85,30 @@ class WineConsoleTest(WineTestCase):
         pane.keys("q")
         self.assertEqual(pane.exit_status(), 0)
 
+    def test_messages_wrap_at_blanks_to_the_console_s_width(self):
+        # A folder name wider than the console stands alone on its lines, which the console breaks.
+        long_name = "Z:\\" + "\\".join(["an-old-disk-of-games"] * 3)
+        cases = [
+            ("a misspelt attribute", "set 1 Strenght=30",
+             "tamberlyx: 'Strenght' names no attribute: give a letter A to W, a name (Strength, Dexterity, "
+             "Intelligence, Attack ... Swimming), skills (Attack to Swimming) or all. Did you mean Strength? "
+             "Try 'tamberlyx --help' for more information."),
+            ("a folder wider than the console", "-C '%s' show" % long_name,
+             "tamberlyx: cannot enter the folder '%s': No such file or directory." % long_name),
+        ]
+        for width in (80, 60):
+            for label, arguments, said in cases:
+                with self.subTest(label, width=width):
+                    pane = self.start(arguments, width=width)
+                    self.assertNotEqual(pane.exit_status(), 0)
+                    rows = [row.rstrip() for row in pane.rows() if row.strip()]
+                    # Only a word wider than the console fills a row; the rest end at a blank short of its edge.
+                    for row in rows:
+                        self.assertTrue(len(row) < width or " " not in row, row)
+                    joined = "".join(row + ("" if len(row) == width else " ") for row in rows)
+                    self.assertEqual(joined.split(), said.split())
+                    pane.close()
+
     def test_standard_input_that_is_not_a_console_is_refused(self):
         result = run_wine(cwd=self.game)
         self.assertEqual(result.returncode, 1)
