@@ -263,7 +263,7 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         pane = self.open_game_folder(name="game/SAVE1", expect_screen=False)
         self.assertEqual(pane.exit_status(), 1)
         self.assertEqual(pane.end_message(), "tamberlyx: '/SAVE1' is a save folder: choose the folder above it,"
-                         " the one that holds SAVE1 to SAVE4")
+                         " the one that holds SAVE1 to SAVE4.")
         self.assertNotIn("status", pane.end_words())
         self.assertFalse(self.driver.find_element(By.ID, "screen").is_displayed())
         # The refusal and nothing else: no kept copies of a "game folder" SAVE1.
