@@ -126,7 +126,7 @@ FolderAnswer AskForGameFolder(GameFolderAsker ask, const GameFolderCheck& curren
   std::string refusal = start_folder.empty() ? "" : RefusalText(current);
   for (;;) {
     if (!refusal.empty()) Refuse(refusal, err);
-    const FolderAnswer answer = ask(refusal, start_folder);
+    FolderAnswer answer = ask(refusal, start_folder);
     if (answer.outcome != FolderOutcome::kChosen) return answer;
     const int error = files.EnterFolder(answer.folder);
     if (error != 0) {

@@ -268,9 +268,10 @@ std::optional<StartRequest> ReadArguments(const std::vector<std::string>& argume
   }
   error.clear();
   if (line.decision.second_folder) {
+    // The command on a line of its own, to be copied as it is.
     error = "one game folder only, but " + QuoteName(line.words[1]) +
-            " follows it.\nA folder name with blanks goes in quotes: tamberlyx " + QuotedTogether(line.words, texts) +
-            ".";
+            " follows it.\nA folder name with blanks goes in quotes:\n  tamberlyx " +
+            QuotedTogether(line.words, texts);
     return std::nullopt;
   }
   if (line.decision.made && !line.decision.refusal.empty()) {

@@ -60,7 +60,7 @@ class CommandLineTest(EditorTestCase):
              "tamberlyx: '%s/lone' is not the game's folder: it holds none of SAVE1 to SAVE4.\n" % top),
             ("a name with a blank, unquoted", ["GOG", "Games/UnderWorld"], top, 2, "",
              "tamberlyx: one game folder only, but 'Games/UnderWorld' follows it.\n"
-             "A folder name with blanks goes in quotes: tamberlyx 'GOG Games/UnderWorld'.\n" + TRY_HELP),
+             "A folder name with blanks goes in quotes:\n  tamberlyx 'GOG Games/UnderWorld'\n" + TRY_HELP),
             ("a name too long for the system", ["n" * 4000], top, 1, "",
              "tamberlyx: cannot enter the folder '%s': File name too long.\n" % ("n" * 4000)),
         ]

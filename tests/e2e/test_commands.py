@@ -153,7 +153,7 @@ class CommandsTest(EditorTestCase):
              "tamberlyx: cannot enter the folder 'shwo': No such file or directory.\nDid you mean show?\n"),
             ("an unknown command and a position", ["shwo", "1"], 2, "",
              "tamberlyx: one game folder only, but '1' follows it.\n"
-             "A folder name with blanks goes in quotes: tamberlyx 'shwo 1'.\n" + TRY_HELP),
+             "A folder name with blanks goes in quotes:\n  tamberlyx 'shwo 1'\n" + TRY_HELP),
             ("a command after -- is a folder name", ["--", "show"], 1, "",
              "tamberlyx: cannot enter the folder 'show': No such file or directory.\n"),
             ("-C a folder that is not there", ["-C", "nowhere", "show"], 1, "",

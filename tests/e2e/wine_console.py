@@ -129,8 +129,7 @@ class WineConsoleTest(WineTestCase):
             ("a missing folder", ["nowhere"], "tamberlyx: cannot enter the folder 'nowhere': No such file or directory."),
             ("a save folder", ["SAVE1"],
              "tamberlyx: '%s\\SAVE1' is a save folder; the game's folder is the one above it: '%s'." % (game, game)),
-            ("a name with a blank", ["GOG", "Games"],
-             "A folder name with blanks goes in quotes: tamberlyx \"GOG Games\"."),
+            ("a name with a blank", ["GOG", "Games"], "  tamberlyx \"GOG Games\""),
         ]
         for label, arguments, line in cases:
             with self.subTest(label):

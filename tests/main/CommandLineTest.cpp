@@ -88,7 +88,7 @@ const std::string kWindowsVersion = kVersionStart + "LICENSE.txt, beside tamberl
 
 const std::string kTryHelp = "Try 'tamberlyx --help' for more information.\n";
 const std::string kNotGameFolder = " is not the game's folder: it holds none of SAVE1 to SAVE4.\n";
-const std::string kQuotesHint = "A folder name with blanks goes in quotes: tamberlyx ";
+const std::string kQuotesHint = "A folder name with blanks goes in quotes:\n  tamberlyx ";
 
 struct Case {
   const char* label;
@@ -194,22 +194,22 @@ const std::vector<Case> kCases = {
     {"a command in a folder that is not the game's", {"uw/"}, {"-C", "uw", "show"}, true, 1, "",
      "tamberlyx: '@/uw'" + kNotGameFolder},
     {"two folders", {"a/", "a/SAVE1/", "b/"}, {"a", "b"}, true, 2, "",
-     "tamberlyx: one game folder only, but 'b' follows it.\n" + kQuotesHint + "'a b'.\n" + kTryHelp},
+     "tamberlyx: one game folder only, but 'b' follows it.\n" + kQuotesHint + "'a b'\n" + kTryHelp},
     {"a name with blanks, unquoted", {}, {"GOG", "Games/Ultima", "UnderWorld"}, true, 2, "",
      "tamberlyx: one game folder only, but 'Games/Ultima' follows it.\n" + kQuotesHint +
-         "'GOG Games/Ultima UnderWorld'.\n" + kTryHelp},
+         "'GOG Games/Ultima UnderWorld'\n" + kTryHelp},
     {"a name with blanks after --", {}, {"--", "-my", "--", "games"}, true, 2, "",
-     "tamberlyx: one game folder only, but '--' follows it.\n" + kQuotesHint + "'-my -- games'.\n" + kTryHelp},
+     "tamberlyx: one game folder only, but '--' follows it.\n" + kQuotesHint + "'-my -- games'\n" + kTryHelp},
     {"a name with blanks and a quote", {}, {"Ultima's", "UnderWorld"}, true, 2, "",
      "tamberlyx: one game folder only, but 'UnderWorld' follows it.\n" + kQuotesHint +
-         "\"Ultima's UnderWorld\".\n" + kTryHelp},
+         "\"Ultima's UnderWorld\"\n" + kTryHelp},
     {"a name with blanks on Windows", {}, {"C:\\GOG", "Games\\UW"}, true, 2, "",
-     "tamberlyx: one game folder only, but 'Games\\UW' follows it.\n" + kQuotesHint + "\"C:\\GOG Games\\UW\".\n" +
+     "tamberlyx: one game folder only, but 'Games\\UW' follows it.\n" + kQuotesHint + "\"C:\\GOG Games\\UW\"\n" +
          kTryHelp,
      "", &kWindows},
     {"a name with blanks and an escape on Windows", {}, {"C:\\GOG", "\x1b[2J"}, true, 2, "",
      "tamberlyx: one game folder only, but ''$'\\033''[2J' follows it.\n" + kQuotesHint +
-         "'C:\\GOG '$'\\033''[2J'.\n" + kTryHelp,
+         "'C:\\GOG '$'\\033''[2J'\n" + kTryHelp,
      "", &kWindows},
 };
 // clang-format on

@@ -99,23 +99,23 @@ const std::vector<Case> kCases = {
     {"a command's option before the command", {"--json", "show"}, "! unknown option '--json'."},
     {"two folders",
      {"a", "b"},
-     "! one game folder only, but 'b' follows it.\nA folder name with blanks goes in quotes: tamberlyx 'a b'."},
+     "! one game folder only, but 'b' follows it.\nA folder name with blanks goes in quotes:\n  tamberlyx 'a b'"},
     {"two folders, then --help: the folders decide",
      {"GOG", "Games", "--help", "UW"},
-     "! one game folder only, but 'Games' follows it.\nA folder name with blanks goes in quotes: tamberlyx 'GOG "
-     "Games "
-     "UW'."},
+     "! one game folder only, but 'Games' follows it.\nA folder name with blanks goes in quotes:\n  tamberlyx 'GOG "
+     "Games UW'"},
     {"two folders on Windows",
      {"C:\\GOG", "Games"},
-     "! one game folder only, but 'Games' follows it.\nA folder name with blanks goes in quotes: tamberlyx \"C:\\GOG "
-     "Games\".",
+     "! one game folder only, but 'Games' follows it.\nA folder name with blanks goes in quotes:\n  tamberlyx "
+     "\"C:\\GOG "
+     "Games\"",
      &kWindowsTexts},
     {"a command after -- is a folder", {"--", "show"}, "screens in show"},
     {"a misspelt command is a folder", {"shwo"}, "screens in shwo"},
     {"a command after a folder is a second folder",
      {"uw", "show"},
-     "! one game folder only, but 'show' follows it.\nA folder name with blanks goes in quotes: tamberlyx 'uw "
-     "show'."},
+     "! one game folder only, but 'show' follows it.\nA folder name with blanks goes in quotes:\n  tamberlyx 'uw "
+     "show'"},
     {"show", {"show"}, "show "},
     {"show: positions in the order given, JSON", {"show", "2", "1", "--json"}, "show 2,1 json"},
     {"show: CSV and a key", {"show", "--csv", "--key=7"}, "show  csv key=7"},

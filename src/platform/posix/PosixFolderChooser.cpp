@@ -46,7 +46,7 @@ FolderAnswer AskForGameFolder(const std::string& refusal, const std::string& sta
     std::fputs(kInTheWindow, stderr);
     std::fflush(stderr);
     // Without a folder to start at, a chooser opens at what it used last, or in a search.
-    const FolderAnswer answer = AskOnTheDesktop(start_folder.empty() ? PosixHomeFolder() : start_folder);
+    FolderAnswer answer = AskOnTheDesktop(start_folder.empty() ? PosixHomeFolder() : start_folder);
     if (answer.outcome != FolderOutcome::kNotAsked) return answer;
   }
   const std::optional<std::string> typed = AskTypedFolder(files, PosixHomeFolder());
