@@ -95,10 +95,12 @@ std::string Shown(const std::string& bytes) {
   return shown;
 }
 
-// `line` wrapped to the terminal's width as the messages are, each line
-// ended as the terminal needs while it reads keys one by one.
-std::string WrappedForTerminal(const std::string& line) {
-  std::string wrapped = WrapLine(line, MessageWidth());
+// `line` wrapped to the terminal's width as the messages are (less `room`
+// columns, kept for what follows it), each line ended as the terminal needs
+// while it reads keys one by one.
+std::string WrappedForTerminal(const std::string& line, std::size_t room = 0) {
+  const std::size_t width = MessageWidth();
+  std::string wrapped = WrapLine(line, width > room ? width - room : width);
   for (std::size_t at = 0; (at = wrapped.find('\n', at)) != std::string::npos; at += 2) wrapped.insert(at, "\r");
   return wrapped;
 }
@@ -231,7 +233,7 @@ FolderCompletion CompleteFolderPath(FileSystem& files, const std::string& typed,
 bool AskYesOrNoOnTerminal(const std::string& question) {
   KeysOneByOne keys;
   // The answer follows the question's last line, after a blank.
-  std::string asked = WrappedForTerminal(Shown(question));
+  std::string asked = WrappedForTerminal(Shown(question), 2);
   asked.resize(asked.size() - 2);
   Write(asked + " ");
   for (;;) {
