@@ -80,7 +80,8 @@ bool WriteOutput(const std::string& text, std::FILE* out, std::FILE* err, Consol
 void UseMessageWriter(ConsoleWriter writer) { g_message_writer = writer; }
 
 void WriteMessage(std::FILE* err, const std::string& lines) {
-  if (g_message_writer != nullptr && g_message_writer(err, lines)) return;
+  // Words a console refused are not tried again through the stream behind it.
+  if (g_message_writer != nullptr && g_message_writer(err, lines).has_value()) return;
   std::fputs(lines.c_str(), err);
 }
 
