@@ -30,7 +30,7 @@ if [ -z "$prefix" ]; then
   if [ -f "$here/install-manifest" ]; then
     prefix=$(cd "$here/../.." && pwd)
   else
-    [ -n "${HOME:-}" ] || { echo "install.sh: HOME is not set; give a prefix with --prefix DIR" >&2; exit 2; }
+    [ -n "${HOME:-}" ] || { echo "install.sh: HOME is not set; give a prefix with --prefix DIR." >&2; exit 2; }
     prefix=$HOME/.local
   fi
 fi
@@ -124,7 +124,7 @@ quoted() {
 }
 
 install_all() {
-  [ -x "$here/bin/tamberlyx" ] || { echo "install.sh: no bin/tamberlyx beside this script" >&2; exit 1; }
+  [ -x "$here/bin/tamberlyx" ] || { echo "install.sh: no bin/tamberlyx beside this script." >&2; exit 1; }
   # The prefix and those of its parents that are missing are made too (~/.local
   # in a new home), and recorded by their full names.
   missing=$prefix
@@ -133,7 +133,7 @@ install_all() {
     missing=$(dirname "$missing")
   done
   if ! mkdir -p "$prefix" || [ ! -w "$prefix" ]; then
-    echo "install.sh: cannot write to $prefix" >&2
+    echo "install.sh: cannot write to $prefix." >&2
     exit 1
   fi
   # Installed over an earlier install: the folders that one made stay on record.
@@ -161,11 +161,12 @@ install_all() {
     echo "start-up file), and log in again or run it in this shell:"
     echo "  export PATH=$(quoted "$prefix/bin"):\"\$PATH\""
   fi
-  echo "To remove it: sh $(quoted "$prefix/share/tamberlyx/install.sh") --uninstall"
+  echo "To remove it, run:"
+  echo "  sh $(quoted "$prefix/share/tamberlyx/install.sh") --uninstall"
 }
 
 uninstall_all() {
-  [ -f "$manifest" ] || { echo "install.sh: Tamberlyx is not installed under $prefix (no $manifest)" >&2; exit 1; }
+  [ -f "$manifest" ] || { echo "install.sh: Tamberlyx is not installed under $prefix (no $manifest)." >&2; exit 1; }
   cp "$manifest" "$record"
   echo "Removed Tamberlyx from $prefix:"
   grep '^f ' "$record" | while IFS= read -r line; do
@@ -192,7 +193,8 @@ uninstall_all() {
   state=${XDG_STATE_HOME:-$HOME/.local/state}/tamberlyx
   if [ -d "$state" ]; then
     echo "Kept the history of saves and the last game folder used, in $state."
-    echo "To remove them too: rm -r $(quoted "$state")"
+    echo "To remove them too, run:"
+    echo "  rm -r $(quoted "$state")"
   fi
 }
 

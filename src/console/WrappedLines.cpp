@@ -55,4 +55,14 @@ std::string WrapLine(std::string_view line, std::size_t width) {
   return wrapped + "\n";
 }
 
+std::string WrapLines(std::string_view text, std::size_t width) {
+  std::string wrapped;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\n', at)) != std::string_view::npos; at = end + 1) {
+    wrapped += WrapLine(text.substr(at, end - at), width);
+  }
+  wrapped.append(text.substr(at));
+  return wrapped;
+}
+
 }  // namespace tamberlyx

@@ -13,4 +13,8 @@ namespace tamberlyx {
 // the line as it is.
 std::string WrapLine(std::string_view line, std::size_t width);
 
+// `text` with each of its whole lines wrapped as WrapLine does; what follows
+// its last line end stays as it is.
+std::string WrapLines(std::string_view text, std::size_t width);
+
 }  // namespace tamberlyx

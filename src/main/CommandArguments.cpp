@@ -52,12 +52,12 @@ struct Pair {
 std::optional<Pair> ParsePair(const std::string& text, std::string& error) {
   const std::size_t equals = text.find('=');
   if (equals == std::string::npos) {
-    error = QuoteName(text) + " is not NAME=VALUE";
+    error = QuoteName(text) + " is not NAME=VALUE.";
     return std::nullopt;
   }
   Pair pair{AttributesNamed(text.substr(0, equals)), 0};
   if (pair.indexes.empty()) {
-    error = QuoteName(text.substr(0, equals)) + " names no attribute: give " + kNameChoices;
+    error = QuoteName(text.substr(0, equals)) + " names no attribute: give " + kNameChoices + ".";
     const std::vector<std::string> names(AttributeNameTable.begin(), AttributeNameTable.end());
     if (std::optional<std::string> near = NearestName(text.substr(0, equals), names)) {
       error += "\n" + DidYouMean(*near);
@@ -66,7 +66,7 @@ std::optional<Pair> ParsePair(const std::string& text, std::string& error) {
   }
   const std::optional<int> value = ParseValue(text.substr(equals + 1));
   if (!value) {
-    error = QuoteName(text) + ": the value must be from 0 to 255, inclusive";
+    error = QuoteName(text) + ": the value must be from 0 to 255, inclusive.";
     return std::nullopt;
   }
   pair.value = *value;
@@ -86,6 +86,7 @@ std::optional<int> ParsePosition(const std::string& text, std::string& error) {
   error = QuoteName(text) + " is no position: the positions are 1, 2, 3 and 4";
   // What stands where a position goes is most often the game folder.
   if (text.size() > 1) error += "; a game folder is given as -C GAMEDIR";
+  error += ".";
   return std::nullopt;
 }
 
@@ -98,7 +99,7 @@ bool GatherValues(const std::vector<std::string>& pairs, std::vector<NewValue>& 
     auto& chosen = pair->indexes.size() == 1 ? own : grouped;
     for (int index : pair->indexes) {
       if (chosen[index]) {
-        error = std::string(AttributeNameTable[index]) + " is given twice";
+        error = std::string(AttributeNameTable[index]) + " is given twice.";
         return false;
       }
       chosen[index] = pair->value;
@@ -115,7 +116,7 @@ bool ReadKnown(const std::string& text, KeyChoice& key, std::string& error) {
   const std::optional<Pair> pair = ParsePair(text, error);
   if (!pair) return false;
   if (pair->indexes.size() != 1) {
-    error = "--known names one attribute, not " + QuoteName(text.substr(0, text.find('=')));
+    error = "--known names one attribute, not " + QuoteName(text.substr(0, text.find('='))) + ".";
     return false;
   }
   key = {KeyChoice::Kind::kKnown, 0, pair->indexes[0], pair->value};
@@ -125,7 +126,7 @@ bool ReadKnown(const std::string& text, KeyChoice& key, std::string& error) {
 bool ReadKey(const std::string& text, KeyChoice& key, std::string& error) {
   const std::optional<int> value = ParseValue(text);
   if (!value) {
-    error = "--key " + QuoteName(text) + ": the key must be from 0 to 255, inclusive";
+    error = "--key " + QuoteName(text) + ": the key must be from 0 to 255, inclusive.";
     return false;
   }
   key = {KeyChoice::Kind::kGiven, *value, 0, 0};

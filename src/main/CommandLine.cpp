@@ -69,6 +69,7 @@ std::string VersionText(const PlatformTexts& texts) {
 }
 
 constexpr const char* kTryHelp = "Try 'tamberlyx --help' for more information.\n";
+constexpr const char* kChoiceCancelled = "the choice of the game's folder was cancelled.";
 
 // Writes `text` to `out`; exit status 0, or 1 after saying why it could not.
 int PrintOrComplain(const std::string& text, std::FILE* out, std::FILE* err) {
@@ -85,19 +86,19 @@ std::string RefusalText(const GameFolderCheck& check) {
   const std::string folder = QuoteName(check.folder);
   const std::string game = QuoteName(check.game_folder);
   switch (check.verdict) {
-    case FolderVerdict::kUnlisted: return "cannot list the folder " + folder + ": " + Reason(check.error);
+    case FolderVerdict::kUnlisted: return "cannot list the folder " + folder + ": " + Reason(check.error) + ".";
     case FolderVerdict::kSaveFolder:
-      return folder + " is a save folder; the game's folder is the one above it: " + game;
-    case FolderVerdict::kSaveFolderAlone: return folder + " is a save folder: " + kChooseFolderAbove;
+      return folder + " is a save folder; the game's folder is the one above it: " + game + ".";
+    case FolderVerdict::kSaveFolderAlone: return folder + " is a save folder: " + kChooseFolderAbove + ".";
     case FolderVerdict::kGameFolderBelow:
-      return folder + " is not the game's folder, but the folder " + game + " in it is";
+      return folder + " is not the game's folder, but the folder " + game + " in it is.";
     case FolderVerdict::kGameFolder:
     case FolderVerdict::kNotGameFolder: break;
   }
-  return folder + " is not the game's folder: it holds none of save1 ... save4";
+  return folder + " is not the game's folder: it holds none of SAVE1 to SAVE4.";
 }
 
-void Refuse(const std::string& refusal, std::FILE* err) { WriteMessage("tamberlyx: " + refusal, err); }
+void Refuse(const std::string& refusal, std::FILE* err) { WriteMessage(err, "tamberlyx: " + refusal + "\n"); }
 
 // Makes `folder` the current folder; false after saying why it cannot,
 // and, for a folder that is not there, which command it may be a misspelling of.
@@ -116,33 +117,30 @@ bool EnterFolder(const std::string& folder, FileSystem& files, std::FILE* err) {
   return false;
 }
 
-// Asks through `ask` until the folder chosen is the game's (entered, and
-// returned as the search's one find) or none is chosen (nullopt); each
-// folder that is not says why, on `err` and to the next question. Where the
-// refusal of the folder before (`current` at first) names the game's
-// folder, the question starts there, which the asker may offer at once.
-std::optional<GameSearch> AskForGameFolder(GameFolderAsker ask, const GameFolderCheck& current, FileSystem& files,
-                                           std::FILE* err) {
+// Asks through `ask` until the folder chosen is the game's (entered then)
+// or none is chosen. Each refusal is said on `err` before the question that
+// follows it, and told to that question: first that of `current`, where it
+// names the game's folder, which the question starts at and the asker may
+// offer at once.
+FolderAnswer AskForGameFolder(GameFolderAsker ask, const GameFolderCheck& current, FileSystem& files,
+                              std::FILE* err) {
   std::string start_folder = current.game_folder;
   std::string refusal = start_folder.empty() ? "" : RefusalText(current);
-  while (const std::optional<std::string> chosen = ask(refusal, start_folder)) {
-    const int error = files.EnterFolder(*chosen);
+  for (;;) {
+    if (!refusal.empty()) Refuse(refusal, err);
+    FolderAnswer answer = ask(refusal, start_folder);
+    if (answer.outcome != FolderOutcome::kChosen) return answer;
+    const int error = files.EnterFolder(answer.folder);
     if (error != 0) {
-      refusal = EnterRefusal(*chosen, error);
+      refusal = EnterRefusal(answer.folder, error);
       start_folder.clear();
-    } else {
-      const GameFolderCheck check = CheckGameFolder(files);
-      if (check.verdict == FolderVerdict::kGameFolder) {
-        GameSearch picked;
-        picked.found.push_back(*chosen);
-        return picked;
-      }
-      refusal = RefusalText(check);
-      start_folder = check.game_folder.empty() ? check.folder : check.game_folder;
+      continue;
     }
-    Refuse(refusal, err);
+    const GameFolderCheck check = CheckGameFolder(files);
+    if (check.verdict == FolderVerdict::kGameFolder) return answer;
+    refusal = RefusalText(check);
+    start_folder = check.game_folder.empty() ? check.folder : check.game_folder;
   }
-  return std::nullopt;
 }
 
 // Enters each of `folders` in turn and checks that the folder reached is the
@@ -155,17 +153,22 @@ bool EnterGameFolder(const std::vector<std::string>& folders, FileSystem& files,
   }
   const GameFolderCheck check = CheckGameFolder(files);
   if (check.verdict == FolderVerdict::kGameFolder) return true;
-  if (ask != nullptr && !check.game_folder.empty() && AskForGameFolder(ask, check, files, err)) return true;
-  Refuse(RefusalText(check), err);
-  return false;
+  if (ask == nullptr || check.game_folder.empty()) {
+    Refuse(RefusalText(check), err);
+    return false;
+  }
+  // The refusal is said before the question; Cancel says so too.
+  const FolderAnswer answer = AskForGameFolder(ask, check, files, err);
+  if (answer.outcome == FolderOutcome::kCancelled) Refuse(kChoiceCancelled, err);
+  return answer.outcome == FolderOutcome::kChosen;
 }
 
 // Started for the screens without a folder: the current folder when it is
 // the game's; else the game folders found in `places` (where given); else
 // the folder the player chooses through `ask` (where given), offered the
-// game's folder where the current folder names it; else the refusal, with
-// the hint where the current folder gives one, else naming the places
-// looked in.
+// game's folder where the current folder names it; else that the choice was
+// cancelled, or the refusal, with the hint where the current folder gives
+// one, else naming the places looked in.
 StartDecision StartWithoutFolder(const PlatformTexts& texts, const Storage& storage, std::FILE* err,
                                  const GamePlaces& places, GameFolderAsker ask) {
   FileSystem& files = storage.files;
@@ -178,13 +181,22 @@ StartDecision StartWithoutFolder(const PlatformTexts& texts, const Storage& stor
     if (!search->found.empty()) return {true, 0, std::move(*search)};
   }
   if (ask != nullptr) {
-    if (std::optional<GameSearch> picked = AskForGameFolder(ask, check, files, err)) {
-      return {true, 0, std::move(*picked)};
+    const FolderAnswer answer = AskForGameFolder(ask, check, files, err);
+    if (answer.outcome == FolderOutcome::kChosen) {
+      GameSearch picked;
+      picked.found.push_back(answer.folder);
+      return {true, 0, std::move(picked)};
     }
+    if (answer.outcome == FolderOutcome::kCancelled) {
+      Refuse(kChoiceCancelled, err);
+      return EndWith(1);
+    }
+    // The refusal that names the game's folder was said before the question.
+    if (!check.game_folder.empty()) return EndWith(1);
   }
   // A folder that tells where the game is says so, rather than where the search looked.
   if (search && !points_to_game) {
-    std::fputs(NoGameFoundRefusal(check, *search, texts).c_str(), err);
+    WriteMessage(err, NoGameFoundRefusal(check, *search, texts));
   } else {
     Refuse(RefusalText(check), err);
   }
@@ -194,7 +206,7 @@ StartDecision StartWithoutFolder(const PlatformTexts& texts, const Storage& stor
 }  // namespace
 
 std::string EnterRefusal(const std::string& folder, int error) {
-  return "cannot enter the folder " + QuoteName(folder) + ": " + Reason(error);
+  return "cannot enter the folder " + QuoteName(folder) + ": " + Reason(error) + ".";
 }
 
 std::string NoGameFoundRefusal(const GameFolderCheck& /*check*/, const GameSearch& search,
@@ -213,8 +225,7 @@ StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const P
   std::string error;
   const std::optional<StartRequest> start = ReadArguments(arguments, texts, error);
   if (!start) {
-    Refuse(error, err);
-    std::fputs(kTryHelp, err);
+    WriteMessage(err, "tamberlyx: " + error + "\n" + kTryHelp);
     return EndWith(2);
   }
   switch (start->asked) {

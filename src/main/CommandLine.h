@@ -8,6 +8,7 @@
 
 #include "main/CommandOutput.h"
 #include "state/ProgramTexts.h"
+#include "storage/FolderAnswer.h"
 #include "storage/GameFolder.h"
 #include "storage/GameSearch.h"
 #include "storage/Storage.h"
@@ -36,11 +37,11 @@ std::string EnterRefusal(const std::string& folder, int error);
 std::string NoGameFoundRefusal(const GameFolderCheck& check, const GameSearch& search, const PlatformTexts& texts);
 
 // Asks the player for the game's folder, where the screens would open in a
-// folder that is not the game's: `refusal` says why the last folder chosen
-// was not (empty at first), `start_folder` where to look first (empty: where
-// the system likes). Returns the folder chosen, or nullopt when the player
-// chose none (the refusal then stands).
-using GameFolderAsker = std::optional<std::string> (*)(const std::string& refusal, const std::string& start_folder);
+// folder that is not the game's: `refusal` says why the last folder was not
+// (empty when none was refused yet), `start_folder` where to look first
+// (empty: where the system likes). Returns the folder chosen, Cancel, or
+// that nothing could ask here.
+using GameFolderAsker = FolderAnswer (*)(const std::string& refusal, const std::string& start_folder);
 
 // Acts on the arguments that follow the program's name: prints the help or the
 // version (in the platform's `texts`) to `out`, a refusal to `err`, runs a
@@ -50,7 +51,8 @@ using GameFolderAsker = std::optional<std::string> (*)(const std::string& refusa
 // GAMEDIR outside a game folder that it cannot point to either, it looks for
 // the game in `places` (when given) and leaves what it found to the screens;
 // finding none, it asks through `ask_folder` (when given) until a game
-// folder is chosen or none is, and refuses the folder then.
+// folder is chosen or none is, and then refuses the folder, or says that the
+// choice was cancelled.
 StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const PlatformTexts& texts,
                               const Storage& storage, std::FILE* out, std::FILE* err, ConsoleWriter console = nullptr,
                               GlyphCharset glyphs = GlyphCharset::kLocale, const GamePlaces& places = nullptr,

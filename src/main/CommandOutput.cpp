@@ -56,23 +56,33 @@ std::string CsvField(const std::string& text) {
   return out + "\"";
 }
 
-void WriteMessage(const std::string& line, std::FILE* err) {
-  std::fwrite(line.data(), 1, line.size(), err);
-  std::fputc('\n', err);
-}
+namespace {
+
+// The platform's writer of messages; the process has one, chosen as it starts.
+ConsoleWriter g_message_writer = nullptr;
+
+}  // namespace
 
 bool WriteOutput(const std::string& text, std::FILE* out, std::FILE* err, ConsoleWriter console) {
   errno = 0;
   const std::optional<bool> shown = console != nullptr ? console(out, text) : std::nullopt;
   if (shown) {
-    if (!*shown) WriteMessage("tamberlyx: write error: the console refused the text", err);
+    if (!*shown) WriteMessage(err, "tamberlyx: write error: the console refused the text.\n");
     return *shown;
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   const bool flushed = std::fflush(out) == 0;
   if (written && flushed && !std::ferror(out)) return true;
-  WriteMessage("tamberlyx: write error: " + ShowText(std::strerror(errno != 0 ? errno : EIO)), err);
+  WriteMessage(err, "tamberlyx: write error: " + ShowText(std::strerror(errno != 0 ? errno : EIO)) + ".\n");
   return false;
+}
+
+void UseMessageWriter(ConsoleWriter writer) { g_message_writer = writer; }
+
+void WriteMessage(std::FILE* err, const std::string& lines) {
+  // Words a console refused are not tried again through the stream behind it.
+  if (g_message_writer != nullptr && g_message_writer(err, lines).has_value()) return;
+  std::fputs(lines.c_str(), err);
 }
 
 }  // namespace tamberlyx

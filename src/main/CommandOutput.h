@@ -26,12 +26,17 @@ std::string CsvField(const std::string& text);
 // it was written whole.
 using ConsoleWriter = std::optional<bool> (*)(std::FILE* stream, const std::string& text);
 
-// Writes `line` and a line end to `err`, as the program writes its messages
-// (a message that cannot be written has no other way to be said).
-void WriteMessage(const std::string& line, std::FILE* err);
-
 // Writes `text` to `out` (through `console` where it takes it) and flushes
 // it; false, after saying why on `err`, when it could not be written whole.
 bool WriteOutput(const std::string& text, std::FILE* out, std::FILE* err, ConsoleWriter console = nullptr);
+
+// Has every message written by WriteMessage from now on go through `writer`
+// where it takes the message's stream (a console that wraps the lines to its
+// width); nullptr: each stream as it is.
+void UseMessageWriter(ConsoleWriter writer);
+
+// Writes `lines`, the program's own words (UTF-8, whole lines), to `err`:
+// through the message writer where it takes that stream, else as they are.
+void WriteMessage(std::FILE* err, const std::string& lines);
 
 }  // namespace tamberlyx

@@ -66,8 +66,9 @@ std::optional<FoundOption> FindOption(const std::string& argument, const Command
   return std::nullopt;
 }
 
-// What a refusal of the unknown option `argument` adds: the option it is
-// but for the letters' case, or the nearest by spelling on a line of its own.
+// How a refusal of the unknown option `argument` ends: the option it is but
+// for the letters' case, or the full stop and the nearest by spelling on a
+// line of its own.
 std::string OptionHint(const std::string& argument, const CommandEntry* command) {
   std::vector<std::string> names;
   const auto add = [&](const OptionEntry& option) {
@@ -78,12 +79,12 @@ std::string OptionHint(const std::string& argument, const CommandEntry* command)
   for (std::size_t i = 0; command != nullptr && i < command->options.size(); ++i) add(*command->options[i]);
   const std::string name = argument.substr(0, argument.find('='));
   // The option itself, given a value it does not take: no other is meant.
-  if (std::find(names.begin(), names.end(), name) != names.end()) return "";
+  if (std::find(names.begin(), names.end(), name) != names.end()) return ".";
   for (const std::string& known : names) {
-    if (known != name && SameIgnoringCase(known, name)) return ": options tell case apart: " + known;
+    if (known != name && SameIgnoringCase(known, name)) return ": options tell case apart: " + known + ".";
   }
-  if (std::optional<std::string> near = NearestName(name, names)) return "\n" + DidYouMean(*near);
-  return "";
+  if (std::optional<std::string> near = NearestName(name, names)) return ".\n" + DidYouMean(*near);
+  return ".";
 }
 
 // The folder words, joined by blanks, as a command the user can type.
@@ -134,7 +135,7 @@ void TakeOption(const std::vector<std::string>& arguments, std::size_t& at, Line
   std::string value = found->value.value_or("");
   if (option.value_name != nullptr && !found->value) {
     if (at + 1 == arguments.size()) {
-      return Refuse(line.decision, "the option " + argument + " needs a value");
+      return Refuse(line.decision, "the option " + argument + " needs a value.");
     }
     value = arguments[++at];
   }
@@ -225,7 +226,7 @@ bool ReadOperands(const CommandEntry& command, const std::vector<std::string>& o
       case OperandKind::kPair: read.pairs.push_back(operand); break;
       case OperandKind::kWhen:
         if (operand.empty()) {
-          error = std::string(command.name) + " needs the time of a kept copy, as history shows it";
+          error = std::string(command.name) + " needs the time of a kept copy, as history shows it.";
           return false;
         }
         read.when = operand;
@@ -240,7 +241,7 @@ bool ReadKeyChoice(const GivenArguments& given, KeyChoice& key, std::string& err
   for (const auto& [option, value] : given.options) {
     if (option != &kKnownOption && option != &kKeyOption) continue;
     if (chosen) {
-      error = "--known and --key decide the key once";
+      error = "--known and --key decide the key once.";
       return false;
     }
     chosen = true;
@@ -267,8 +268,10 @@ std::optional<StartRequest> ReadArguments(const std::vector<std::string>& argume
   }
   error.clear();
   if (line.decision.second_folder) {
+    // The command on a line of its own, to be copied as it is.
     error = "one game folder only, but " + QuoteName(line.words[1]) +
-            " follows it\nA folder name with blanks goes in quotes: tamberlyx " + QuotedTogether(line.words, texts);
+            " follows it.\nA folder name with blanks goes in quotes:\n  tamberlyx " +
+            QuotedTogether(line.words, texts);
     return std::nullopt;
   }
   if (line.decision.made && !line.decision.refusal.empty()) {

@@ -17,7 +17,7 @@ int RunCommand(const CommandRequest& request, CommandContext& context) {
 }
 
 int PositionProblem(CommandContext& context, int position, const std::string& message) {
-  WriteMessage("tamberlyx: position " + std::to_string(position) + ": " + ShowText(message), context.err);
+  WriteMessage(context.err, "tamberlyx: position " + std::to_string(position) + ": " + ShowText(message) + "\n");
   return 1;
 }
 
@@ -36,14 +36,14 @@ int SaveAndKeep(CommandContext& context, int position, const ByteString& loaded,
     return 1;
   }
   if (const std::string remark = context.storage.state.Remark(); !remark.empty()) {
-    WriteMessage(ShowText(remark), context.err);
+    WriteMessage(context.err, ShowText(remark) + "\n");
   }
   if (const int kept = report.kept; kept != 0) {
     const std::string folder = HistoryFolder(context.storage);
     const std::string where = folder.empty() ? "(the environment names no folder for it)" : QuoteName(folder);
-    WriteMessage("tamberlyx: position " + std::to_string(position) + ": saved, but the history " + where +
-                     " could not keep the replaced PLAYER.DAT: " + ShowText(std::strerror(-kept)),
-                 context.err);
+    WriteMessage(context.err,
+                 "tamberlyx: position " + std::to_string(position) + ": saved, but the history " + where +
+                     " could not keep the replaced PLAYER.DAT: " + ShowText(std::strerror(-kept)) + ".\n");
   }
   return 0;
 }

@@ -11,7 +11,7 @@
 namespace tamberlyx {
 
 std::string FoundGameLine(const std::string& folder) {
-  return "tamberlyx: the game's folder was " + QuoteName(folder);
+  return "tamberlyx: the game's folder was " + QuoteName(folder) + ".";
 }
 
 int RunScreens(Console& console, const Storage& storage, const GameSearch& found, std::string& after_exit,

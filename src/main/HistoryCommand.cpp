@@ -50,11 +50,11 @@ const CommandEntry kHistoryCommand = {
 
 int RunHistory(const HistoryRequest& request, CommandContext& context) {
   if (HistoryFolder(context.storage).empty()) {
-    WriteMessage("tamberlyx: there is no history: the environment names no folder for it", context.err);
+    WriteMessage(context.err, "tamberlyx: there is no history: the environment names no folder for it.\n");
     return 1;
   }
   if (const std::string remark = context.storage.state.Remark(); !remark.empty()) {
-    WriteMessage(remark, context.err);
+    WriteMessage(context.err, remark + "\n");
   }
   std::vector<int> positions = request.positions;
   if (positions.empty()) positions = AllPositions();

@@ -44,7 +44,7 @@ std::optional<KeptCopy> FindKeptCopy(CommandContext& context, int position, std:
   const std::string problem = matches.empty() ? "no kept copy is from " + QuoteName(when)
                                               : QuoteName(when) + " matches " + std::to_string(matches.size()) +
                                                     " kept copies; give more of the time";
-  PositionProblem(context, position, problem + " ('tamberlyx history " + std::to_string(position) + "' lists them)");
+  PositionProblem(context, position, problem + " ('tamberlyx history " + std::to_string(position) + "' lists them).");
   return std::nullopt;
 }
 
@@ -112,7 +112,7 @@ std::optional<ByteString> ReadEarlierFile(CommandContext& context, int position,
 const CommandEntry kRestoreCommand = {
     "restore",   "POSITION [WHEN]",
     kHelp,       kOperands,
-    {},          "restore needs a position (1 to 4) and, to go back to a kept copy, its time",
+    {},          "restore needs a position (1 to 4) and, to go back to a kept copy, its time.",
     ReadRestore, RunRequest<RestoreRequest, RunRestore>,
 };
 

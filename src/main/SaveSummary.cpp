@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "attributes/AttributeCodec.h"
+#include "main/CommandOutput.h"
 #include "storage/NameLookup.h"
 #include "storage/SavePaths.h"
 
@@ -47,7 +48,7 @@ void NoteSave(std::vector<SavedPosition>& saved, FileSystem& files, int position
 
 void HoldWindowWhereAsked(std::FILE* in, std::FILE* err) {
   if (std::getenv("TAMBERLYX_HOLD_WINDOW") == nullptr) return;
-  std::fputs("\nPress Enter to close this window.\n", err);
+  WriteMessage(err, "\nPress Enter to close this window.\n");
   std::fflush(err);
   for (int c = std::getc(in); c != EOF && c != '\n';) c = std::getc(in);
 }

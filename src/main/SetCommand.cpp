@@ -32,7 +32,7 @@ std::optional<CommandRequest> ReadSet(const GivenArguments& given, std::string& 
 const CommandEntry kSetCommand = {
     "set",    "POSITION NAME=VALUE... [--dry-run]",
     kHelp,    kOperands,
-    kOptions, "set needs a position (1 to 4) and at least one NAME=VALUE",
+    kOptions, "set needs a position (1 to 4) and at least one NAME=VALUE.",
     ReadSet,  RunRequest<SetRequest, RunSet>,
 };
 
@@ -46,8 +46,8 @@ int RunSet(const SetRequest& request, CommandContext& context) {
   for (const NewValue& change : request.values) values[change.index] = change.value;
   const std::string changes = ChangeLines(reading.values, values);
   if (changes.empty()) {
-    WriteMessage("tamberlyx: position " + std::to_string(position) + ": the values are already so; nothing to save",
-                 context.err);
+    WriteMessage(context.err, "tamberlyx: position " + std::to_string(position) +
+                                  ": the values are already so; nothing to save.\n");
     return 0;
   }
   // What is about to change reaches the user before anything is written, or nothing is.

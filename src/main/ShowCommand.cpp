@@ -19,7 +19,7 @@ std::optional<CommandRequest> ReadShow(const GivenArguments& given, std::string&
   ShowRequest request;
   if (!ReadKeyChoice(given, request.key, error)) return std::nullopt;
   if (given.Has(kJsonOption) && given.Has(kCsvOption)) {
-    error = "--json and --csv cannot be used together";
+    error = "--json and --csv cannot be used together.";
     return std::nullopt;
   }
   request.format = given.Has(kJsonOption)  ? OutputFormat::kJson

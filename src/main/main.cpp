@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   tamberlyx::platform::ThisMachine machine;
   tamberlyx::platform::State state;
   const tamberlyx::Storage storage{files, machine, state};
+  tamberlyx::UseMessageWriter(tamberlyx::platform::kMessageWriter);
   tamberlyx::platform::PrepareForSaves();
   const tamberlyx::StartDecision decision = tamberlyx::ReadCommandLine(
       std::vector<std::string>(argv + 1, argv + argc), tamberlyx::platform::kTexts, storage, stdout, stderr,
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   std::string error;
   std::unique_ptr<tamberlyx::platform::Host> host = tamberlyx::platform::Host::Open(error);
   if (!host) {
-    tamberlyx::WriteMessage(error, stderr);
+    tamberlyx::WriteMessage(stderr, error + "\n");
     return 1;
   }
   tamberlyx::Screen screen;
@@ -45,12 +46,12 @@ int main(int argc, char** argv) {
     status = closed.status;
   }
   host->Close(screen);
-  if (!after_exit.empty()) tamberlyx::WriteMessage(after_exit, stderr);
+  if (!after_exit.empty()) tamberlyx::WriteMessage(stderr, after_exit + "\n");
   const std::vector<std::string> summary = tamberlyx::SaveSummaryLines(saved);
-  for (const std::string& line : summary) tamberlyx::WriteMessage(line, stderr);
+  for (const std::string& line : summary) tamberlyx::WriteMessage(stderr, line + "\n");
   // Every host reports Ctrl+C as SIGINT; the screen left readable may show
   // an edit that was never saved.
-  if (stop_signal == SIGINT) tamberlyx::WriteMessage(tamberlyx::kEndedByCtrlC, stderr);
+  if (stop_signal == SIGINT) tamberlyx::WriteMessage(stderr, std::string(tamberlyx::kEndedByCtrlC) + "\n");
   if (stop_signal != 0) return tamberlyx::platform::EndByStopSignal(stop_signal);
   if (!summary.empty()) tamberlyx::HoldWindowWhereAsked(stdin, stderr);
   return status;

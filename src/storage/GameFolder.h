@@ -9,7 +9,7 @@ namespace tamberlyx {
 
 // What the current folder is to the program.
 enum class FolderVerdict {
-  kGameFolder,       // it holds at least one of save1 ... save4
+  kGameFolder,       // it holds at least one of SAVE1 to SAVE4
   kUnlisted,         // it cannot be listed
   kSaveFolder,       // it is a save folder, and the folder above it is the game's
   kSaveFolderAlone,  // it is a save folder, and the folder above it cannot be seen (a page's picked folder)
@@ -25,15 +25,15 @@ struct GameFolderCheck {
 };
 
 // True when `entries`, a folder's listing, hold one of the save folders
-// save1 ... save4 (in any letter case): the rule of a game's folder.
+// SAVE1 to SAVE4 (in any letter case): the rule of a game's folder.
 bool HoldsSaveFolders(const std::vector<FolderEntry>& entries);
 
 // True when `folder` can be listed and holds save folders as a game's folder does.
 bool IsGameFolder(FileSystem& files, const std::string& folder);
 
 // Judges the current folder: the game's folder when it holds one of the save
-// folders save1 ... save4 (in any letter case); else a save folder (named
-// save1 ... save4, or holding player.dat) when the folder above is the
+// folders SAVE1 to SAVE4 (in any letter case); else a save folder (named
+// SAVE1 to SAVE4, or holding player.dat) when the folder above is the
 // game's or cannot be listed; else the first of its folders, in byte order,
 // that is the game's.
 GameFolderCheck CheckGameFolder(FileSystem& files);

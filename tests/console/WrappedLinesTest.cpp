@@ -32,5 +32,12 @@ TEST(WrappedLinesTest, LinesBreakAtBlanksNeverInsideAWordOrAQuotedName) {
   }
 }
 
+TEST(WrappedLinesTest, EachWholeLineIsWrappedAndWhatFollowsTheLastStaysAsItIs) {
+  EXPECT_EQ(WrapLines("one two three\nfour five\n", 9), "one two\nthree\nfour five\n");
+  EXPECT_EQ(WrapLines("one two three\nOpen it? [Y/N] ", 9), "one two\nthree\nOpen it? [Y/N] ");
+  EXPECT_EQ(WrapLines("\n\n", 9), "\n\n");
+  EXPECT_EQ(WrapLines("", 9), "");
+}
+
 }  // namespace
 }  // namespace tamberlyx

@@ -337,7 +337,7 @@ class InstallTest(unittest.TestCase):
                 self.assertEqual(started.returncode, 0)
                 self.assertEqual(started.stdout.splitlines()[0], self.version())
                 # Removed by the copy it kept, as a user without the download would.
-                removal = re.search(r'^To remove it: sh (".*") --uninstall$', said, re.M)
+                removal = re.search(r'^To remove it, run:\n  sh (".*") --uninstall$', said, re.M)
                 self.assertIsNotNone(removal, said)
                 # The word as the shell the user pastes it into reads it.
                 script = subprocess.run(["sh", "-c", "printf %s " + removal.group(1)], stdout=subprocess.PIPE,
@@ -348,7 +348,7 @@ class InstallTest(unittest.TestCase):
                 kept = "Kept the history of saves and the last game folder used, in %s.\n" % state
                 self.assertEqual(kept in removed, os.path.isdir(state), removed)
                 if os.path.isdir(state):
-                    self.assertIn('To remove them too: rm -r "%s"\n' % state, removed)
+                    self.assertIn('To remove them too, run:\n  rm -r "%s"\n' % state, removed)
                 if prefix:
                     self.assertEqual(self.tree(installed), [])
 

@@ -45,23 +45,23 @@ class CommandLineTest(EditorTestCase):
         cases = [
             ("no save folder", [], empty, 1, "", "".join(line + "\n" for line in REFUSAL_PLACES)),
             ("missing GAMEDIR", ["nowhere"], empty, 1, "",
-             "tamberlyx: cannot enter the folder 'nowhere': No such file or directory\n"),
+             "tamberlyx: cannot enter the folder 'nowhere': No such file or directory.\n"),
             ("bad option", ["--bogus"], self.game, 2, "",
-             "tamberlyx: unknown option '--bogus'\n" + TRY_HELP),
+             "tamberlyx: unknown option '--bogus'.\n" + TRY_HELP),
             ("-h", ["-h"], top, 0, run("--help").stdout, ""),
             ("-V", ["-V"], top, 0, run("--version").stdout, ""),
             ("a save folder", ["GOG/UnderWorld/SAVE3"], top, 1, "",
-             "tamberlyx: '%s/SAVE3' is a save folder; the game's folder is the one above it: '%s'\n"
+             "tamberlyx: '%s/SAVE3' is a save folder; the game's folder is the one above it: '%s'.\n"
              % (game, game)),
             ("the game folder one level down", ["GOG"], top, 1, "",
-             "tamberlyx: '%s/GOG' is not the game's folder, but the folder '%s' in it is\n" % (top, game)),
+             "tamberlyx: '%s/GOG' is not the game's folder, but the folder '%s' in it is.\n" % (top, game)),
             ("a lone save folder", ["lone"], top, 1, "",
-             "tamberlyx: '%s/lone' is not the game's folder: it holds none of save1 ... save4\n" % top),
+             "tamberlyx: '%s/lone' is not the game's folder: it holds none of SAVE1 to SAVE4.\n" % top),
             ("a name with a blank, unquoted", ["GOG", "Games/UnderWorld"], top, 2, "",
-             "tamberlyx: one game folder only, but 'Games/UnderWorld' follows it\n"
-             "A folder name with blanks goes in quotes: tamberlyx 'GOG Games/UnderWorld'\n" + TRY_HELP),
+             "tamberlyx: one game folder only, but 'Games/UnderWorld' follows it.\n"
+             "A folder name with blanks goes in quotes:\n  tamberlyx 'GOG Games/UnderWorld'\n" + TRY_HELP),
             ("a name too long for the system", ["n" * 4000], top, 1, "",
-             "tamberlyx: cannot enter the folder '%s': File name too long\n" % ("n" * 4000)),
+             "tamberlyx: cannot enter the folder '%s': File name too long.\n" % ("n" * 4000)),
         ]
         env = dict(os.environ, HOME=home)
         for name in ("XDG_DATA_HOME", "WINEPREFIX"):
@@ -80,26 +80,26 @@ class CommandLineTest(EditorTestCase):
         program = program_for_another_user(self)
         result = run(game, runner=NOBODY, program=program)
         self.assertEqual((result.returncode, result.stderr),
-                         (1, "tamberlyx: cannot list the folder '%s': Permission denied\n" % game))
+                         (1, "tamberlyx: cannot list the folder '%s': Permission denied.\n" % game))
         os.chmod(game, 0o700)
         result = run(game, runner=NOBODY, program=program)
         self.assertEqual((result.returncode, result.stderr),
-                         (1, "tamberlyx: cannot enter the folder '%s': Permission denied\n" % game))
+                         (1, "tamberlyx: cannot enter the folder '%s': Permission denied.\n" % game))
         # Once it can be listed, the folder is taken and the screens are next.
         os.chmod(game, 0o755)
         self.assertEqual(run(game, runner=NOBODY, program=program).stderr,
-                         "tamberlyx: standard input and output must be a terminal\n")
+                         "tamberlyx: standard input and output must be a terminal.\n")
 
     def test_names_reach_the_terminal_escaped_and_a_shell_reads_them_back(self):
         top = os.path.realpath(self.elsewhere())
         hostile = b"game \x1b[2J\x1b]0;owned\x07\nline \xff\xc2\x9b it's"
         os.mkdir(os.path.join(top.encode(), hostile))
         cases = [
-            ("GAMEDIR", [hostile], "tamberlyx: ", " is not the game's folder: it holds none of save1 ... save4\n",
+            ("GAMEDIR", [hostile], "tamberlyx: ", " is not the game's folder: it holds none of SAVE1 to SAVE4.\n",
              os.path.join(top.encode(), hostile)),
-            ("a bad option", [b"--" + hostile], "tamberlyx: unknown option ", "\n" + TRY_HELP, b"--" + hostile),
+            ("a bad option", [b"--" + hostile], "tamberlyx: unknown option ", ".\n" + TRY_HELP, b"--" + hostile),
             ("a missing folder", [hostile + b"x"], "tamberlyx: cannot enter the folder ",
-             ": No such file or directory\n", hostile + b"x"),
+             ": No such file or directory.\n", hostile + b"x"),
         ]
         for label, arguments, before, after, name in cases:
             with self.subTest(label):
@@ -118,7 +118,7 @@ class CommandLineTest(EditorTestCase):
                 with open("/dev/full", "w") as full:
                     result = run(option, stdout=full)
                 self.assertEqual((result.returncode, result.stderr),
-                                 (1, "tamberlyx: write error: No space left on device\n"))
+                                 (1, "tamberlyx: write error: No space left on device.\n"))
                 written = run(option)
                 self.assertEqual((written.returncode, written.stderr), (0, ""))
 

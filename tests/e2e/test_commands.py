@@ -87,77 +87,77 @@ class CommandsTest(EditorTestCase):
              changes(warrior, dry_skills), ""),
             ("set: all", ["set", "1", "all=7", "--dry-run"], 0, changes(warrior, [7] * 23), ""),
             ("set: the values already so", ["set", "1", "A=22"], 0, "",
-             "tamberlyx: position 1: the values are already so; nothing to save\n"),
+             "tamberlyx: position 1: the values are already so; nothing to save.\n"),
             ("set: 256", ["set", "1", "A=256"], 2, "",
-             "tamberlyx: 'A=256': the value must be from 0 to 255, inclusive\n" + TRY_HELP),
+             "tamberlyx: 'A=256': the value must be from 0 to 255, inclusive.\n" + TRY_HELP),
             ("set: -1", ["set", "1", "Strength=-1"], 2, "",
-             "tamberlyx: 'Strength=-1': the value must be from 0 to 255, inclusive\n" + TRY_HELP),
+             "tamberlyx: 'Strength=-1': the value must be from 0 to 255, inclusive.\n" + TRY_HELP),
             ("set: 3a", ["set", "1", "a=3a"], 2, "",
-             "tamberlyx: 'a=3a': the value must be from 0 to 255, inclusive\n" + TRY_HELP),
+             "tamberlyx: 'a=3a': the value must be from 0 to 255, inclusive.\n" + TRY_HELP),
             ("set: no value", ["set", "1", "A="], 2, "",
-             "tamberlyx: 'A=': the value must be from 0 to 255, inclusive\n" + TRY_HELP),
+             "tamberlyx: 'A=': the value must be from 0 to 255, inclusive.\n" + TRY_HELP),
             ("set: no equals sign", ["set", "1", "Strength"], 2, "",
-             "tamberlyx: 'Strength' is not NAME=VALUE\n" + TRY_HELP),
+             "tamberlyx: 'Strength' is not NAME=VALUE.\n" + TRY_HELP),
             ("set: an unknown name", ["set", "1", "Strenght=5"], 2, "",
              "tamberlyx: 'Strenght' names no attribute: give a letter A to W, a name (Strength, Dexterity, "
-             "Intelligence, Attack ... Swimming), skills (Attack to Swimming) or all\nDid you mean Strength?\n"
+             "Intelligence, Attack ... Swimming), skills (Attack to Swimming) or all.\nDid you mean Strength?\n"
              + TRY_HELP),
             ("set: a letter past W", ["set", "1", "x=5"], 2, "",
              "tamberlyx: 'x' names no attribute: give a letter A to W, a name (Strength, Dexterity, "
-             "Intelligence, Attack ... Swimming), skills (Attack to Swimming) or all\n" + TRY_HELP),
+             "Intelligence, Attack ... Swimming), skills (Attack to Swimming) or all.\n" + TRY_HELP),
             ("set: a name with control bytes is shown escaped", ["set", "1", "\x1b[2J=5"], 2, "",
              "tamberlyx: ''$'\\033''[2J' names no attribute: give a letter A to W, a name (Strength, Dexterity, "
-             "Intelligence, Attack ... Swimming), skills (Attack to Swimming) or all\n" + TRY_HELP),
+             "Intelligence, Attack ... Swimming), skills (Attack to Swimming) or all.\n" + TRY_HELP),
             ("set: a name repeated", ["set", "1", "A=5", "strength=6"], 2, "",
-             "tamberlyx: Strength is given twice\n" + TRY_HELP),
+             "tamberlyx: Strength is given twice.\n" + TRY_HELP),
             ("set: two groups at once", ["set", "1", "all=5", "skills=6"], 2, "",
-             "tamberlyx: Attack is given twice\n" + TRY_HELP),
+             "tamberlyx: Attack is given twice.\n" + TRY_HELP),
             ("set: one bad pair after good ones", ["set", "1", "A=5", "B=300"], 2, "",
-             "tamberlyx: 'B=300': the value must be from 0 to 255, inclusive\n" + TRY_HELP),
+             "tamberlyx: 'B=300': the value must be from 0 to 255, inclusive.\n" + TRY_HELP),
             ("set: no pair", ["set", "1"], 2, "",
-             "tamberlyx: set needs a position (1 to 4) and at least one NAME=VALUE\n" + TRY_HELP),
+             "tamberlyx: set needs a position (1 to 4) and at least one NAME=VALUE.\n" + TRY_HELP),
             ("set: position 5", ["set", "5", "A=1"], 2, "",
-             "tamberlyx: '5' is no position: the positions are 1, 2, 3 and 4\n" + TRY_HELP),
+             "tamberlyx: '5' is no position: the positions are 1, 2, 3 and 4.\n" + TRY_HELP),
             ("set: an option of show", ["set", "1", "A=5", "--json"], 2, "",
-             "tamberlyx: unknown option '--json' for set\n" + TRY_HELP),
+             "tamberlyx: unknown option '--json' for set.\n" + TRY_HELP),
             ("set: a position not in use", ["set", "4", "A=5"], 1, "",
              "tamberlyx: position 4: Save Position 4 is not in use.\n"),
             ("set: a short PLAYER.DAT", ["set", "3", "A=5"], 1, "", "tamberlyx: position 3: %s\n" % NOT_READABLE),
             ("show: --json and --csv", ["show", "--json", "--csv"], 2, "",
-             "tamberlyx: --json and --csv cannot be used together\n" + TRY_HELP),
+             "tamberlyx: --json and --csv cannot be used together.\n" + TRY_HELP),
             ("show: --key and --known", ["show", "--key", "5", "--known", "A=1"], 2, "",
-             "tamberlyx: --known and --key decide the key once\n" + TRY_HELP),
+             "tamberlyx: --known and --key decide the key once.\n" + TRY_HELP),
             ("show: --key 256", ["show", "--key=256"], 2, "",
-             "tamberlyx: --key '256': the key must be from 0 to 255, inclusive\n" + TRY_HELP),
+             "tamberlyx: --key '256': the key must be from 0 to 255, inclusive.\n" + TRY_HELP),
             ("show: --known with a group", ["show", "--known", "skills=3"], 2, "",
-             "tamberlyx: --known names one attribute, not 'skills'\n" + TRY_HELP),
+             "tamberlyx: --known names one attribute, not 'skills'.\n" + TRY_HELP),
             ("show: -C without its folder", ["show", "-C"], 2, "",
-             "tamberlyx: the option -C needs a value\n" + TRY_HELP),
+             "tamberlyx: the option -C needs a value.\n" + TRY_HELP),
             ("show: a position not in use, by number", ["show", "4"], 1, "",
              "tamberlyx: position 4: Save Position 4 is not in use.\n"),
             ("restore: no position", ["restore"], 2, "",
-             "tamberlyx: restore needs a position (1 to 4) and, to go back to a kept copy, its time\n" + TRY_HELP),
+             "tamberlyx: restore needs a position (1 to 4) and, to go back to a kept copy, its time.\n" + TRY_HELP),
             ("restore: too many", ["restore", "1", "a", "b"], 2, "",
-             "tamberlyx: restore needs a position (1 to 4) and, to go back to a kept copy, its time\n" + TRY_HELP),
+             "tamberlyx: restore needs a position (1 to 4) and, to go back to a kept copy, its time.\n" + TRY_HELP),
             ("restore: no PLAYER.OLD", ["restore", "1"], 1, "",
              "tamberlyx: position 1: PLAYER.OLD does not exist, cannot be read or is too short to hold a "
              "character.  Nothing was restored.\n"),
             ("restore: a time with no kept copy", ["restore", "1", "2001"], 1, "",
-             "tamberlyx: position 1: no kept copy is from '2001' ('tamberlyx history 1' lists them)\n"),
+             "tamberlyx: position 1: no kept copy is from '2001' ('tamberlyx history 1' lists them).\n"),
             ("show: a folder where a position goes", ["show", "SAVE1"], 2, "",
              "tamberlyx: 'SAVE1' is no position: the positions are 1, 2, 3 and 4; a game folder is given as "
-             "-C GAMEDIR\n" + TRY_HELP),
+             "-C GAMEDIR.\n" + TRY_HELP),
             ("history: position 0", ["history", "0"], 2, "",
-             "tamberlyx: '0' is no position: the positions are 1, 2, 3 and 4\n" + TRY_HELP),
+             "tamberlyx: '0' is no position: the positions are 1, 2, 3 and 4.\n" + TRY_HELP),
             ("an unknown command is a folder name", ["shwo"], 1, "",
-             "tamberlyx: cannot enter the folder 'shwo': No such file or directory\nDid you mean show?\n"),
+             "tamberlyx: cannot enter the folder 'shwo': No such file or directory.\nDid you mean show?\n"),
             ("an unknown command and a position", ["shwo", "1"], 2, "",
-             "tamberlyx: one game folder only, but '1' follows it\n"
-             "A folder name with blanks goes in quotes: tamberlyx 'shwo 1'\n" + TRY_HELP),
+             "tamberlyx: one game folder only, but '1' follows it.\n"
+             "A folder name with blanks goes in quotes:\n  tamberlyx 'shwo 1'\n" + TRY_HELP),
             ("a command after -- is a folder name", ["--", "show"], 1, "",
-             "tamberlyx: cannot enter the folder 'show': No such file or directory\n"),
+             "tamberlyx: cannot enter the folder 'show': No such file or directory.\n"),
             ("-C a folder that is not there", ["-C", "nowhere", "show"], 1, "",
-             "tamberlyx: cannot enter the folder 'nowhere': No such file or directory\n"),
+             "tamberlyx: cannot enter the folder 'nowhere': No such file or directory.\n"),
         ]
         before = snapshot(self.game)
         for label, arguments, status, out, err in cases:
@@ -426,7 +426,7 @@ class CommandsTest(EditorTestCase):
             with self.subTest(arguments):
                 with open("/dev/full", "w") as full:
                     status, _, err = self.tamberlyx(*arguments, stdout=full)
-                self.assertEqual((status, err), (1, "tamberlyx: write error: No space left on device\n"))
+                self.assertEqual((status, err), (1, "tamberlyx: write error: No space left on device.\n"))
         self.assertEqual(self.player(1), before)
         self.assertFalse(os.path.exists(os.path.join(self.game, "SAVE1", "PLAYER.OLD")))
 
@@ -438,7 +438,7 @@ class CommandsTest(EditorTestCase):
         status, out, err = self.tamberlyx("set", "1", "A=30")
         self.assertEqual((status, out), (0, "Strength 22 -> 30\n"))
         self.assertRegex(err, r"^tamberlyx: position 1: saved, but the history '%s/[^']+' could not keep the "
-                              r"replaced PLAYER.DAT: Not a directory\n$" % blocked)
+                              r"replaced PLAYER.DAT: Not a directory\.\n$" % blocked)
         self.assertEqual(values_of(self.player(1))[0], 30)
         # The screens say nothing of it: the menu follows the save at once.
         pane = self.start_at_menu()
@@ -455,7 +455,7 @@ class CommandsTest(EditorTestCase):
         os.chmod(self.state, 0o555)
         status, out, err = self.tamberlyx("set", "1", "A=30", runner=NOBODY, program=program_for_another_user(self))
         self.assertEqual((status, out), (0, "Strength 22 -> 30\n"))
-        self.assertTrue(err.endswith("could not keep the replaced PLAYER.DAT: Permission denied\n"), err)
+        self.assertTrue(err.endswith("could not keep the replaced PLAYER.DAT: Permission denied.\n"), err)
         self.assertEqual(values_of(self.player(1))[0], 30)
 
     def test_no_state_folder_at_all(self):
@@ -463,9 +463,9 @@ class CommandsTest(EditorTestCase):
         status, _, err = self.tamberlyx("set", "1", "A=30", env=env)
         self.assertEqual(status, 0)
         self.assertTrue(err.endswith("the history (the environment names no folder for it) could not keep the "
-                                     "replaced PLAYER.DAT: No such file or directory\n"), err)
+                                     "replaced PLAYER.DAT: No such file or directory.\n"), err)
         self.assertEqual(self.tamberlyx("history", env=env),
-                         (1, "", "tamberlyx: there is no history: the environment names no folder for it\n"))
+                         (1, "", "tamberlyx: there is no history: the environment names no folder for it.\n"))
 
     @unittest.skipUnless(shutil.which("strace") and os.geteuid() == 0, "needs root and strace")
     def test_set_against_a_player_file_changed_between_its_read_and_its_save(self):

@@ -17,6 +17,7 @@ ABOUT_PROMPT = "Press a Key to Continue..."
 QUESTION = ["Type the path of the game's folder, the one that holds SAVE1 to SAVE4.",
             "Tab completes a folder's name; Esc or an empty line gives up."]
 TITLE = "Choose the game's folder, the one that holds SAVE1 to SAVE4"
+CANCELLED = "tamberlyx: the choice of the game's folder was cancelled."
 DESKTOP_TOOLS = ("Xvfb", "xdotool", "zenity")
 
 
@@ -124,7 +125,7 @@ class FolderChooserTest(EditorTestCase):
         pane.wait_row(9, MENU_PROMPT)
         pane.keys("q")
         self.assertEqual(pane.exit_status(), 0)
-        self.wait_joined(pane, "tamberlyx: the game's folder was '%s'" % folder)
+        self.wait_joined(pane, "tamberlyx: the game's folder was '%s'." % folder)
         self.assertEqual(self.remembered(), folder + "\n")
 
     def test_a_typed_path_with_tab_completion_opens_the_game(self):
@@ -157,7 +158,7 @@ class FolderChooserTest(EditorTestCase):
         pane.keys("Enter")
         self.assert_opens_and_names(pane, self.far)
 
-    def test_giving_up_refuses_with_the_places_looked_in(self):
+    def test_giving_up_is_named_as_cancel(self):
         for label, keys in (("Esc", ["~/Old", "Escape"]), ("an empty line", ["Enter"]), ("Ctrl+D", ["C-d"])):
             with self.subTest(label):
                 pane = self.start_here()
@@ -165,19 +166,20 @@ class FolderChooserTest(EditorTestCase):
                 for key in keys:
                     pane.keys(key)
                 self.assertEqual(pane.exit_status(), 1)
-                self.assertIn("tamberlyx: No game folder was found in these places:", pane.text())
+                rows = [row for row in pane.text().split("\n") if row.strip()]
+                self.assertEqual(rows[-1], CANCELLED)
+                self.assertNotIn("not the game's folder", pane.text())
+                self.assertNotIn("No game folder was found", pane.text())
                 self.assertTrue(pane.modes_restored())
                 self.assertIsNone(self.remembered())
                 pane.close()
 
     def test_at_60_columns_the_lines_wrap_at_blanks(self):
         from test_game_search import REFUSAL_PLACES
-        pane = self.start_here(width=60)
-        pane.wait_for(lambda: pane.text().rstrip().endswith("Folder:"), "the question")
-        pane.keys("Enter")
+        # With no keys to read, nothing asks: the places looked in, on the terminal.
+        pane = self.start_here(runner="sh -c 'exec \"$0\" </dev/null'", width=60)
         self.assertEqual(pane.exit_status(), 1)
-        rows = [row for row in pane.text().split("\n") if row.strip()]
-        said = rows[rows.index("Folder:") + 1:]
+        said = [row for row in pane.text().split("\n") if row.strip()]
         # Each line broken at a blank, never inside a word; a path wider than the window alone on its line.
         for row in said:
             self.assertTrue(len(row) < 60 or " " not in row.strip(), row)
@@ -207,16 +209,17 @@ class FolderChooserTest(EditorTestCase):
         self.addCleanup(x.close)
         pane = self.start_here(DISPLAY=x.display)
         pane.wait_text("Choose the game's folder in the window that opened.")
-        # Cancel ends the asking: the refusal.
+        # Cancel ends the asking, and is named.
         x.point_at(x.wait_window(TITLE))
         x.xdotool("key", "Escape")
         self.assertEqual(pane.exit_status(), 1)
-        self.assertIn("tamberlyx: No game folder was found in these places:", pane.text())
+        self.assertEqual([row for row in pane.text().split("\n") if row.strip()],
+                         ["Choose the game's folder in the window that opened.", CANCELLED])
         pane.close()
         pane = self.start_here(DISPLAY=x.display)
         # The folder above the game is refused, and the chooser comes again.
         x.type_path(x.wait_window(TITLE), "Old Disks")
-        self.wait_joined(pane, "tamberlyx: '%s' is not the game's folder, but the folder '%s' in it is"
+        self.wait_joined(pane, "tamberlyx: '%s' is not the game's folder, but the folder '%s' in it is."
                          % (os.path.dirname(self.far), self.far))
         # The game's folder is offered on the terminal: declined, the chooser comes again.
         self.wait_joined(pane, "The game's folder is '%s'. Open it? [Y/N]" % self.far)

@@ -181,7 +181,7 @@ class GameSearchTest(EditorTestCase):
                     self.assertEqual(pane.exit_status(), 0)
                     # The line after exit, wrapped by the program at its blanks.
                     self.assertTrue(flowing(pane.text()).endswith(
-                        flowing("tamberlyx: the game's folder was '%s'" % found[0])), pane.text())
+                        flowing("tamberlyx: the game's folder was '%s'." % found[0])), pane.text())
                     self.assertEqual(self.remembered(), found[0] + "\n")
                 else:
                     pane.wait_row(6 + len(found) + 1, "Choose the game to edit [1..%d] or [Q] to quit:" % len(found))
@@ -388,9 +388,9 @@ class GameSearchTest(EditorTestCase):
         subprocess.run([SAMPLE, game], check=True, timeout=TIME_LIMIT)
         for label, folder, line in (
                 ("a save folder", os.path.join(game, "SAVE1"),
-                 "tamberlyx: '%s/SAVE1' is a save folder; the game's folder is the one above it: '%s'" % (game, game)),
+                 "tamberlyx: '%s/SAVE1' is a save folder; the game's folder is the one above it: '%s'." % (game, game)),
                 ("the folder above", os.path.dirname(game),
-                 "tamberlyx: '%s' is not the game's folder, but the folder '%s' in it is"
+                 "tamberlyx: '%s' is not the game's folder, but the folder '%s' in it is."
                  % (os.path.dirname(game), game))):
             with self.subTest(label):
                 self.start_folder = folder
@@ -411,12 +411,15 @@ class GameSearchTest(EditorTestCase):
         pane.keys("q")
         self.assertEqual(pane.exit_status(), 0)
         pane.close()
-        # None found: the game's folder the save folder tells of is offered; Y opens it.
+        # None found: the save folder's refusal, then the offer of the game's folder it tells of; Y opens it.
         shutil.rmtree(found)
         os.remove(os.path.join(self.state, "tamberlyx", "last-game-folder"))
         pane = self.start_pane(os.path.join(elsewhere, "SAVE2"), runner="env -u DISPLAY -u WAYLAND_DISPLAY "
                                + self.environment(), height=24)
-        pane.wait_row(1, "The game's folder is '%s'. Open it? [Y/N]" % elsewhere)
+        said = ("tamberlyx: '%s/SAVE2' is a save folder; the game's folder is the one above it: '%s'. "
+                "The game's folder is '%s'. Open it? [Y/N]" % (elsewhere, elsewhere, elsewhere))
+        # Rows joined by a blank read as the lines: the program broke them at blanks, never in a word.
+        pane.wait_for(lambda: " ".join(pane.text().split()) == said, repr(said))
         pane.keys("x", "y")
         pane.wait_row(24, ABOUT_PROMPT)
         self.assertEqual(pane.show("#{pane_title}"), elsewhere)

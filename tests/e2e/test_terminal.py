@@ -150,7 +150,7 @@ class TerminalTest(EditorTestCase):
         pane = self.start(prelude="TERM=dumb; export TERM;")
         self.assertEqual(pane.exit_status(), 1)
         self.assertEqual(pane.text().strip(),
-                         "tamberlyx: the terminal type 'dumb' cannot place the cursor or clear the screen")
+                         "tamberlyx: the terminal type 'dumb' cannot place the cursor or clear the screen.")
         self.assertTrue(pane.modes_restored())
         self.assertEqual(pane.show("#{alternate_on}"), "0")
 
@@ -166,7 +166,7 @@ class TerminalTest(EditorTestCase):
         # One line, wrapped by the terminal.
         note = ("Dropping back to DOS... tamberlyx: this system has no description of the terminal type "
                 "'%s', so xterm-256color was used; install the type's own (kitty-terminfo, foot-terminfo "
-                "or ncurses-term) to use it" % term)
+                "or ncurses-term) to use it." % term)
         self.assertIn("".join(note.split()), "".join(pane.text().split()))
         self.assertTrue(pane.modes_restored())
 

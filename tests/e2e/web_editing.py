@@ -262,7 +262,7 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         pane = self.open_game_folder(name="game/SAVE1", expect_screen=False)
         self.assertEqual(pane.exit_status(), 1)
         self.assertEqual(pane.end_message(), "tamberlyx: '/SAVE1' is a save folder: choose the folder above it,"
-                         " the one that holds SAVE1 to SAVE4")
+                         " the one that holds SAVE1 to SAVE4.")
         self.assertNotIn("status", pane.end_words())
         self.assertFalse(self.driver.find_element(By.ID, "screen").is_displayed())
         # The refusal and nothing else: no kept copies of a "game folder" SAVE1.
@@ -277,7 +277,7 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         pane = self.open_game_folder(name="game/MAPS", expect_screen=False)
         self.assertEqual(pane.exit_status(), 1)
         self.assertEqual(pane.end_message(),
-                         "tamberlyx: '/MAPS' is not the game's folder: it holds none of save1 ... save4")
+                         "tamberlyx: '/MAPS' is not the game's folder: it holds none of SAVE1 to SAVE4.")
         self.assertEqual(pane.end_words(), "The program has ended; the lines above say why.")
 
     def test_a_folder_that_holds_the_game_folder_is_refused_with_its_name(self):
@@ -291,7 +291,7 @@ class WebEditingTest(SharedScenarios, WebTestCase):
         pane = self.open_game_folder(expect_screen=False)
         self.assertEqual(pane.exit_status(), 1)
         self.assertEqual(pane.end_message(),
-                         "tamberlyx: '/game' is not the game's folder, but the folder '/game/UnderWorld' in it is")
+                         "tamberlyx: '/game' is not the game's folder, but the folder '/game/UnderWorld' in it is.")
 
     def test_quitting_shows_the_farewell_and_a_new_start_reads_the_folder_again(self):
         pane = self.start_at_menu()

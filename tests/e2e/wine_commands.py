@@ -87,7 +87,7 @@ class WineCommandsTest(WineTestCase):
     def test_a_rejected_command_writes_nothing(self):
         before = self.player()
         self.assertEqual(self.tamberlyx("set", "1", "A=5", "B=256"),
-                         (2, "", "tamberlyx: 'B=256': the value must be from 0 to 255, inclusive\n"
+                         (2, "", "tamberlyx: 'B=256': the value must be from 0 to 255, inclusive.\n"
                                  "Try 'tamberlyx --help' for more information.\n"))
         self.assertEqual(self.player(), before)
         self.assertEqual(sorted(os.listdir(os.path.join(self.game, "SAVE1"))), ["DESC", "PLAYER.DAT"])

@@ -79,11 +79,35 @@ class WineConsoleTest(WineTestCase):
         pane.keys("q")
         self.assertEqual(pane.exit_status(), 0)
 
+    def test_messages_wrap_at_blanks_to_the_console_s_width(self):
+        # A folder name wider than the console stands alone on its lines, which the console breaks.
+        long_name = "Z:\\" + "\\".join(["an-old-disk-of-games"] * 3)
+        cases = [
+            ("a misspelt attribute", "set 1 Strenght=30",
+             "tamberlyx: 'Strenght' names no attribute: give a letter A to W, a name (Strength, Dexterity, "
+             "Intelligence, Attack ... Swimming), skills (Attack to Swimming) or all. Did you mean Strength? "
+             "Try 'tamberlyx --help' for more information."),
+            ("a folder wider than the console", "-C '%s' show" % long_name,
+             "tamberlyx: cannot enter the folder '%s': No such file or directory." % long_name),
+        ]
+        for width in (80, 60):
+            for label, arguments, said in cases:
+                with self.subTest(label, width=width):
+                    pane = self.start(arguments, width=width)
+                    self.assertNotEqual(pane.exit_status(), 0)
+                    rows = [row.rstrip() for row in pane.rows() if row.strip()]
+                    # Only a word wider than the console fills a row; the rest end at a blank short of its edge.
+                    for row in rows:
+                        self.assertTrue(len(row) < width or " " not in row, row)
+                    joined = "".join(row + ("" if len(row) == width else " ") for row in rows)
+                    self.assertEqual(joined.split(), said.split())
+                    pane.close()
+
     def test_standard_input_that_is_not_a_console_is_refused(self):
         result = run_wine(cwd=self.game)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.decode().splitlines()[-1],
-                         "tamberlyx: standard input and output must be a console")
+                         "tamberlyx: standard input and output must be a console.")
         self.assertEqual(result.stdout, b"")
 
     def test_version_and_usage(self):
@@ -96,11 +120,10 @@ class WineConsoleTest(WineTestCase):
     def test_refusals_name_folders_as_windows_spells_them(self):
         game = "Z:" + os.path.realpath(self.game).replace("/", "\\")
         cases = [
-            ("a missing folder", ["nowhere"], "tamberlyx: cannot enter the folder 'nowhere': No such file or directory"),
+            ("a missing folder", ["nowhere"], "tamberlyx: cannot enter the folder 'nowhere': No such file or directory."),
             ("a save folder", ["SAVE1"],
-             "tamberlyx: '%s\\SAVE1' is a save folder; the game's folder is the one above it: '%s'" % (game, game)),
-            ("a name with a blank", ["GOG", "Games"],
-             "A folder name with blanks goes in quotes: tamberlyx \"GOG Games\""),
+             "tamberlyx: '%s\\SAVE1' is a save folder; the game's folder is the one above it: '%s'." % (game, game)),
+            ("a name with a blank", ["GOG", "Games"], "  tamberlyx \"GOG Games\""),
         ]
         for label, arguments, line in cases:
             with self.subTest(label):

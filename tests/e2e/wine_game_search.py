@@ -143,7 +143,7 @@ class WineGameSearchTest(WineTestCase):
                 self.assertEqual(pane.row(4), " 1 - Borvald at the gates of the Abyss")
                 pane.keys("q")
                 self.assertEqual(pane.exit_status(), 0)
-                self.assertIn("tamberlyx: the game's folder was '%s'" % found[-1], pane.text().replace("\n", ""))
+                self.assertIn("tamberlyx: the game's folder was '%s'." % found[-1], pane.text().replace("\n", ""))
                 self.assertEqual(self.remembered(), found[-1] + "\n")
                 pane.close()
 

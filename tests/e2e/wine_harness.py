@@ -37,9 +37,9 @@ class WinePane(Pane):
     console's Ctrl+C event; the wrapper shell ignores it so that it lives on
     to record the exit status."""
 
-    def __init__(self, folder, arguments="", program=None, runner=""):
+    def __init__(self, folder, arguments="", program=None, runner="", width=80):
         command = " ".join(shlex.quote(word) for word in wine_command(program or EXE))
-        super().__init__(folder, runner=runner, binary="%s %s" % (command, arguments))
+        super().__init__(folder, width=width, runner=runner, binary="%s %s" % (command, arguments))
 
     def wrapper(self, prelude, runner, program):
         r = self.records
@@ -66,8 +66,8 @@ class WineTestCase(EditorTestCase):
     def use_state_folder(self, folder):
         os.environ["LOCALAPPDATA"] = windows_path(folder)
 
-    def start(self, arguments="", folder=None, program=None, runner=""):
-        pane = WinePane(folder or self.game, arguments, program, runner)
+    def start(self, arguments="", folder=None, program=None, runner="", width=80):
+        pane = WinePane(folder or self.game, arguments, program, runner, width)
         self.panes.append(pane)
         return pane
 

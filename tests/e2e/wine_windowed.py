@@ -20,6 +20,7 @@ OWN_GAME = r"C:\Old Games\Under World"
 DROPPED_GAME = r"C:\Games\Under World"
 DIALOG = "Choose the game's folder, the one that holds SAVE1 to SAVE4"
 MESSAGE = "Tamberlyx"
+CANCELLED = "tamberlyx: the choice of the game's folder was cancelled."
 PRESS_TO_CLOSE = "Press any key to close this window."
 ABOUT_END = "Press a Key to Continue..."
 # STATUS_CONTROL_C_EXIT (0xC000013A) as wine hands it to the Unix side: its low byte.
@@ -93,7 +94,7 @@ class WindowedConsoleTest(unittest.TestCase):
         process, console = self.double_click()
         # A folder that tells nothing of the game: why, and the dialog again.
         self.choose_in_dialog(r"C:\users")
-        refusal = "'C:\\users' is not the game's folder: it holds none of save1 ... save4"
+        refusal = "'C:\\users' is not the game's folder: it holds none of SAVE1 to SAVE4."
         message = self.desktop.wait_window(MESSAGE)
         # The message box's text, one line a line.
         self.assertIn(refusal + "\n\nChoose the game's folder, the one that holds SAVE1 to SAVE4.",
@@ -102,7 +103,7 @@ class WindowedConsoleTest(unittest.TestCase):
         self.desktop.keys(message, "Return")
         # A save folder: the game's folder above it is offered, and Yes (the default) opens it.
         self.choose_in_dialog(OWN_GAME + r"\SAVE1")
-        refusal = ("'%s\\SAVE1' is a save folder; the game's folder is the one above it: '%s'"
+        refusal = ("'%s\\SAVE1' is a save folder; the game's folder is the one above it: '%s'."
                    % (OWN_GAME, OWN_GAME))
         message = self.desktop.wait_window(MESSAGE)
         self.assertIn(refusal + "\n\nOpen the game's folder %s instead?" % OWN_GAME,
@@ -117,7 +118,7 @@ class WindowedConsoleTest(unittest.TestCase):
         rows = self.wait_console_text(PRESS_TO_CLOSE)
         # The folder chosen is named once the program has ended, as one found by itself is.
         self.assertIn("Thank you for using Tamberlyx.\nDropping back to DOS...\n"
-                      "tamberlyx: the game's folder was '%s'\n\n%s" % (OWN_GAME, PRESS_TO_CLOSE), rows_text(rows))
+                      "tamberlyx: the game's folder was '%s'.\n\n%s" % (OWN_GAME, PRESS_TO_CLOSE), rows_text(rows))
         self.assert_waits_then_closes(process, console, 0)
         # Remembered: the next double-click opens it without asking.
         process = self.desktop.start("start", "/wait", "/d", UNPACKED, PROGRAM)
@@ -128,16 +129,15 @@ class WindowedConsoleTest(unittest.TestCase):
         self.assert_waits_then_closes(process, console, STOPPED_STATUS)
 
     def test_a_console_of_its_own_waits_for_a_key_after_every_way_of_ending(self):
-        here = "tamberlyx: No game folder was found in these places:"
-        save_folder = ("tamberlyx: '%s\\SAVE2' is a save folder; the game's folder is the one above it: '%s'"
+        save_folder = ("tamberlyx: '%s\\SAVE2' is a save folder; the game's folder is the one above it: '%s'."
                        % (DROPPED_GAME, DROPPED_GAME))
         cases = [
             # The folder dialog first, while no game folder has been used on this desktop.
-            ("Cancel in the folder dialog", [], "Escape", here, 1),
+            ("Cancel in the folder dialog", [], "Escape", CANCELLED, 1),
             ("--version", ["--version"], None, "Report problems at:", 0),
-            ("a bad option", ["--bogus"], None, "tamberlyx: unknown option '--bogus'", 2),
-            ("a save folder dropped on it, the game's folder declined", [DROPPED_GAME + r"\SAVE2"], "No", save_folder,
-             1),
+            ("a bad option", ["--bogus"], None, "tamberlyx: unknown option '--bogus'.", 2),
+            ("a save folder dropped on it, the game's folder declined", [DROPPED_GAME + r"\SAVE2"], "No",
+             save_folder + " " + CANCELLED, 1),
             ("Ctrl+C at the about screen", [DROPPED_GAME], "ctrl+c", ABOUT_END, STOPPED_STATUS),
         ]
         for label, arguments, keys, shown, status in cases:
@@ -177,7 +177,7 @@ class WindowedConsoleTest(unittest.TestCase):
         self.assertEqual(result.stdout, b"")
         self.assertNotIn(DIALOG, self.desktop.window_titles().values())
 
-    def test_started_from_a_command_prompt_cancel_refuses_the_folder_and_nothing_waits(self):
+    def test_started_from_a_command_prompt_cancel_is_named_and_nothing_waits(self):
         script = self.desktop.drive_c(*unix_part(UNPACKED), "run.bat")
         status_file = self.desktop.drive_c(*unix_part(UNPACKED), "status.txt")
         with open(script, "w", newline="\r\n") as out:
@@ -189,8 +189,8 @@ class WindowedConsoleTest(unittest.TestCase):
                               "the program to end")
         with open(status_file) as status:
             self.assertEqual(status.read().strip(), "1")
-        rows = self.wait_console_text("No game folder was found", program="cmd.exe")
-        self.assertIn("tamberlyx: No game folder was found in these places:", flowing(rows))
+        rows = self.wait_console_text(CANCELLED, program="cmd.exe")
+        self.assertNotIn("No game folder was found", flowing(rows))
         self.assertNotIn(PRESS_TO_CLOSE, flowing(rows))
         console = self.desktop.wait_for(lambda: next(
             (w for w, title in self.desktop.window_titles().items() if title.lower().endswith("cmd.exe")), None),

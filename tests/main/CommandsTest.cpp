@@ -215,7 +215,7 @@ TEST_F(CommandsTest, SetSavesKeepsTheFormerFileAndRefusesWhatItCannotDo) {
       {"a dry run", Set(1, {{0, 40}, {22, 0}}, true), {0, "Strength 30 -> 40\nSwimming 255 -> 0\n", ""}, false},
       {"the values already so",
        Set(1, {{0, 30}}),
-       {0, "", "tamberlyx: position 1: the values are already so; nothing to save\n"},
+       {0, "", "tamberlyx: position 1: the values are already so; nothing to save.\n"},
        false},
       {"a position not in use",
        Set(4, {{0, 30}}),
@@ -341,7 +341,7 @@ TEST_F(CommandsTest, RestoreTakesTheOneKeptCopyATimeNames) {
     Result result;
     int restored;  // the day of the copy that became PLAYER.DAT, 0 for none
   };
-  const std::string lists = " ('tamberlyx history 1' lists them)\n";
+  const std::string lists = " ('tamberlyx history 1' lists them).\n";
   const std::vector<Case> cases = {
       {"a prefix that matches every copy",
        "2019122",
@@ -382,7 +382,7 @@ TEST_F(CommandsTest, HistoryListsEveryPositionAndHowEachCopyDiffers) {
   EXPECT_EQ(Run(HistoryRequest{{1}, {}}), (Result{0, borvald, ""}));
   disk_.state.folder.clear();
   EXPECT_EQ(Run(HistoryRequest{{1}, {}}),
-            (Result{1, "", "tamberlyx: there is no history: the environment names no folder for it\n"}));
+            (Result{1, "", "tamberlyx: there is no history: the environment names no folder for it.\n"}));
 }
 
 TEST_F(CommandsTest, HistoryDecodesWithTheKeyChosen) {

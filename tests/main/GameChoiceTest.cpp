@@ -164,7 +164,7 @@ TEST(GameChoiceTest, TheOneFoundOpensNamedInTheTitleAndRemembered) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.files.CurrentFolder(), "/A");
   EXPECT_EQ(run.c.host.titles, std::vector<std::string>{"/A"});
-  EXPECT_EQ(run.after_exit, "tamberlyx: the game's folder was '/A'");
+  EXPECT_EQ(run.after_exit, "tamberlyx: the game's folder was '/A'.");
   EXPECT_EQ(LastGameFolder(run.files), "/A");
   // The about screen is the first screen, as in the game's folder.
   EXPECT_EQ(run.c.host.frames.front().Line(24), "Press a Key to Continue...");
@@ -195,14 +195,14 @@ TEST(GameChoiceTest, AFolderGoneBeforeItIsEnteredSaysSoAfterExit) {
   ScreensRun run;
   run.Start({"gone"}, {});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.after_exit, "tamberlyx: cannot enter the folder 'gone': No such file or directory");
+  EXPECT_EQ(run.after_exit, "tamberlyx: cannot enter the folder 'gone': No such file or directory.");
 }
 
 TEST(GameChoiceTest, TheLineAfterExitIsThereWhenTheSessionEndsEarly) {
   ScreensRun run;
   run.Start({"A"}, {});
   EXPECT_EQ(run.status, -1);
-  EXPECT_EQ(run.after_exit, "tamberlyx: the game's folder was '/A'");
+  EXPECT_EQ(run.after_exit, "tamberlyx: the game's folder was '/A'.");
 }
 
 const PlatformTexts kTexts = {"\"UW\"", "", "", "", "Give the game's folder.\n", false, false};
@@ -264,7 +264,7 @@ TEST(GameStartTest, AFolderThatPointsToTheGameStillSearchesAndKeepsItsHintWhenNo
   };
   const Case cases[] = {
       {"a game in the stores' places", true, {"home/GOG Games/UW"}, ""},
-      {"none there", false, {}, "tamberlyx: '/' is not the game's folder, but the folder '/game' in it is\n"},
+      {"none there", false, {}, "tamberlyx: '/' is not the game's folder, but the folder '/game' in it is.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -292,11 +292,11 @@ TEST(GameStartTest, AFolderArgumentOrACommandLooksNowhere) {
       {"a folder given",
        {"here"},
        "",
-       "tamberlyx: '/here' is not the game's folder: it holds none of save1 ... save4\n"},
+       "tamberlyx: '/here' is not the game's folder: it holds none of SAVE1 to SAVE4.\n"},
       {"a command",
        {"show"},
        "here",
-       "tamberlyx: '/here' is not the game's folder: it holds none of save1 ... save4\n"},
+       "tamberlyx: '/here' is not the game's folder: it holds none of SAVE1 to SAVE4.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -63,6 +63,10 @@ class Start {
 // A terminal takes the commands' text as it is: nothing is written here.
 inline std::optional<bool> WriteToConsole(std::FILE* /*stream*/, const std::string& /*text*/) { return std::nullopt; }
 
+// The messages need no writer of their own: standard error wraps them to the
+// terminal's width itself (WrapMessagesToTerminal).
+inline constexpr std::optional<bool> (*kMessageWriter)(std::FILE*, const std::string&) = nullptr;
+
 // Where the screens would open outside a game folder, the desktop's folder
 // chooser asks for it, else the terminal.
 using tamberlyx::AskForGameFolder;

@@ -238,7 +238,7 @@ std::string MatchRule(const std::string& path) {
 
 }  // namespace
 
-ChooserAnswer ChooseFolderThroughPortal(const std::string& title, const std::string& start_folder) {
+FolderAnswer ChooseFolderThroughPortal(const std::string& title, const std::string& start_folder) {
   BusConnection bus;
   if (!bus.Open()) return {};
   const std::string token = "tamberlyx" + std::to_string(getpid()) + "_" +
@@ -255,11 +255,11 @@ ChooserAnswer ChooseFolderThroughPortal(const std::string& title, const std::str
   const std::optional<DBusMessage> signal = bus.AwaitResponse(path);
   const std::optional<PortalResponse> response = signal ? ReadPortalResponse(*signal, "uris") : std::nullopt;
   if (!response) return {};
-  if (response->response == 1) return {ChooserOutcome::kCancelled, ""};
+  if (response->response == 1) return {FolderOutcome::kCancelled, ""};
   if (response->response != 0 || response->values.empty()) return {};
   const std::optional<std::string> folder = PathOfFileUri(response->values.front());
   if (!folder) return {};
-  return {ChooserOutcome::kChosen, *folder};
+  return {FolderOutcome::kChosen, *folder};
 }
 
 }  // namespace tamberlyx

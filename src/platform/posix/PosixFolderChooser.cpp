@@ -26,31 +26,32 @@ bool Set(const char* name) {
 }
 
 // The desktop's chooser: the portal's, else a program's.
-ChooserAnswer AskOnTheDesktop(const std::string& start_folder) {
-  ChooserAnswer portal = ChooseFolderThroughPortal(kChooserTitle, start_folder);
-  if (portal.outcome != ChooserOutcome::kUnavailable) return portal;
+FolderAnswer AskOnTheDesktop(const std::string& start_folder) {
+  FolderAnswer portal = ChooseFolderThroughPortal(kChooserTitle, start_folder);
+  if (portal.outcome != FolderOutcome::kNotAsked) return portal;
   return ChooseFolderThroughProgram(kChooserTitle, start_folder);
 }
 
 }  // namespace
 
-std::optional<std::string> AskForGameFolder(const std::string& refusal, const std::string& start_folder) {
-  if (isatty(0) == 0 || isatty(2) == 0) return std::nullopt;
+FolderAnswer AskForGameFolder(const std::string& refusal, const std::string& start_folder) {
+  if (isatty(0) == 0 || isatty(2) == 0) return {};
   PosixFileSystem files;
   // The folder the refusal names as the game's is offered first.
   if (!refusal.empty() && IsGameFolder(files, start_folder) &&
-      AskYesOrNoOnTerminal("The game's folder is " + QuoteName(start_folder) + ". Open it? [Y/N] ")) {
-    return start_folder;
+      AskYesOrNoOnTerminal("The game's folder is " + QuoteName(start_folder) + ". Open it? [Y/N]")) {
+    return {FolderOutcome::kChosen, start_folder};
   }
   if (Set("WAYLAND_DISPLAY") || Set("DISPLAY")) {
     std::fputs(kInTheWindow, stderr);
     std::fflush(stderr);
     // Without a folder to start at, a chooser opens at what it used last, or in a search.
-    const ChooserAnswer answer = AskOnTheDesktop(start_folder.empty() ? PosixHomeFolder() : start_folder);
-    if (answer.outcome == ChooserOutcome::kChosen) return answer.folder;
-    if (answer.outcome == ChooserOutcome::kCancelled) return std::nullopt;
+    FolderAnswer answer = AskOnTheDesktop(start_folder.empty() ? PosixHomeFolder() : start_folder);
+    if (answer.outcome != FolderOutcome::kNotAsked) return answer;
   }
-  return AskTypedFolder(files, PosixHomeFolder());
+  const std::optional<std::string> typed = AskTypedFolder(files, PosixHomeFolder());
+  if (!typed) return {FolderOutcome::kCancelled, ""};
+  return {FolderOutcome::kChosen, *typed};
 }
 
 }  // namespace tamberlyx

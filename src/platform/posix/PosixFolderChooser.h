@@ -1,7 +1,8 @@
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "storage/FolderAnswer.h"
 
 namespace tamberlyx {
 
@@ -10,8 +11,8 @@ namespace tamberlyx {
 // or DISPLAY set), the desktop's folder chooser (the XDG portal's, else
 // zenity's or kdialog's); without one, or where none of them can ask, a path
 // typed on the terminal. Only where standard input and standard error are a
-// terminal, which the screens need; nullopt elsewhere, on Cancel, and when
-// the player gives up.
-std::optional<std::string> AskForGameFolder(const std::string& refusal, const std::string& start_folder);
+// terminal, which the screens need (kNotAsked elsewhere); Cancel in a chooser
+// and Esc or an empty line at the typed path are kCancelled.
+FolderAnswer AskForGameFolder(const std::string& refusal, const std::string& start_folder);
 
 }  // namespace tamberlyx

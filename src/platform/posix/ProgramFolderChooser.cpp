@@ -62,14 +62,14 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments) {
 
 // How the run of a chooser that prints the folder chosen on one line, and
 // ends with 1 on Cancel, ended.
-ChooserAnswer AnswerOf(const ProgramRun& run) {
+FolderAnswer AnswerOf(const ProgramRun& run) {
   if (!run.started) return {};
-  if (run.status == 1) return {ChooserOutcome::kCancelled, ""};
+  if (run.status == 1) return {FolderOutcome::kCancelled, ""};
   if (run.status != 0) return {};
   std::string folder = run.output;
   if (!folder.empty() && folder.back() == '\n') folder.pop_back();
   if (folder.empty() || folder[0] != '/' || folder.find('\n') != std::string::npos) return {};
-  return {ChooserOutcome::kChosen, folder};
+  return {FolderOutcome::kChosen, folder};
 }
 
 bool ProgramOnPath(const std::string& name) {
@@ -87,12 +87,12 @@ bool ProgramOnPath(const std::string& name) {
 
 }  // namespace
 
-ChooserAnswer ChooseFolderThroughProgram(const std::string& title, const std::string& start_folder) {
+FolderAnswer ChooseFolderThroughProgram(const std::string& title, const std::string& start_folder) {
   if (ProgramOnPath("zenity")) {
     std::vector<std::string> zenity = {"zenity", "--file-selection", "--directory", "--title=" + title};
     if (!start_folder.empty()) zenity.push_back("--filename=" + start_folder + "/");
-    ChooserAnswer answer = AnswerOf(RunProgram(zenity));
-    if (answer.outcome != ChooserOutcome::kUnavailable) return answer;
+    FolderAnswer answer = AnswerOf(RunProgram(zenity));
+    if (answer.outcome != FolderOutcome::kNotAsked) return answer;
   }
   if (ProgramOnPath("kdialog")) {
     std::vector<std::string> kdialog = {"kdialog", "--title", title, "--getexistingdirectory",

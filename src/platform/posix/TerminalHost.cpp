@@ -55,7 +55,7 @@ SCREEN* StartCurses(const char* type, const TerminalDevice& device, std::string&
 std::string FallbackNote(const char* type, const std::string& used) {
   return "tamberlyx: this system has no description of the terminal type " + QuoteName(type != nullptr ? type : "") +
          ", so " + used +
-         " was used; install the type's own (kitty-terminfo, foot-terminfo or ncurses-term) to use it";
+         " was used; install the type's own (kitty-terminfo, foot-terminfo or ncurses-term) to use it.";
 }
 
 // Gives the terminal its user's modes and screen back. Before the first
@@ -76,7 +76,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalDevice& device, s
   const int input_fd = fileno(device.input);
   const int output_fd = fileno(device.output);
   if (!isatty(input_fd) || !isatty(output_fd)) {
-    error = "tamberlyx: standard input and output must be a terminal";
+    error = "tamberlyx: standard input and output must be a terminal.";
     return nullptr;
   }
   // Only the character set matters to the screens: their texts are the program's own.
@@ -103,7 +103,7 @@ std::unique_ptr<TerminalHost> TerminalHost::Open(const TerminalDevice& device, s
                                ": no description of it, nor of xterm-256color or xterm, was found on this "
                                "system.\nInstall the system's terminal descriptions (ncurses-base or ncurses-term), "
                                "then start it as TERM=xterm-256color tamberlyx."
-                         : "tamberlyx: the terminal type " + name + " cannot place the cursor or clear the screen";
+                         : "tamberlyx: the terminal type " + name + " cannot place the cursor or clear the screen.";
     return nullptr;
   }
   const std::string fallback_note = used == (type != nullptr ? type : "") ? "" : FallbackNote(type, used);

@@ -121,7 +121,7 @@ bool MakeWakePipe() {
 
 bool CatchTerminalSignals(int input_fd, int output_fd, std::string& error) {
   if (!MakeWakePipe()) {
-    error = std::string("tamberlyx: cannot prepare the terminal: ") + ShowText(std::strerror(errno));
+    error = std::string("tamberlyx: cannot prepare the terminal: ") + ShowText(std::strerror(errno)) + ".";
     ReleaseTerminalSignals();
     return false;
   }

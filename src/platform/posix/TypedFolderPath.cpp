@@ -95,6 +95,16 @@ std::string Shown(const std::string& bytes) {
   return shown;
 }
 
+// `line` wrapped to the terminal's width as the messages are (less `room`
+// columns, kept for what follows it), each line ended as the terminal needs
+// while it reads keys one by one.
+std::string WrappedForTerminal(const std::string& line, std::size_t room = 0) {
+  const std::size_t width = MessageWidth();
+  std::string wrapped = WrapLine(line, width > room ? width - room : width);
+  for (std::size_t at = 0; (at = wrapped.find('\n', at)) != std::string::npos; at += 2) wrapped.insert(at, "\r");
+  return wrapped;
+}
+
 // The line being typed: its bytes, a character at a time, as the terminal shows them.
 class TypedLine {
  public:
@@ -222,7 +232,10 @@ FolderCompletion CompleteFolderPath(FileSystem& files, const std::string& typed,
 
 bool AskYesOrNoOnTerminal(const std::string& question) {
   KeysOneByOne keys;
-  Write(Shown(question));
+  // The answer follows the question's last line, after a blank.
+  std::string asked = WrappedForTerminal(Shown(question), 2);
+  asked.resize(asked.size() - 2);
+  Write(asked + " ");
   for (;;) {
     const std::optional<char> byte = ReadByte(-1);
     if (byte == kCtrlC) EndAsCtrlCDoes(keys);
@@ -240,8 +253,7 @@ bool AskYesOrNoOnTerminal(const std::string& question) {
 std::optional<std::string> AskTypedFolder(FileSystem& files, const std::string& home) {
   KeysOneByOne keys;
   std::string question;
-  for (const char* line : kQuestion) question += WrapLine(line, MessageWidth());
-  for (std::size_t at = 0; (at = question.find('\n', at)) != std::string::npos; at += 2) question.insert(at, "\r");
+  for (const char* line : kQuestion) question += WrappedForTerminal(line);
   Write(question + kPrompt);
   TypedLine line;
   for (;;) {

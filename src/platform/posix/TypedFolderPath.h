@@ -30,8 +30,9 @@ std::string ExpandHome(const std::string& typed, const std::string& home);
 // the terminal back and ends the program as SIGINT does.
 std::optional<std::string> AskTypedFolder(FileSystem& files, const std::string& home);
 
-// Asks `question` on the terminal of standard input and standard error and
-// waits for Y or N (in either case); true for Y. Esc and the input's end
+// Asks `question` (one line, wrapped to the terminal's width) on the
+// terminal of standard input and standard error and waits for Y or N (in
+// either case), written after it; true for Y. Esc and the input's end
 // answer N; Ctrl+C ends the program as AskTypedFolder's does.
 bool AskYesOrNoOnTerminal(const std::string& question);
 

@@ -25,15 +25,7 @@ bool WriteAll(const std::string& text) {
 
 // Writes the whole lines of `data` wrapped, the rest of it as it is.
 ssize_t WriteWrapped(void* /*cookie*/, const char* data, std::size_t size) {
-  const std::string text(data, size);
-  std::string out;
-  std::size_t at = 0;
-  const std::size_t width = MessageWidth();
-  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
-    out += WrapLine(std::string_view(text).substr(at, end - at), width);
-  }
-  out += text.substr(at);
-  return WriteAll(out) ? static_cast<ssize_t>(size) : -1;
+  return WriteAll(WrapLines(std::string_view(data, size), MessageWidth())) ? static_cast<ssize_t>(size) : -1;
 }
 
 }  // namespace

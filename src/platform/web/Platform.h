@@ -10,6 +10,7 @@
 #include "platform/web/WebFileSystem.h"
 #include "platform/web/WebMachine.h"
 #include "state/ProgramTexts.h"
+#include "storage/FolderAnswer.h"
 
 namespace tamberlyx::platform {
 
@@ -46,11 +47,13 @@ class Start {
 // The page's screen is the only console, and the commands never run there.
 inline std::optional<bool> WriteToConsole(std::FILE* /*stream*/, const std::string& /*text*/) { return std::nullopt; }
 
+// The page shows the messages as its own text, which the browser wraps.
+inline constexpr std::optional<bool> (*kMessageWriter)(std::FILE*, const std::string&) = nullptr;
+
 // The page asked for the folder before the run: a folder that is not the
 // game's is refused.
-inline std::optional<std::string> AskForGameFolder(const std::string& /*refusal*/,
-                                                   const std::string& /*start_folder*/) {
-  return std::nullopt;
+inline FolderAnswer AskForGameFolder(const std::string& /*refusal*/, const std::string& /*start_folder*/) {
+  return {};
 }
 
 // A page's text is UTF-8.

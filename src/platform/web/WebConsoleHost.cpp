@@ -46,7 +46,7 @@ KeyString KeyFromNumber(int number) {
 
 std::unique_ptr<WebConsoleHost> WebConsoleHost::Open(std::string& error) {
   if (!web_screen_open()) {
-    error = "tamberlyx: this page has no screen to draw on";
+    error = "tamberlyx: this page has no screen to draw on.";
     return nullptr;
   }
   return std::unique_ptr<WebConsoleHost>(new WebConsoleHost());

@@ -383,7 +383,9 @@ $("open").addEventListener("click", async () => {
     try {
       handle = await window.showDirectoryPicker({ id: "tamberlyx-game", mode: "readwrite" });
     } catch (error) {
-      if (error.name !== "AbortError") $("edit-mode").textContent = "The browser did not open the folder: " + error.message;
+      if (error.name !== "AbortError") {
+        $("edit-mode").textContent = "The browser did not open the folder: " + error.message.replace(/\.?$/, ".");
+      }
       return;
     }
     page.openHandle(handle);

@@ -11,4 +11,10 @@ namespace tamberlyx {
 // when the console refused it, nullopt when the stream is no console.
 std::optional<bool> WriteToConsole(std::FILE* stream, const std::string& text);
 
+// Writes UTF-8 `lines`, the program's messages, to `stream` as WriteToConsole
+// does, each whole line wrapped at blanks (WrapLine) short of the console's
+// width, where the console would break a word; nullopt when the stream is
+// no console.
+std::optional<bool> WriteMessageToConsole(std::FILE* stream, const std::string& lines);
+
 }  // namespace tamberlyx

@@ -6,6 +6,7 @@
 #include <shobjidl.h>
 
 #include <memory>
+#include <optional>
 
 #include "platform/windows/SystemLibrary.h"
 #include "platform/windows/Utf16.h"
@@ -131,31 +132,32 @@ bool HasConsoleInput() {
 
 }  // namespace
 
-std::optional<std::string> AskForGameFolder(const std::string& refusal, const std::string& start_folder) {
-  if (!HasConsoleInput()) return std::nullopt;
+FolderAnswer AskForGameFolder(const std::string& refusal, const std::string& start_folder) {
+  if (!HasConsoleInput()) return {};
   WindowsFileSystem files;
   // The folder the refusal names as the game's is offered first.
   if (!refusal.empty() && IsGameFolder(files, start_folder)) {
-    if (OfferGame(refusal, start_folder)) return start_folder;
+    if (OfferGame(refusal, start_folder)) return {FolderOutcome::kChosen, start_folder};
   } else if (!refusal.empty()) {
     SayWhy(refusal);
   }
-  // Without COM and the shell there is no dialog to show: the asking ends as Cancel does.
-  if (!DialogCanShow()) return std::nullopt;
+  // Without COM and the shell there is no dialog to show: nothing asks.
+  if (!DialogCanShow()) return {};
   const Apartment apartment;
   IFileOpenDialog* created = nullptr;
-  if (FAILED(Calls().create(kFileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&created)))) {
-    return std::nullopt;
-  }
+  if (FAILED(Calls().create(kFileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&created)))) return {};
   const Held<IFileOpenDialog> dialog(created);
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);
   dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
   dialog->SetTitle(kDialogTitle);
   if (!start_folder.empty()) OpenAt(*dialog, start_folder);
-  // Cancel gives HRESULT_FROM_WIN32(ERROR_CANCELLED); any failure ends the asking as Cancel does.
-  if (FAILED(dialog->Show(Owner()))) return std::nullopt;
-  return ChosenFolder(*dialog);
+  const HRESULT shown = dialog->Show(Owner());
+  if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return {FolderOutcome::kCancelled, ""};
+  if (FAILED(shown)) return {};
+  const std::optional<std::string> chosen = ChosenFolder(*dialog);
+  if (!chosen) return {};
+  return {FolderOutcome::kChosen, *chosen};
 }
 
 }  // namespace tamberlyx

@@ -30,6 +30,9 @@ inline constexpr auto kGamePlaces = &WindowsGamePlaces;
 // The commands' text on a console: as characters, whatever its code page.
 using tamberlyx::WriteToConsole;
 
+// The messages on a console: as characters, wrapped at blanks to its width.
+inline constexpr auto kMessageWriter = &WriteMessageToConsole;
+
 // Where the screens would open outside a game folder, the system's folder
 // dialog asks for it.
 using tamberlyx::AskForGameFolder;

@@ -15,7 +15,7 @@ namespace tamberlyx {
 
 namespace {
 
-constexpr std::string_view kNotAConsole = "tamberlyx: standard input and output must be a console";
+constexpr std::string_view kNotAConsole = "tamberlyx: standard input and output must be a console.";
 
 // Percent of the cell the cursor fills: a low bar, the console's underline.
 constexpr DWORD kUnderlineCursor = 15;
@@ -80,7 +80,7 @@ std::unique_ptr<WindowsConsoleHost> WindowsConsoleHost::Open(std::string& error)
                                          CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (own == INVALID_HANDLE_VALUE) {
     CloseHandle(user);
-    error = "tamberlyx: cannot prepare the console";
+    error = "tamberlyx: cannot prepare the console.";
     return nullptr;
   }
   std::unique_ptr<WindowsConsoleHost> host(new WindowsConsoleHost());

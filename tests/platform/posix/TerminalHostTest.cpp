@@ -176,8 +176,8 @@ TEST_F(TerminalHostTest, ATerminalThatCannotPlaceTheCursorOrClearIsRefusedBefore
     SCOPED_TRACE(type);
     std::string error;
     EXPECT_EQ(TerminalHost::Open(terminal_.Device(type), error), nullptr);
-    EXPECT_EQ(error,
-              std::string("tamberlyx: the terminal type '") + type + "' cannot place the cursor or clear the screen");
+    EXPECT_EQ(error, std::string("tamberlyx: the terminal type '") + type +
+                         "' cannot place the cursor or clear the screen.");
     EXPECT_EQ(terminal_.Output(), "");
     EXPECT_EQ(terminal_.Modes(), modes);
   }
@@ -196,7 +196,7 @@ TEST_F(TerminalHostTest, ATypeThisSystemDoesNotDescribeRunsAsXtermAndSaysSoAfter
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "tamberlyx: this system has no description of the terminal type 'tamberlyx-nonesuch'$'\\033''[2J', so "
             "xterm-256color was used; install the type's own (kitty-terminfo, foot-terminfo or ncurses-term) to "
-            "use it\n");
+            "use it.\n");
 }
 
 TEST_F(TerminalHostTest, EitherStreamRedirectedIsRefused) {
@@ -216,7 +216,7 @@ TEST_F(TerminalHostTest, EitherStreamRedirectedIsRefused) {
     SCOPED_TRACE(c.label);
     std::string error;
     EXPECT_EQ(TerminalHost::Open(c.device, error), nullptr);
-    EXPECT_EQ(error, "tamberlyx: standard input and output must be a terminal");
+    EXPECT_EQ(error, "tamberlyx: standard input and output must be a terminal.");
   }
   std::fclose(reading);
   std::fclose(writing);
