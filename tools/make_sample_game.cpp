@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   }
   bool ok = !error;
   // In use, decodes as stored.
-  ok = ok && WriteFile(game / "SAVE1" / "DESC", "Borvald at the gates of the Abyss");
+  ok = ok && WriteFile(game / "SAVE1" / "DESC", "Borvald beside the quiet millpond");
   ok = ok && WriteFile(game / "SAVE1" / "PLAYER.DAT", PlayerFile(311, 90, 90, kWarrior));
   // In use, but its key byte does not match: the values need calibrating
   // (her Strength is 24).

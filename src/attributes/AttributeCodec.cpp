@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "console/ByteString.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

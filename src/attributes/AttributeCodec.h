@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "console/ByteString.h"
 #include "state/EditorState.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "attributes/ValueEntry.h"
-#include "console/ByteString.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

@@ -5,7 +5,7 @@
 
 #include "attributes/AttributeCodec.h"
 #include "attributes/ValueEntry.h"
-#include "console/ByteString.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "attributes/AttributeTable.h"
-#include "console/ByteString.h"
 #include "console/KeyCodes.h"
 #include "console/NumberField.h"
-#include "state/ProgramTexts.h"
+#include "text/ByteString.h"
+#include "text/ProgramTexts.h"
 
 namespace tamberlyx {
 

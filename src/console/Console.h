@@ -3,10 +3,10 @@
 #include <deque>
 #include <string>
 
-#include "console/ByteString.h"
 #include "console/ConsoleHost.h"
 #include "console/KeyCodes.h"
 #include "console/Screen.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

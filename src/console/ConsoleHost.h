@@ -4,8 +4,8 @@
 #include <string>
 
 #include "console/AskedKeys.h"
-#include "console/ByteString.h"
 #include "console/Screen.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "console/ByteString.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/ByteString.h"
 #include "console/KeyCodes.h"
 #include "console/Utf8.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/ByteString.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "console/ByteString.h"
 #include "console/KeyCodes.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/ByteString.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

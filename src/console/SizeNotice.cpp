@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "state/ProgramTexts.h"
+#include "text/ProgramTexts.h"
 
 namespace tamberlyx {
 

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "attributes/AttributeCodec.h"
-#include "console/ByteString.h"
 #include "console/QuotedText.h"
 #include "main/NearestName.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

@@ -8,9 +8,9 @@
 #include "main/CommandTable.h"
 #include "main/Commands.h"
 #include "main/NearestName.h"
-#include "state/ProgramTexts.h"
 #include "storage/GameFolder.h"
 #include "storage/ListedOnce.h"
+#include "text/ProgramTexts.h"
 
 namespace tamberlyx {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "main/CommandOutput.h"
-#include "state/ProgramTexts.h"
 #include "storage/FolderAnswer.h"
 #include "storage/GameFolder.h"
 #include "storage/GameSearch.h"
 #include "storage/Storage.h"
+#include "text/ProgramTexts.h"
 
 namespace tamberlyx {
 

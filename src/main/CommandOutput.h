@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "console/ByteString.h"
 #include "console/LocaleGlyphs.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

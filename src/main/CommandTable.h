@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "main/CommandArguments.h"
-#include "state/ProgramTexts.h"
+#include "text/ProgramTexts.h"
 
 namespace tamberlyx {
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "console/ByteString.h"
 #include "main/CommandOutput.h"
 #include "main/CommandTable.h"
 #include "main/PositionReading.h"
 #include "storage/FileSystem.h"
 #include "storage/Storage.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

@@ -7,10 +7,10 @@
 #include "console/KeyCodes.h"
 #include "console/Utf8.h"
 #include "state/GameFiles.h"
-#include "state/ProgramTexts.h"
 #include "storage/NameLookup.h"
 #include "storage/SavePaths.h"
 #include "storage/WholeFile.h"
+#include "text/ProgramTexts.h"
 
 namespace tamberlyx {
 

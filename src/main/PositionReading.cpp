@@ -4,10 +4,10 @@
 
 #include "attributes/AttributeCodec.h"
 #include "attributes/AttributeTable.h"
-#include "state/ProgramTexts.h"
 #include "storage/PositionMenu.h"
 #include "storage/SavePaths.h"
 #include "storage/WholeFile.h"
+#include "text/ProgramTexts.h"
 
 namespace tamberlyx {
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "attributes/AttributeCodec.h"
-#include "console/ByteString.h"
 #include "console/LocaleGlyphs.h"
 #include "main/CommandArguments.h"
 #include "storage/FileSystem.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

@@ -5,9 +5,9 @@
 #include "attributes/AttributeTable.h"
 #include "attributes/KeyCalibration.h"
 #include "state/EditorState.h"
-#include "state/ProgramTexts.h"
 #include "storage/PositionMenu.h"
 #include "storage/SaveFileImage.h"
+#include "text/ProgramTexts.h"
 
 namespace tamberlyx {
 

@@ -10,8 +10,8 @@
 #include "main/CommandLine.h"
 #include "main/CommandOutput.h"
 #include "main/FoundGame.h"
-#include "state/ProgramTexts.h"
 #include "storage/Storage.h"
+#include "text/ProgramTexts.h"
 
 int main(int argc, char** argv) {
   const tamberlyx::platform::Start start(argc, argv);

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "console/ByteString.h"
 #include "state/GameFiles.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/ByteString.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

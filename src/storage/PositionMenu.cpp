@@ -3,10 +3,10 @@
 #include "console/KeyCodes.h"
 #include "console/Screen.h"
 #include "console/SizeNotice.h"
-#include "state/ProgramTexts.h"
 #include "storage/SaveNotices.h"
 #include "storage/SavePaths.h"
 #include "storage/WholeFile.h"
+#include "text/ProgramTexts.h"
 
 namespace tamberlyx {
 

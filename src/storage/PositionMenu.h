@@ -1,10 +1,10 @@
 #pragma once
 
-#include "console/ByteString.h"
 #include "console/Console.h"
 #include "state/EditorState.h"
 #include "storage/FileSystem.h"
 #include "storage/Storage.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "state/ProgramTexts.h"
 #include "storage/SaveNotices.h"
 #include "storage/SaveService.h"
+#include "text/ProgramTexts.h"
 
 namespace tamberlyx {
 

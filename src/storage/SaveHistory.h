@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "console/ByteString.h"
 #include "storage/FileSystem.h"
 #include "storage/Storage.h"
 #include "storage/WholeFile.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

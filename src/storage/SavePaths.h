@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "console/ByteString.h"
 #include "storage/DosPath.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

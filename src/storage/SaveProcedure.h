@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "console/ByteString.h"
 #include "storage/DosPath.h"
 #include "storage/FileSystem.h"
 #include "storage/Machine.h"
 #include "storage/SaveLock.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "console/ByteString.h"
 #include "storage/SaveProcedure.h"
 #include "storage/Storage.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "console/ByteString.h"
 #include "storage/FileSystem.h"
 #include "storage/Machine.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

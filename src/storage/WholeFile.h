@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "console/ByteString.h"
 #include "storage/DosPath.h"
 #include "storage/FileSystem.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

@@ -30,7 +30,7 @@ class CommandLineTest(EditorTestCase):
         pane.wait_row(24, "Press a Key to Continue...")
         pane.keys("Space")
         pane.wait_row(9, "Choose position to edit [1..4] or [Q] to quit:")
-        self.assertEqual(pane.row(4), " 1 - Borvald at the gates of the Abyss")
+        self.assertEqual(pane.row(4), " 1 - Borvald beside the quiet millpond")
 
     def test_refusals_come_before_any_screen(self):
         top = os.path.realpath(self.elsewhere())

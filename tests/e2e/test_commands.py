@@ -178,7 +178,7 @@ class CommandsTest(EditorTestCase):
                          [i for i in range(31, 54) if i not in (32, 33)])
         status, out, _ = self.tamberlyx("show", "1")
         self.assertEqual(status, 0)
-        self.assertEqual(out.split("\n")[:4], ["Position 1: Borvald at the gates of the Abyss", "Key: 90",
+        self.assertEqual(out.split("\n")[:4], ["Position 1: Borvald beside the quiet millpond", "Key: 90",
                                                "A. Strength         25                 M. Casting           30",
                                                "B. Dexterity        18                 N. Traps             30"])
         self.assertEqual(len(self.history_files(1)), 1)
@@ -199,7 +199,7 @@ class CommandsTest(EditorTestCase):
                 self.assertEqual(entry["attributes"],
                                  [{"letter": chr(65 + i), "name": NAMES[i], "value": v}
                                   for i, v in enumerate(values_of(image))])
-        self.assertEqual(listing[0]["description"], "Borvald at the gates of the Abyss")
+        self.assertEqual(listing[0]["description"], "Borvald beside the quiet millpond")
         self.assertIsNone(listing[3]["description"])
         # The calibration of the screens: Mira's Strength is 24.
         status, out, _ = self.tamberlyx("show", "2", "--json", "--known", "Strength=24")
@@ -283,7 +283,7 @@ class CommandsTest(EditorTestCase):
         status, out, err = self.tamberlyx("history", "1")
         self.assertEqual((status, err), (0, ""))
         lines = out.split("\n")
-        self.assertEqual(lines[0], "Position 1: Borvald at the gates of the Abyss")
+        self.assertEqual(lines[0], "Position 1: Borvald beside the quiet millpond")
         # A kept copy's name is its stamp, its place in the order kept and its size.
         stamps = [os.path.basename(path).split("-")[0] for path in reversed(self.history_files(1))]
         self.assertEqual(lines[1:], ["  %s  311 bytes  Strength 30 (now 40)" % stamps[0],
@@ -400,7 +400,7 @@ class CommandsTest(EditorTestCase):
         (kept,) = self.history_files(1)
         when = os.path.basename(kept).split("-")[0]
         self.assertEqual(self.tamberlyx("history", "1")[1],
-                         "Position 1: Borvald at the gates of the Abyss\n  %s  311 bytes  Strength 22 (now 30)\n" % when)
+                         "Position 1: Borvald beside the quiet millpond\n  %s  311 bytes  Strength 22 (now 30)\n" % when)
         # A day's part of the time is enough when it names one copy.
         self.assertEqual(self.tamberlyx("restore", "1", when[:8]), (0, "Strength 30 -> 22\n", ""))
         self.assertEqual(self.player(1), original)
@@ -418,7 +418,7 @@ class CommandsTest(EditorTestCase):
                 self.panes.append(pane)
                 pane.wait_row(24, "Press a Key to Continue...")
                 pane.keys("Space")
-                pane.wait_row(4, " 1 - Borvald at the gates of the Abyss")
+                pane.wait_row(4, " 1 - Borvald beside the quiet millpond")
 
     def test_output_that_cannot_be_written_is_an_error_and_set_then_saves_nothing(self):
         before = self.player(1)

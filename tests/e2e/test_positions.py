@@ -9,7 +9,7 @@ from harness import MENU_PROMPT, NOBODY, EditorTestCase, program_for_another_use
 class PositionTest(EditorTestCase):
     def test_menu_lists_the_upper_case_positions(self):
         pane = self.start_at_menu()
-        self.assertEqual(pane.row(4), " 1 - Borvald at the gates of the Abyss")
+        self.assertEqual(pane.row(4), " 1 - Borvald beside the quiet millpond")
         self.assertEqual(pane.row(5), " 2 - Mira in the flooded mines")
         self.assertEqual(pane.row(7), " 4 - <not used yet>")
         pane.keys("1")

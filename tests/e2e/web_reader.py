@@ -8,7 +8,7 @@ import unittest
 from harness import ATTRIBUTE_PROMPT, MENU_PROMPT, SAVE_QUESTION
 from web_harness import WebPane, WebTestCase
 
-MENU = ["1 - Borvald at the gates of the Abyss", "2 - Mira in the flooded mines", "3 - Level 5, half written",
+MENU = ["1 - Borvald beside the quiet millpond", "2 - Mira in the flooded mines", "3 - Level 5, half written",
         "4 - <not used yet>", MENU_PROMPT]
 VALUE_PROMPT = "Enter a new value for Strength [ 22 ]:"
 

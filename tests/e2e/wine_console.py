@@ -27,7 +27,7 @@ class WineConsoleTest(WineTestCase):
                 pane.wait_row(24, "Press a Key to Continue...")
                 pane.keys(key)
                 pane.wait_row(9, MENU_PROMPT)
-                self.assertEqual(pane.row(4), " 1 - Borvald at the gates of the Abyss")
+                self.assertEqual(pane.row(4), " 1 - Borvald beside the quiet millpond")
                 self.assertEqual(pane.row(7), " 4 - <not used yet>")
                 self.assertFalse(pane.cursor()[2])
                 pane.close()
@@ -75,7 +75,7 @@ class WineConsoleTest(WineTestCase):
         pane = self.start(arguments="'%s'" % game, folder="/")
         pane.wait_row(24, "Press a Key to Continue...")
         pane.keys("x")
-        pane.wait_row(4, " 1 - Borvald at the gates of the Abyss")
+        pane.wait_row(4, " 1 - Borvald beside the quiet millpond")
         pane.keys("q")
         self.assertEqual(pane.exit_status(), 0)
 

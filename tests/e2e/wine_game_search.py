@@ -140,7 +140,7 @@ class WineGameSearchTest(WineTestCase):
                     pane.wait_row(24, ABOUT_PROMPT)
                 pane.keys("x")
                 pane.wait_row(9, MENU_PROMPT)
-                self.assertEqual(pane.row(4), " 1 - Borvald at the gates of the Abyss")
+                self.assertEqual(pane.row(4), " 1 - Borvald beside the quiet millpond")
                 pane.keys("q")
                 self.assertEqual(pane.exit_status(), 0)
                 self.assertIn("tamberlyx: the game's folder was '%s'." % found[-1], pane.text().replace("\n", ""))

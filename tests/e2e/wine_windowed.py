@@ -113,7 +113,7 @@ class WindowedConsoleTest(unittest.TestCase):
         self.assertEqual(rows[0].rstrip(), "Tamberlyx")
         self.desktop.keys(console, "x")
         rows = self.wait_console(lambda rows: rows[8].rstrip() == MENU_PROMPT, "the position menu")
-        self.assertEqual(rows[3].rstrip(), " 1 - Borvald at the gates of the Abyss")
+        self.assertEqual(rows[3].rstrip(), " 1 - Borvald beside the quiet millpond")
         self.desktop.keys(console, "q")
         rows = self.wait_console_text(PRESS_TO_CLOSE)
         # The folder chosen is named once the program has ended, as one found by itself is.
@@ -161,7 +161,7 @@ class WindowedConsoleTest(unittest.TestCase):
         self.wait_console(lambda rows: rows[23].rstrip() == ABOUT_END, "the about screen")
         self.desktop.keys(console, "Return")
         rows = self.wait_console(lambda rows: rows[8].rstrip() == MENU_PROMPT, "the position menu")
-        self.assertEqual(rows[3].rstrip(), " 1 - Borvald at the gates of the Abyss")
+        self.assertEqual(rows[3].rstrip(), " 1 - Borvald beside the quiet millpond")
         self.desktop.keys(console, "Escape")
         self.assert_waits_then_closes(process, console, 0)
 

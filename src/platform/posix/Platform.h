@@ -15,7 +15,7 @@
 #include "platform/posix/PosixStatePlace.h"
 #include "platform/posix/TerminalHost.h"
 #include "platform/posix/WrappedMessages.h"
-#include "state/ProgramTexts.h"
+#include "text/ProgramTexts.h"
 
 namespace tamberlyx::platform {
 

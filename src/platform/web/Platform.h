@@ -9,8 +9,8 @@
 #include "platform/web/WebConsoleHost.h"
 #include "platform/web/WebFileSystem.h"
 #include "platform/web/WebMachine.h"
-#include "state/ProgramTexts.h"
 #include "storage/FolderAnswer.h"
+#include "text/ProgramTexts.h"
 
 namespace tamberlyx::platform {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/ByteString.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 

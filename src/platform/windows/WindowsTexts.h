@@ -1,6 +1,6 @@
 #pragma once
 
-#include "state/ProgramTexts.h"
+#include "text/ProgramTexts.h"
 
 namespace tamberlyx {
 

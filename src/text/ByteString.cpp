@@ -1,4 +1,4 @@
-#include "console/ByteString.h"
+#include "text/ByteString.h"
 
 namespace tamberlyx {
 
