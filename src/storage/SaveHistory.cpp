@@ -215,7 +215,7 @@ FolderFound GameHistory(const Storage& storage, bool make, UnsyncedFolders& unsy
   if (storage.state.Folder().empty()) return {"", -ENOENT};
   const std::string game = files.CurrentFolder();
   if (game.empty()) return {"", -ENOENT};
-  const FolderFound state = StateFolder(storage, make, unsynced);
+  FolderFound state = StateFolder(storage, make, unsynced);
   if (state.path.empty()) return state;
   const std::string name = HistoryFolderName(game);
   for (int i = 1; i <= kFolderNames; ++i) {
@@ -264,7 +264,7 @@ FolderFound StateFolder(const Storage& storage, bool make, UnsyncedFolders& unsy
 
 FolderFound ProgramStateFolder(const Storage& storage, bool make) {
   UnsyncedFolders unsynced;
-  const FolderFound state = StateFolder(storage, make, unsynced);
+  FolderFound state = StateFolder(storage, make, unsynced);
   if (state.path.empty()) return state;
   if (const int synced = unsynced.Sync(storage.files); synced != 0) return {"", synced};
   return state;
