@@ -37,9 +37,10 @@ KEY_NAMES = {
 
 class PageServer:
     """Serves one folder on 127.0.0.1 and records every request it gets; it
-    stops by itself after SERVER_SECONDS."""
+    stops by itself after `seconds` (SERVER_SECONDS for a test: a run that
+    needs longer, a benchmark's, says so)."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, seconds=SERVER_SECONDS):
         self.requests = []
         server = self
 
@@ -58,7 +59,7 @@ class PageServer:
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
-        self.timer = threading.Timer(SERVER_SECONDS, self.httpd.shutdown)
+        self.timer = threading.Timer(seconds, self.httpd.shutdown)
         self.timer.daemon = True
         self.timer.start()
 
