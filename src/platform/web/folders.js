@@ -21,23 +21,37 @@ const openHere = new Map();
 
 // Holds the game folder `folder` ("/game") open for this page until the
 // returned function is called; resolves once the lock is held. Where the
-// browser has no locks, other pages cannot be told.
+// browser has no locks, other pages cannot be told. A page the player
+// leaves (a reload, another address) gives the lock back as it goes, not
+// when the browser has done with it, and takes it again if the browser
+// brings the page back.
 async function holdOpen(folder) {
   if (!navigator.locks) return () => {};
   const name = OPEN_LOCK + folder;
   let release = null;
-  await new Promise((held) => {
+  const take = () => new Promise((held) => {
     navigator.locks.request(name, { mode: "shared" }, () => new Promise((done) => {
       release = done;
       openHere.set(name, (openHere.get(name) || 0) + 1);
       held();
     })).catch(() => held());
   });
-  return () => {
+  const giveBack = () => {
     if (!release) return;
     openHere.set(name, openHere.get(name) - 1);
     release();
     release = null;
+  };
+  const back = (event) => {
+    if (event.persisted) take();
+  };
+  addEventListener("pagehide", giveBack);
+  addEventListener("pageshow", back);
+  await take();
+  return () => {
+    removeEventListener("pagehide", giveBack);
+    removeEventListener("pageshow", back);
+    giveBack();
   };
 }
 

@@ -19,15 +19,12 @@ function controlTakes(event) {
 // The memory of each run in progress, for what the page costs.
 const runningPrograms = new Set();
 
-// One run of the program with `args` over `folder`, on `screen` (none for a
-// command); resolves to its exit status, what it printed outside the
-// screen, and the words its end says.
-async function runProgram(folder, screen, args = []) {
+// A program of its own for one run, ready to start: what it prints is kept
+// in its `printed`.
+async function newProgram() {
+  const module = await loadProgram();
   const printed = [];
-  const page = { screen, folder, endWords: "" };
-  const module = await compiledProgram;
   const program = await createTamberlyx({
-    page,
     print: (text) => printed.push(text),
     printErr: (text) => printed.push(text),
     instantiateWasm: (imports, receive) => {
@@ -35,6 +32,37 @@ async function runProgram(folder, screen, args = []) {
       return {};
     },
   });
+  program.printed = printed;
+  return program;
+}
+
+// The program the next run takes, made while no run is in progress (once
+// the page has loaded, and after each run), so that a run waits for none
+// to be made.
+let spareProgram = null;
+let spareMemory = 0;
+function keepSpareProgram() {
+  if (spareProgram !== null || runningPrograms.size > 0) return;
+  spareProgram = newProgram();
+  spareProgram.then((program) => { spareMemory = program.HEAP8.buffer.byteLength; }, () => { spareProgram = null; });
+}
+addEventListener("load", () => setTimeout(keepSpareProgram), { once: true });
+
+function takeProgram() {
+  const program = spareProgram || newProgram();
+  spareProgram = null;
+  spareMemory = 0;
+  return program;
+}
+
+// One run of the program with `args` over `folder`, on `screen` (none for a
+// command); resolves to its exit status, what it printed outside the
+// screen, and the words its end says.
+async function runProgram(folder, screen, args = []) {
+  const page = { screen, folder, endWords: "" };
+  const program = await takeProgram();
+  const printed = program.printed;
+  program.page = page;
   const onKey = (event) => {
     if (event.isComposing || controlTakes(event)) return;
     if (event.ctrlKey && (event.key === "c" || event.key === "C") && String(window.getSelection()) !== "") return;
@@ -83,6 +111,7 @@ async function runProgram(folder, screen, args = []) {
       document.removeEventListener("keydown", onKey);
       document.removeEventListener("paste", onPaste);
     }
+    setTimeout(keepSpareProgram);
   }
 }
 
@@ -238,11 +267,16 @@ async function open(source) {
   const screen = new PageScreen($("screen"), $("cursor"), {
     sound: $("sound"), prompt: $("prompt"), keyButtons: $("touch-keys"),
     onUnsaved: (held) => { unsavedEdit = held; },
-    onDrawn: showHistory,
+    // The screen takes the focus once it shows its first frame: laid out
+    // once, with that frame.
+    onDrawn: () => {
+      showHistory();
+      $("screen").focus();
+      if (source.onShown) source.onShown();
+    },
   });
   screen.audio = page.audio;
   shown = screen;
-  $("screen").focus();
   let result;
   // Held from now on; the run need not wait for it, as only other pages'
   // locks count.
@@ -355,14 +389,15 @@ function pageStorage() {
 
 const page = {
   audio: null,
-  // The bytes of memory the runs in progress hold.
-  programMemory: () => [...runningPrograms].reduce((sum, program) => sum + program.HEAP8.buffer.byteLength, 0),
+  // The bytes of memory the runs in progress and the spare program hold.
+  programMemory: () => [...runningPrograms].reduce((sum, program) => sum + program.HEAP8.buffer.byteLength, spareMemory),
   // Opens `handle` (a folder handle with write access) as the game folder.
   openHandle: async (handle) => {
-    // Beside the run, which waits for a save folder's lock while it is cleaned.
-    removeLeftovers(handle);
     const storage = await pageStorage();
-    return open({ name: handle.name, storage, shared: true, folder: () => new HandleFolder(handle) });
+    // Once the first screen shows, beside the run, which waits for a save
+    // folder's lock while it is cleaned.
+    return open({ name: handle.name, storage, shared: true, folder: () => new HandleFolder(handle),
+      onShown: () => removeLeftovers(handle) });
   },
   // Opens the files of a folder upload as the game folder.
   openFiles: async (fileList) => {
