@@ -30,7 +30,7 @@ target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
 set_target_properties(tamberlyx PROPERTIES SUFFIX ".js")
 target_link_options(tamberlyx PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createTamberlyx -sINVOKE_RUN=0
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sTOTAL_STACK=262144 -sINITIAL_MEMORY=1048576 -sFILESYSTEM=1
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sTOTAL_STACK=131072 -sINITIAL_MEMORY=524288 -sFILESYSTEM=0
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tamberlyx_read_key
   -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,lengthBytesUTF8
   "$<$<NOT:$<CONFIG:Debug>>:-Oz>")

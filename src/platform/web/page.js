@@ -60,6 +60,8 @@ function takeProgram() {
 // screen, and the words its end says.
 async function runProgram(folder, screen, args = []) {
   const page = { screen, folder, endWords: "" };
+  // What another run looked up is not this one's.
+  folder.forget();
   const program = await takeProgram();
   const printed = program.printed;
   program.page = page;
@@ -111,6 +113,7 @@ async function runProgram(folder, screen, args = []) {
       document.removeEventListener("keydown", onKey);
       document.removeEventListener("paste", onPaste);
     }
+    folder.forget();
     setTimeout(keepSpareProgram);
   }
 }
@@ -264,9 +267,12 @@ async function open(source) {
   $("downloads").hidden = true;
   // A folder refused before the screen drew shows its refusal and nothing else.
   $("history").hidden = true;
+  const folders = newFolders();
   const screen = new PageScreen($("screen"), $("cursor"), {
     sound: $("sound"), prompt: $("prompt"), keyButtons: $("touch-keys"),
     onUnsaved: (held) => { unsavedEdit = held; },
+    // Each key the program waits for begins a step that reads the disk anew.
+    onWait: () => folders.forget(),
     // The screen takes the focus once it shows its first frame: laid out
     // once, with that frame.
     onDrawn: () => {
@@ -282,7 +288,7 @@ async function open(source) {
   // locks count.
   const holding = source.shared ? holdOpen("/" + source.name) : Promise.resolve(() => {});
   try {
-    result = await runProgram(newFolders(), screen);
+    result = await runProgram(folders, screen);
   } catch (error) {
     result = { status: 1, printed: ["tamberlyx: " + error], endWords: "" };
   } finally {
@@ -324,7 +330,12 @@ const STAMP_LINE = /^ {2}(\d{8}T\d{6}\.\d{3}Z) {2}(.*)$/;
 
 // A kept copy's time (its UTC stamp, 20270104T163158.498Z) in the
 // player's own time zone and language.
-const LOCAL_TIME = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "medium" });
+// Made when first asked for, not while the page loads.
+let localTimeFormat = null;
+function localTime(when) {
+  if (!localTimeFormat) localTimeFormat = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "medium" });
+  return localTimeFormat.format(when);
+}
 function stampDate(stamp) {
   const [, y, mo, d, h, mi, sec, ms] = /^(\d{4})(\d\d)(\d\d)T(\d\d)(\d\d)(\d\d)\.(\d{3})Z$/.exec(stamp);
   return new Date(Date.UTC(y, mo - 1, d, h, mi, sec, ms));
@@ -333,7 +344,7 @@ function keptTime(stamp) {
   const when = stampDate(stamp);
   const time = document.createElement("time");
   time.dateTime = when.toISOString();
-  time.textContent = LOCAL_TIME.format(when);
+  time.textContent = localTime(when);
   return time;
 }
 
@@ -377,7 +388,7 @@ async function restoreKeptCopy(position, when) {
   const result = await runCommand(["restore", String(position), when]);
   await listKeptCopies();
   $("history-said").textContent = result.printed.join("\n")
-    + (result.status === 0 ? "\nRestored: position " + position + "'s PLAYER.DAT is the copy of " + LOCAL_TIME.format(stampDate(when)) + "." : "");
+    + (result.status === 0 ? "\nRestored: position " + position + "'s PLAYER.DAT is the copy of " + localTime(stampDate(when)) + "." : "");
 }
 
 // The page's own storage, looked up once.

@@ -29,6 +29,7 @@ class PageScreen {
     this.keyButtons = parts.keyButtons;
     this.onUnsaved = parts.onUnsaved || (() => {});
     this.onDrawn = parts.onDrawn || (() => {});
+    this.onWait = parts.onWait || (() => {});
     this.rows = [];
     this.keys = [];
     this.waiter = null;
@@ -258,6 +259,7 @@ class PageScreen {
   }
 
   async waitKey() {
+    this.onWait();
     while (this.keys.length === 0) await new Promise((wake) => { this.waiter = wake; });
     return this.keys.shift();
   }
