@@ -451,6 +451,6 @@ $("again").addEventListener("click", () => {
 $("edit-mode").textContent = typeof window.showDirectoryPicker === "function"
   ? "This browser edits the game folder in place."
   : "This browser cannot write to a folder: it reads the game folder, and a save gives you the new files to download.";
-// The page's storage is looked up while the page finishes loading, before
-// the player opens a folder.
-pageStorage();
+// The page's storage is looked up once the page has loaded, before the
+// player opens a folder.
+addEventListener("load", () => setTimeout(pageStorage), { once: true });
