@@ -14,6 +14,11 @@ page within 350 KB, idle within 2x the blank page at every prompt, the wait
 to the about screen within 2x the blank page's load, key to painted frame
 within 1.5x at every prompt, the memory within 2x the blank page's heap.
 Exits with status 1 when a goal is missed.
+The blank page is the floor in the same browser, served by the same
+server with the same cache (none), in the same window: its loads alternate
+with the page's, and its keys are timed as the page's are, before the
+page's and after them. No poll of the page runs while a key's frame is
+timed: each key is left KEY_SETTLE_SECONDS before its screen is read.
 The first 70 s after the load, which hold the browser's collection of the
 load's garbage and its other work after a load, are waited out at the
 about screen and reported on a line of their own.
@@ -93,6 +98,21 @@ PROMPT_KEYS = [
 ]
 
 
+# Longer than any run of this benchmark.
+BENCH_SECONDS = 3 * 3600
+
+
+def blank_key_times(driver, base, runs):
+    """Key to frame on the blank page, timed as the page's keys are."""
+    fresh_load(driver, base, "blank.html?keys")
+    driver.execute_script("probe.keys = [];")
+    pane = WebPane(driver, lambda: None)
+    for n in range(runs):
+        press(pane, "ab"[n % 2])
+        pane.wait_for(lambda: len(driver.execute_script("return probe.keys;")) > n, "the frame")
+    return driver.execute_script("return probe.keys;")
+
+
 def heap_bytes(driver):
     """The JavaScript heap in use after a full collection."""
     driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
@@ -165,9 +185,19 @@ def after_load_windows(driver, shown):
     return idle_windows(driver), collection
 
 
+# A key's frame is over by then; the screen is read after it, so that the
+# reading does not take the page's thread while the frame is timed.
+KEY_SETTLE_SECONDS = 0.15
+
+
+def press(pane, key):
+    pane.keys(key)
+    time.sleep(KEY_SETTLE_SECONDS)
+
+
 def key_times(driver, pane, keys, wait):
     for key, row, text in keys:
-        pane.keys(key)
+        press(pane, key)
         pane.wait_row(row, text)
     pane.wait_for(lambda: len(driver.execute_script("return probe.keys;")) >= len(keys) - wait,
                   "the frames (%d so far)" % len(driver.execute_script("return probe.keys;")))
@@ -182,7 +212,9 @@ def main(page, sample, runs=15):
     with open(os.path.join(site, "blank.html"), "w") as out:
         out.write(BLANK)
     subprocess.run(["node", sample, game], check=True, stdout=subprocess.DEVNULL)
-    server = PageServer(site)
+    # The server outlives the whole run: one that stopped midway would leave
+    # the next load waiting for an answer that never comes.
+    server = PageServer(site, seconds=BENCH_SECONDS)
     driver, profile = chromium(downloads)
     try:
         base = "http://127.0.0.1:%d/" % server.port
@@ -196,18 +228,21 @@ def main(page, sample, runs=15):
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
 
         blank_loads, page_loads, abouts, blank_heaps = [], [], [], []
+        blank_keys = blank_key_times(driver, base, runs)
+        # The page's pick is added to its loads only.
         for run in range(runs):
             fresh_load(driver, base, "blank.html?%d" % run)
             blank_loads.append(load_time(driver))
             if run < 3:
                 blank_heaps.append(heap_bytes(driver))
-        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": OPEN_AFTER_LOAD})
-        for run in range(runs):
+            script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": OPEN_AFTER_LOAD})
             pane = fresh_load(driver, base, "tamberlyx.html?%d" % run)
             pane.wait_row(24, "Press a Key to Continue...")
             page_loads.append(load_time(driver))
             pane.wait_for(lambda: driver.execute_script("return probe.pickToAbout !== undefined;"), "the pick's time")
             abouts.append(page_loads[-1] + driver.execute_script("return probe.pickToAbout;"))
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
+        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": OPEN_AFTER_LOAD})
         pane = fresh_load(driver, base, "tamberlyx.html?idle")
         pane.wait_row(24, "Press a Key to Continue...")
         shown = time.monotonic()
@@ -239,7 +274,7 @@ def main(page, sample, runs=15):
         for _ in range(runs):
             for key, row, text, name in PROMPT_KEYS:
                 driver.execute_script("probe.keys = [];")
-                pane.keys(key)
+                press(pane, key)
                 pane.wait_row(row, text)
                 pane.wait_for(lambda: len(driver.execute_script("return probe.keys;")) >= 1, "the frame")
                 prompt_frames[name].append(driver.execute_script("return probe.keys;")[0][1])
@@ -258,12 +293,7 @@ def main(page, sample, runs=15):
         fresh_load(driver, base, "blank.html")
         windows, blank_collection = after_load_windows(driver, time.monotonic())
         idle_blank = median(windows)
-        driver.execute_script("probe.keys = [];")
-        blank_pane = WebPane(driver, lambda: None)
-        for n in range(2 * runs):
-            blank_pane.keys("ab"[n % 2])
-            blank_pane.wait_for(lambda: len(driver.execute_script("return probe.keys;")) > n, "the frame")
-        blank_keys = driver.execute_script("return probe.keys;")
+        blank_keys += blank_key_times(driver, base, runs)
     finally:
         driver.quit()
         server.close()

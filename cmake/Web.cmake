@@ -21,16 +21,18 @@ target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
 # instruments, and the page grows. Its WebAssembly goes into the page
 # compressed, and the page unpacks it with the browser's own decompression.
 # The saved call stack of a wait has room to spare (the default is 4 KB).
-# The memory starts at what a run uses (the program's stack, at most some
-# tens of KB deep, with room to spare, and the files it reads) and grows if
-# ever it needs more: the default 16 MB, 5 MB of them stack, would be most
-# of what the page holds.
+# The memory starts at what a run uses (512 KB: the program's stack, at
+# most some tens of KB deep, in 128 KB, and the files it reads; a typical
+# run with saves grows none of it) and grows if ever it needs more: the
+# default 16 MB, 5 MB of them stack, would be most of what the page holds.
+# Emscripten's file system is left out: the program's files go through the
+# page's folders (WebFileSystem), and what it prints goes to the page.
 add_executable(tamberlyx src/main/main.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
 set_target_properties(tamberlyx PROPERTIES SUFFIX ".js")
 target_link_options(tamberlyx PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createTamberlyx -sINVOKE_RUN=0
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sTOTAL_STACK=262144 -sINITIAL_MEMORY=1048576 -sFILESYSTEM=1
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sTOTAL_STACK=131072 -sINITIAL_MEMORY=524288 -sFILESYSTEM=0
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tamberlyx_read_key
   -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,lengthBytesUTF8
   "$<$<NOT:$<CONFIG:Debug>>:-Oz>")

@@ -28,7 +28,10 @@ STALLED_CLOSE = """
       getDirectoryHandle: async (name, options) => wrapFolder(await folder.getDirectoryHandle(name, options)),
       getFileHandle: async (name, options) => wrapFile(await folder.getFileHandle(name, options)),
       removeEntry: (name, options) => folder.removeEntry(name, options),
-      entries: () => folder.entries()});
+      // A listing's handles are wrapped as those looked up by name are.
+      entries: async function* () {
+        for await (const [name, entry] of folder.entries()) yield [name, entry.kind === 'directory' ? wrapFolder(entry) : wrapFile(entry)];
+      }});
     handle = wrapFolder(handle);
 """
 

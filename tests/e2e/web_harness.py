@@ -37,9 +37,10 @@ KEY_NAMES = {
 
 class PageServer:
     """Serves one folder on 127.0.0.1 and records every request it gets; it
-    stops by itself after SERVER_SECONDS."""
+    stops by itself after `seconds` (SERVER_SECONDS for a test: a run that
+    needs longer, a benchmark's, says so)."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, seconds=SERVER_SECONDS):
         self.requests = []
         server = self
 
@@ -58,7 +59,7 @@ class PageServer:
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
-        self.timer = threading.Timer(SERVER_SECONDS, self.httpd.shutdown)
+        self.timer = threading.Timer(seconds, self.httpd.shutdown)
         self.timer.daemon = True
         self.timer.start()
 
@@ -304,7 +305,10 @@ def _wrapped_folder(wrap_file):
       getDirectoryHandle: async (name, options) => wrapFolder(await folder.getDirectoryHandle(name, options)),
       getFileHandle: async (name, options) => wrapFile(await folder.getFileHandle(name, options)),
       removeEntry: (name, options) => folder.removeEntry(name, options),
-      entries: () => folder.entries()});
+      // A listing's handles are wrapped as those looked up by name are.
+      entries: async function* () {
+        for await (const [name, entry] of folder.entries()) yield [name, entry.kind === 'directory' ? wrapFolder(entry) : wrapFile(entry)];
+      }});
     handle = wrapFolder(handle);
 """ % wrap_file
 
@@ -318,5 +322,21 @@ REFUSING_WRITES = _wrapped_folder("""(file) => ({kind: file.kind, name: file.nam
 
 
 # A folder handle whose files cannot be moved, as in a browser without move().
+<<<<<<< HEAD
 WITHOUT_MOVE = _wrapped_folder("""(file) => ({kind: file.kind, name: file.name, real: file,
       getFile: () => file.getFile(), createWritable: (options) => file.createWritable(options)})""")
+=======
+WITHOUT_MOVE = """
+    const wrapFile = (file) => ({kind: file.kind, name: file.name, real: file,
+      getFile: () => file.getFile(), createWritable: (options) => file.createWritable(options)});
+    const wrapFolder = (folder) => ({kind: folder.kind, name: folder.name, real: folder,
+      getDirectoryHandle: async (name, options) => wrapFolder(await folder.getDirectoryHandle(name, options)),
+      getFileHandle: async (name, options) => wrapFile(await folder.getFileHandle(name, options)),
+      removeEntry: (name, options) => folder.removeEntry(name, options),
+      // A listing's handles are wrapped as those looked up by name are.
+      entries: async function* () {
+        for await (const [name, entry] of folder.entries()) yield [name, entry.kind === 'directory' ? wrapFolder(entry) : wrapFile(entry)];
+      }});
+    handle = wrapFolder(handle);
+"""
+>>>>>>> webcost

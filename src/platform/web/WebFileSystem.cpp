@@ -59,8 +59,10 @@ EM_JS(int, web_rewind, (int handle), {
 EM_ASYNC_JS(int, web_kind_of, (const char* path), {
   return await Module.page.folder.kindOf(UTF8ToString(path));
 });
-EM_ASYNC_JS(int, web_read, (int handle, char* buffer, int size), {
-  const bytes = await Module.page.folder.read(handle, size);
+// An open file's bytes are in the page already: a read gives the browser
+// nothing to wait for, and the program's stack stays where it is.
+EM_JS(int, web_read, (int handle, char* buffer, int size), {
+  const bytes = Module.page.folder.read(handle, size);
   if (typeof bytes === "number") return bytes;
   HEAPU8.set(bytes, buffer);
   return bytes.length;

@@ -2,8 +2,9 @@
 """Builds the one self-contained page: the template with the style, the
 program's WebAssembly (gzip-compressed, in base64, as a block of data that
 is no script, for the page to unpack with the browser's own
-DecompressionStream), the script that unpacks it, the program's script and
-the page's scripts put in, under a Content-Security-Policy that allows those
+DecompressionStream), the program's script (a block of data too, run once
+the page has loaded), the script that takes both up, and the page's scripts
+put in, under a Content-Security-Policy that allows those
 and nothing from any network.
 
     assemble_page.py TEMPLATE STYLE UNPACK PROGRAM WASM VERSION ISSUES OUTPUT SCRIPT..."""

@@ -21,23 +21,37 @@ const openHere = new Map();
 
 // Holds the game folder `folder` ("/game") open for this page until the
 // returned function is called; resolves once the lock is held. Where the
-// browser has no locks, other pages cannot be told.
+// browser has no locks, other pages cannot be told. A page the player
+// leaves (a reload, another address) gives the lock back as it goes, not
+// when the browser has done with it, and takes it again if the browser
+// brings the page back.
 async function holdOpen(folder) {
   if (!navigator.locks) return () => {};
   const name = OPEN_LOCK + folder;
   let release = null;
-  await new Promise((held) => {
+  const take = () => new Promise((held) => {
     navigator.locks.request(name, { mode: "shared" }, () => new Promise((done) => {
       release = done;
       openHere.set(name, (openHere.get(name) || 0) + 1);
       held();
     })).catch(() => held());
   });
-  return () => {
+  const giveBack = () => {
     if (!release) return;
     openHere.set(name, openHere.get(name) - 1);
     release();
     release = null;
+  };
+  const back = (event) => {
+    if (event.persisted) take();
+  };
+  addEventListener("pagehide", giveBack);
+  addEventListener("pageshow", back);
+  await take();
+  return () => {
+    removeEventListener("pagehide", giveBack);
+    removeEventListener("pageshow", back);
+    giveBack();
   };
 }
 
@@ -114,6 +128,9 @@ class OpenFiles {
     return 0;
   }
 
+  // Forgets what was looked up (HandleFolder keeps some).
+  forget() {}
+
   keep(file) {
     const handle = nextHandle++;
     this.open.set(handle, file);
@@ -158,6 +175,11 @@ class OpenFiles {
 
 // A folder of the player's disk, or the origin's private one, through the
 // browser's handles: reads and writes land on the disk itself.
+// What one step of the program (from a key to the next wait for one) has
+// looked up is kept for the rest of that step: the handles of its folders
+// and their listings, each a call to the browser less. What the step itself
+// changes is forgotten as it changes; everything is forgotten when the
+// program waits for a key, so that each step reads the disk anew.
 class HandleFolder extends OpenFiles {
   constructor(root) {
     super();
@@ -166,13 +188,48 @@ class HandleFolder extends OpenFiles {
     this.errno = null;
     // Another page reaches the same files.
     this.shared = true;
+    this.folders = new Map();
+    this.files = new Map();
+    this.listings = new Map();
   }
 
-  async folder(parts) {
-    if (parts === null) throw new DOMException("above the opened folder", "NotAllowedError");
-    let folder = this.root;
-    for (const part of parts) folder = await folder.getDirectoryHandle(part);
-    return folder;
+  forget() {
+    for (const map of [this.folders, this.files, this.listings]) map.clear();
+  }
+
+  // Forgets the listing of the folder that holds `path`, and what was
+  // looked up of `path` itself and below it.
+  changed(path) {
+    const parts = this.resolve(path);
+    if (parts === null) return;
+    const key = parts.join("/");
+    this.listings.delete(parts.slice(0, -1).join("/"));
+    for (const map of [this.folders, this.files, this.listings]) {
+      for (const each of [...map.keys()]) if (each === key || each.startsWith(key + "/")) map.delete(each);
+    }
+  }
+
+  // A change: what it touches is forgotten before and after it.
+  async changing(paths, change) {
+    paths.forEach((path) => this.changed(path));
+    try {
+      return await change();
+    } finally {
+      paths.forEach((path) => this.changed(path));
+    }
+  }
+
+  folder(parts) {
+    if (parts === null) return Promise.reject(new DOMException("above the opened folder", "NotAllowedError"));
+    if (parts.length === 0) return Promise.resolve(this.root);
+    const key = parts.join("/");
+    let found = this.folders.get(key);
+    if (!found) {
+      found = this.folder(parts.slice(0, -1)).then((parent) => parent.getDirectoryHandle(parts[parts.length - 1]));
+      this.folders.set(key, found);
+      found.catch(() => this.folders.delete(key));
+    }
+    return found;
   }
 
   async parentOf(path) {
@@ -195,12 +252,20 @@ class HandleFolder extends OpenFiles {
   // The entries of `path`, or -errno.
   async list(path) {
     try {
-      const folder = await this.folder(this.resolve(path));
+      const parts = this.resolve(path);
+      const key = parts === null ? null : parts.join("/");
+      if (this.listings.has(key)) return this.listings.get(key).slice();
+      const folder = await this.folder(parts);
       const entries = [];
       for await (const [name, handle] of folder.entries()) {
-        if (!name.includes("\n")) entries.push({ name, kind: handle.kind === "directory" ? 0 : 1 });
+        if (name.includes("\n")) continue;
+        entries.push({ name, kind: handle.kind === "directory" ? 0 : 1 });
+        const inside = key === "" ? name : key + "/" + name;
+        if (handle.kind === "directory") this.folders.set(inside, Promise.resolve(handle));
+        else this.files.set(inside, handle);
       }
-      return entries;
+      this.listings.set(key, entries);
+      return entries.slice();
     } catch (error) {
       return -errnoOf(error, this.errno);
     }
@@ -208,10 +273,12 @@ class HandleFolder extends OpenFiles {
 
   async openForReading(path) {
     try {
-      const [folder, name] = await this.parentOf(path);
-      let handle;
+      const parts = this.resolve(path);
+      const listed = parts === null ? undefined : this.files.get(parts.join("/"));
+      const [folder, name] = listed ? [] : await this.parentOf(path);
+      let handle = listed;
       try {
-        handle = await folder.getFileHandle(name);
+        if (!handle) handle = await folder.getFileHandle(name);
       } catch (error) {
         if (error.name === "TypeMismatchError") return -this.errno.EISDIR;
         throw error;
@@ -255,7 +322,9 @@ class HandleFolder extends OpenFiles {
   }
 
   // The browser has no exclusive create: the name is checked right before.
-  async createNew(path) {
+  createNew(path) { return this.changing([path], () => this.createNewNow(path)); }
+
+  async createNewNow(path) {
     try {
       const [folder, name] = await this.parentOf(path);
       if (await this.exists(folder, name)) return -this.errno.EEXIST;
@@ -297,7 +366,9 @@ class HandleFolder extends OpenFiles {
     }
   }
 
-  async remove(path) {
+  remove(path) { return this.changing([path], () => this.removeNow(path)); }
+
+  async removeNow(path) {
     try {
       const [folder, name] = await this.parentOf(path);
       await folder.removeEntry(name);
@@ -307,7 +378,9 @@ class HandleFolder extends OpenFiles {
     }
   }
 
-  async rename(from, to) {
+  rename(from, to) { return this.changing([from, to], () => this.renameNow(from, to)); }
+
+  async renameNow(from, to) {
     try {
       const [folder, name] = await this.parentOf(from);
       const handle = await folder.getFileHandle(name);
@@ -348,7 +421,9 @@ class HandleFolder extends OpenFiles {
   }
 
   // The browser has no exclusive create: the name is checked right before.
-  async createFolder(path) {
+  createFolder(path) { return this.changing([path], () => this.createFolderNow(path)); }
+
+  async createFolderNow(path) {
     try {
       const [folder, name] = await this.parentOf(path);
       if (await this.exists(folder, name)) return -this.errno.EEXIST;
@@ -614,6 +689,10 @@ class PageFolders {
   }
 
   currentFolder() { return this.game.currentFolder(); }
+  forget() {
+    this.game.forget();
+    if (this.storage) this.storage.forget();
+  }
   openElsewhere(path) { return this.game.shared ? openElsewhere(path) : false; }
   enterFolder(path) { return this.game.enterFolder(path); }
   lockFolder(path) { return this.game.lockFolder(path); }

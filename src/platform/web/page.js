@@ -19,15 +19,12 @@ function controlTakes(event) {
 // The memory of each run in progress, for what the page costs.
 const runningPrograms = new Set();
 
-// One run of the program with `args` over `folder`, on `screen` (none for a
-// command); resolves to its exit status, what it printed outside the
-// screen, and the words its end says.
-async function runProgram(folder, screen, args = []) {
+// A program of its own for one run, ready to start: what it prints is kept
+// in its `printed`.
+async function newProgram() {
+  const module = await loadProgram();
   const printed = [];
-  const page = { screen, folder, endWords: "" };
-  const module = await compiledProgram;
   const program = await createTamberlyx({
-    page,
     print: (text) => printed.push(text),
     printErr: (text) => printed.push(text),
     instantiateWasm: (imports, receive) => {
@@ -35,6 +32,39 @@ async function runProgram(folder, screen, args = []) {
       return {};
     },
   });
+  program.printed = printed;
+  return program;
+}
+
+// The program the next run takes, made while no run is in progress (once
+// the page has loaded, and after each run), so that a run waits for none
+// to be made.
+let spareProgram = null;
+let spareMemory = 0;
+function keepSpareProgram() {
+  if (spareProgram !== null || runningPrograms.size > 0) return;
+  spareProgram = newProgram();
+  spareProgram.then((program) => { spareMemory = program.HEAP8.buffer.byteLength; }, () => { spareProgram = null; });
+}
+addEventListener("load", () => setTimeout(keepSpareProgram), { once: true });
+
+function takeProgram() {
+  const program = spareProgram || newProgram();
+  spareProgram = null;
+  spareMemory = 0;
+  return program;
+}
+
+// One run of the program with `args` over `folder`, on `screen` (none for a
+// command); resolves to its exit status, what it printed outside the
+// screen, and the words its end says.
+async function runProgram(folder, screen, args = []) {
+  const page = { screen, folder, endWords: "" };
+  // What another run looked up is not this one's.
+  folder.forget();
+  const program = await takeProgram();
+  const printed = program.printed;
+  program.page = page;
   const onKey = (event) => {
     if (event.isComposing || controlTakes(event)) return;
     if (event.ctrlKey && (event.key === "c" || event.key === "C") && String(window.getSelection()) !== "") return;
@@ -83,6 +113,8 @@ async function runProgram(folder, screen, args = []) {
       document.removeEventListener("keydown", onKey);
       document.removeEventListener("paste", onPaste);
     }
+    folder.forget();
+    setTimeout(keepSpareProgram);
   }
 }
 
@@ -235,20 +267,28 @@ async function open(source) {
   $("downloads").hidden = true;
   // A folder refused before the screen drew shows its refusal and nothing else.
   $("history").hidden = true;
+  const folders = newFolders();
   const screen = new PageScreen($("screen"), $("cursor"), {
     sound: $("sound"), prompt: $("prompt"), keyButtons: $("touch-keys"),
     onUnsaved: (held) => { unsavedEdit = held; },
-    onDrawn: showHistory,
+    // Each key the program waits for begins a step that reads the disk anew.
+    onWait: () => folders.forget(),
+    // The screen takes the focus once it shows its first frame: laid out
+    // once, with that frame.
+    onDrawn: () => {
+      showHistory();
+      $("screen").focus();
+      if (source.onShown) source.onShown();
+    },
   });
   screen.audio = page.audio;
   shown = screen;
-  $("screen").focus();
   let result;
   // Held from now on; the run need not wait for it, as only other pages'
   // locks count.
   const holding = source.shared ? holdOpen("/" + source.name) : Promise.resolve(() => {});
   try {
-    result = await runProgram(newFolders(), screen);
+    result = await runProgram(folders, screen);
   } catch (error) {
     result = { status: 1, printed: ["tamberlyx: " + error], endWords: "" };
   } finally {
@@ -290,7 +330,12 @@ const STAMP_LINE = /^ {2}(\d{8}T\d{6}\.\d{3}Z) {2}(.*)$/;
 
 // A kept copy's time (its UTC stamp, 20270104T163158.498Z) in the
 // player's own time zone and language.
-const LOCAL_TIME = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "medium" });
+// Made when first asked for, not while the page loads.
+let localTimeFormat = null;
+function localTime(when) {
+  if (!localTimeFormat) localTimeFormat = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "medium" });
+  return localTimeFormat.format(when);
+}
 function stampDate(stamp) {
   const [, y, mo, d, h, mi, sec, ms] = /^(\d{4})(\d\d)(\d\d)T(\d\d)(\d\d)(\d\d)\.(\d{3})Z$/.exec(stamp);
   return new Date(Date.UTC(y, mo - 1, d, h, mi, sec, ms));
@@ -299,7 +344,7 @@ function keptTime(stamp) {
   const when = stampDate(stamp);
   const time = document.createElement("time");
   time.dateTime = when.toISOString();
-  time.textContent = LOCAL_TIME.format(when);
+  time.textContent = localTime(when);
   return time;
 }
 
@@ -343,7 +388,7 @@ async function restoreKeptCopy(position, when) {
   const result = await runCommand(["restore", String(position), when]);
   await listKeptCopies();
   $("history-said").textContent = result.printed.join("\n")
-    + (result.status === 0 ? "\nRestored: position " + position + "'s PLAYER.DAT is the copy of " + LOCAL_TIME.format(stampDate(when)) + "." : "");
+    + (result.status === 0 ? "\nRestored: position " + position + "'s PLAYER.DAT is the copy of " + localTime(stampDate(when)) + "." : "");
 }
 
 // The page's own storage, looked up once.
@@ -355,14 +400,15 @@ function pageStorage() {
 
 const page = {
   audio: null,
-  // The bytes of memory the runs in progress hold.
-  programMemory: () => [...runningPrograms].reduce((sum, program) => sum + program.HEAP8.buffer.byteLength, 0),
+  // The bytes of memory the runs in progress and the spare program hold.
+  programMemory: () => [...runningPrograms].reduce((sum, program) => sum + program.HEAP8.buffer.byteLength, spareMemory),
   // Opens `handle` (a folder handle with write access) as the game folder.
   openHandle: async (handle) => {
-    // Beside the run, which waits for a save folder's lock while it is cleaned.
-    removeLeftovers(handle);
     const storage = await pageStorage();
-    return open({ name: handle.name, storage, shared: true, folder: () => new HandleFolder(handle) });
+    // Once the first screen shows, beside the run, which waits for a save
+    // folder's lock while it is cleaned.
+    return open({ name: handle.name, storage, shared: true, folder: () => new HandleFolder(handle),
+      onShown: () => removeLeftovers(handle) });
   },
   // Opens the files of a folder upload as the game folder.
   openFiles: async (fileList) => {
@@ -407,6 +453,6 @@ $("again").addEventListener("click", () => {
 $("edit-mode").textContent = typeof window.showDirectoryPicker === "function"
   ? "This browser edits the game folder in place."
   : "This browser cannot write to a folder: it reads the game folder, and a save gives you the new files to download.";
-// The page's storage is looked up while the page finishes loading, before
-// the player opens a folder.
-pageStorage();
+// The page's storage is looked up once the page has loaded, before the
+// player opens a folder.
+addEventListener("load", () => setTimeout(pageStorage), { once: true });

@@ -29,6 +29,7 @@ class PageScreen {
     this.keyButtons = parts.keyButtons;
     this.onUnsaved = parts.onUnsaved || (() => {});
     this.onDrawn = parts.onDrawn || (() => {});
+    this.onWait = parts.onWait || (() => {});
     this.rows = [];
     this.keys = [];
     this.waiter = null;
@@ -57,13 +58,13 @@ class PageScreen {
 
   drawRow(row, text) {
     this.rows[row - 1].textContent = text;
-    if (!this.drawn) this.onDrawn();
-    this.drawn = true;
     this.frameDrew = true;
   }
 
   // Ends a frame: the cursor, and what the frame told a player who sees it.
+  // The first frame that drew anything tells the page so.
   placeCursor(row, column, visible) {
+    this.firstFrame();
     this.cursor.style.setProperty("--row", row - 1);
     this.cursor.style.setProperty("--column", column - 1);
     this.cursor.hidden = !visible;
@@ -72,6 +73,12 @@ class PageScreen {
     this.keepInView(row, column, visible);
     this.tellFrame(row, visible);
     this.frameDrew = false;
+  }
+
+  firstFrame() {
+    if (!this.frameDrew || this.drawn) return;
+    this.drawn = true;
+    this.onDrawn();
   }
 
   // Blinks the cursor from now, or stops its blink when it is hidden.
@@ -252,12 +259,14 @@ class PageScreen {
   }
 
   async waitKey() {
+    this.onWait();
     while (this.keys.length === 0) await new Promise((wake) => { this.waiter = wake; });
     return this.keys.shift();
   }
 
   // The last frame (the farewell) is told as the program ends.
   close() {
+    this.firstFrame();
     this.tellFrame(0, false);
     this.closed = true;
     this.cursor.hidden = true;
