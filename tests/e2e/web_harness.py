@@ -322,21 +322,5 @@ REFUSING_WRITES = _wrapped_folder("""(file) => ({kind: file.kind, name: file.nam
 
 
 # A folder handle whose files cannot be moved, as in a browser without move().
-<<<<<<< HEAD
 WITHOUT_MOVE = _wrapped_folder("""(file) => ({kind: file.kind, name: file.name, real: file,
       getFile: () => file.getFile(), createWritable: (options) => file.createWritable(options)})""")
-=======
-WITHOUT_MOVE = """
-    const wrapFile = (file) => ({kind: file.kind, name: file.name, real: file,
-      getFile: () => file.getFile(), createWritable: (options) => file.createWritable(options)});
-    const wrapFolder = (folder) => ({kind: folder.kind, name: folder.name, real: folder,
-      getDirectoryHandle: async (name, options) => wrapFolder(await folder.getDirectoryHandle(name, options)),
-      getFileHandle: async (name, options) => wrapFile(await folder.getFileHandle(name, options)),
-      removeEntry: (name, options) => folder.removeEntry(name, options),
-      // A listing's handles are wrapped as those looked up by name are.
-      entries: async function* () {
-        for await (const [name, entry] of folder.entries()) yield [name, entry.kind === 'directory' ? wrapFolder(entry) : wrapFile(entry)];
-      }});
-    handle = wrapFolder(handle);
-"""
->>>>>>> webcost
