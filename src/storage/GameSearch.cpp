@@ -1,6 +1,7 @@
 #include "storage/GameSearch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -113,17 +114,24 @@ class Searcher {
 
   std::vector<std::string> TakeFound() { return std::move(found_); }
 
+  // Counts in `answers` each answer of the disk from now on (nullptr: none),
+  // for a thread that waits to tell a slow place from one that hangs.
+  void CountAnswersIn(std::atomic<std::size_t>* answers) { answers_ = answers; }
+
  private:
   // The listing of `folder`, in byte order, and which folder it is; nullptr
   // when it is no folder, cannot be listed, or the bound is reached.
   const std::vector<FolderEntry>* List(const std::string& folder, Identity& identity) {
     FileStatus status;
-    if (files_.StatusOf(folder, true, status) != 0 || status.kind != EntryKind::kFolder) return nullptr;
+    const int looked = files_.StatusOf(folder, true, status);
+    Answered();
+    if (looked != 0 || status.kind != EntryKind::kFolder) return nullptr;
     identity = {status.volume, status.index};
     if (const auto known = listings_.find(identity); known != listings_.end()) return &known->second;
     if (listed_ >= kMostFoldersListed) return nullptr;
     ++listed_;
     std::optional<std::vector<FolderEntry>> entries = files_.ListFolder(folder);
+    Answered();
     if (!entries) return nullptr;
     std::sort(entries->begin(), entries->end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
@@ -153,7 +161,12 @@ class Searcher {
     return folders;
   }
 
+  void Answered() {
+    if (answers_ != nullptr) answers_->fetch_add(1, std::memory_order_relaxed);
+  }
+
   FileSystem& files_;
+  std::atomic<std::size_t>* answers_ = nullptr;
   std::map<Identity, std::vector<FolderEntry>> listings_;
   std::set<Identity> judged_;
   std::size_t listed_ = 0;
@@ -209,18 +222,21 @@ struct SearchProgress {
   std::condition_variable changed;
   std::optional<Searcher> after;  // the search after `done` steps
   std::size_t done = 0;
-  bool left = false;  // the waiting thread has gone on without this one
+  std::atomic<std::size_t> answers{0};  // the disk's answers so far: a place that answers is no hanging one
+  bool left = false;                    // the waiting thread has gone on without this one
 };
 
 // Takes `steps` from `first` on, from the search `searcher`, telling
 // `progress` after each step, until the waiting thread has left it.
 void TakeSteps(const std::shared_ptr<SearchProgress>& progress,
                const std::shared_ptr<const std::vector<SearchStep>>& steps, std::size_t first, Searcher searcher) {
+  searcher.CountAnswersIn(&progress->answers);
   for (std::size_t at = first; at < steps->size(); ++at) {
     TakeStep(searcher, (*steps)[at]);
     const std::lock_guard<std::mutex> hold(progress->mutex);
     if (progress->left) return;
     progress->after.emplace(searcher);
+    progress->after->CountAnswersIn(nullptr);
     progress->done = at + 1 - first;
     progress->changed.notify_all();
   }
@@ -263,9 +279,12 @@ GameSearch SearchForGame(const Storage& storage, std::vector<SearchPlace> places
     std::unique_lock<std::mutex> hold(progress->mutex);
     for (;;) {
       const std::size_t before = progress->done;
+      const std::size_t answered = progress->answers.load(std::memory_order_relaxed);
       const bool moved = progress->changed.wait_for(hold, std::chrono::seconds(kPlaceSeconds), [&] {
         return progress->done != before || progress->done == steps->size() - next;
       });
+      // A place that is slow but answers (a large library on a busy disk) is waited for.
+      if (!moved && progress->answers.load(std::memory_order_relaxed) != answered) continue;
       if (progress->after) searcher.emplace(*progress->after);
       if (progress->done == steps->size() - next) {
         next = steps->size();

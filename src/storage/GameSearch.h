@@ -55,8 +55,9 @@ struct GameSearch {
 // byte order; the search lists at most 10,000 folders and judges at most
 // 400,000 names in all, and stops at the ninth game found. The search runs
 // on a thread of its own: a place (or the last game folder used) whose disk
-// does not answer within a second is left behind on that thread, its line
-// in `looked` saying so, and the search goes on with the next place.
+// gives no answer for a second is left behind on that thread, its line in
+// `looked` saying so, and the search goes on with the next place; a place
+// whose disk answers, however slowly, is waited for.
 GameSearch SearchForGame(const Storage& storage, std::vector<SearchPlace> places);
 
 }  // namespace tamberlyx

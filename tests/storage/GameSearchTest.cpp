@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -69,6 +70,19 @@ class HangingDisk : public GuardedDisk {
   std::condition_variable changed_;
   bool let_go_ = false;
   int stuck_ = 0;
+};
+
+// The memory disk whose listings below one folder each take a while, as a
+// large library on a busy or sleeping disk does: it answers, slowly.
+class SlowDisk : public GuardedDisk {
+ public:
+  std::string slow;  // the folder below which each listing waits `wait`
+  std::chrono::milliseconds wait{0};
+
+  int ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) override {
+    if (folder.starts_with(slow)) std::this_thread::sleep_for(wait);
+    return GuardedDisk::ReadFolder(folder, entries);
+  }
 };
 
 // Lays out `folder` as a game folder: its save folders and one position.
@@ -264,6 +278,22 @@ TEST(GameSearchTest, APlaceThatDoesNotAnswerIsLeftBehindAndTheSearchGoesOn) {
                                                      "the folders in ~/Mount (not answering; left behind)",
                                                      "the folders in ~/GOG Games"}));
   disk->LetGo();
+}
+
+TEST(GameSearchTest, APlaceThatAnswersSlowlyIsWaitedFor) {
+  if (!ThreadsCanStart()) GTEST_SKIP() << "no thread can be started here: every place is waited for";
+  // Six listings of 0.3 s each: the place takes longer than the second a
+  // place may stay silent, but is never silent that long.
+  SlowDisk disk;
+  disk.slow = "home/Slow";
+  disk.wait = std::chrono::milliseconds(300);
+  AddGame(disk, "home/Slow/game");
+  for (const char* folder : {"home/Slow/a1", "home/Slow/a2", "home/Slow/a3", "home/Slow/a4"}) disk.AddFolder(folder);
+  const std::vector<SearchPlace> places = {{PlaceKind::kGameFolders, {"home/Slow"}, "~/Slow"}};
+  const GameSearch search = SearchForGame(disk, places);
+  EXPECT_EQ(search.found, std::vector<std::string>{"home/Slow/game"});
+  EXPECT_EQ(search.looked,
+            (std::vector<std::string>{"the last game folder used: none yet", "the folders in ~/Slow"}));
 }
 
 TEST(GameSearchTest, TheLastGameFolderUsedComesFirstAndOnce) {
