@@ -125,8 +125,11 @@ set(TAMBERLYX_WINE_ENV "WINEPREFIX=${TAMBERLYX_WINEPREFIX};WINEDEBUG=-all;WINEDL
 tamberlyx_seconds(TAMBERLYX_WINEBOOT_SECONDS 120)
 tamberlyx_seconds(TAMBERLYX_WINE_SECONDS 300)
 
+# wineboot has been seen to end at once with a failure, its prefix half made,
+# on a loaded machine: the prefix is then made once more from nothing.
+find_program(WINESERVER wineserver REQUIRED)
 add_test(NAME windows.wineprefix
-  COMMAND sh -c "test -f '${TAMBERLYX_WINEPREFIX}/system.reg' || '${WINEBOOT}' -i")
+  COMMAND sh -c "test -f '${TAMBERLYX_WINEPREFIX}/system.reg' || '${WINEBOOT}' -i || { echo 'wineboot failed: the prefix is made again' >&2; '${WINESERVER}' -k; rm -rf '${TAMBERLYX_WINEPREFIX}'; '${WINEBOOT}' -i; }")
 set_tests_properties(windows.wineprefix PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${TAMBERLYX_WINE_ENV}"
   TIMEOUT ${TAMBERLYX_WINEBOOT_SECONDS})
 
