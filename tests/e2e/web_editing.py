@@ -10,30 +10,18 @@ from selenium.webdriver.common.keys import Keys
 
 from harness import FAILURE, MENU_PROMPT, TIME_LIMIT, reach_save_question
 from scenarios import SharedScenarios
-from web_harness import REFUSING_WRITES, WITHOUT_MOVE, WebTestCase
-
+from web_harness import REFUSING_WRITES, WITHOUT_MOVE, WebTestCase, wrapped_folder
 
 
 # A folder handle whose new files never finish closing, as a save looks to
 # the page when the page goes away in the middle of it.
-STALLED_CLOSE = """
-    const wrapFile = (file) => ({kind: file.kind, name: file.name, real: file,
+STALLED_CLOSE = wrapped_folder("""(file) => ({kind: file.kind, name: file.name, real: file,
       getFile: () => file.getFile(), move: (folder, name) => file.move(folder.real || folder, name),
       createWritable: async (options) => {
         const writable = await file.createWritable(options);
         return {write: (bytes) => writable.write(bytes), abort: () => writable.abort(),
                 close: () => { window.closeStalled = true; return new Promise(() => {}); }};
-      }});
-    const wrapFolder = (folder) => ({kind: folder.kind, name: folder.name, real: folder,
-      getDirectoryHandle: async (name, options) => wrapFolder(await folder.getDirectoryHandle(name, options)),
-      getFileHandle: async (name, options) => wrapFile(await folder.getFileHandle(name, options)),
-      removeEntry: (name, options) => folder.removeEntry(name, options),
-      // A listing's handles are wrapped as those looked up by name are.
-      entries: async function* () {
-        for await (const [name, entry] of folder.entries()) yield [name, entry.kind === 'directory' ? wrapFolder(entry) : wrapFile(entry)];
-      }});
-    handle = wrapFolder(handle);
-"""
+      }})""")
 
 
 class WebEditingTest(SharedScenarios, WebTestCase):

@@ -188,12 +188,7 @@ class WebTestCase(unittest.TestCase):
 
     def lay_game_folder(self, name="game"):
         """Copies self.game into the private file system as the folder `name`."""
-        files = []
-        for folder, _, names in os.walk(self.game):
-            for file_name in names:
-                path = os.path.join(folder, file_name)
-                with open(path, "rb") as f:
-                    files.append([os.path.relpath(path, self.game), base64.b64encode(f.read()).decode()])
+        files = folder_files(self.game)
         self.run_script("""
             const [name, files] = args;
             const root = await navigator.storage.getDirectory();
@@ -295,7 +290,18 @@ class WebTestCase(unittest.TestCase):
         raise AssertionError("downloads: %r, expected %r" % (os.listdir(self.downloads), names))
 
 
-def _wrapped_folder(wrap_file):
+def folder_files(top):
+    """Every file below `top` as [its path from `top`, its bytes in base64], for a page's script."""
+    files = []
+    for folder, _, names in os.walk(top):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                files.append([os.path.relpath(path, top), base64.b64encode(f.read()).decode()])
+    return files
+
+
+def wrapped_folder(wrap_file):
     """A script that puts the page's folder handle inside a wrapper whose files
     are made by the JavaScript function `wrap_file`; the folder's own calls reach
     the real handle."""
@@ -315,12 +321,12 @@ def _wrapped_folder(wrap_file):
 
 # A folder handle whose files refuse to be written, as a folder the browser
 # was given for reading only does: every other call reaches the real handle.
-REFUSING_WRITES = _wrapped_folder("""(file) => ({kind: file.kind, name: file.name, real: file,
+REFUSING_WRITES = wrapped_folder("""(file) => ({kind: file.kind, name: file.name, real: file,
       getFile: () => file.getFile(),
       createWritable: () => Promise.reject(new DOMException('writing refused', 'NoModificationAllowedError')),
       move: (folder, name) => file.move(folder.real || folder, name)})""")
 
 
 # A folder handle whose files cannot be moved, as in a browser without move().
-WITHOUT_MOVE = _wrapped_folder("""(file) => ({kind: file.kind, name: file.name, real: file,
+WITHOUT_MOVE = wrapped_folder("""(file) => ({kind: file.kind, name: file.name, real: file,
       getFile: () => file.getFile(), createWritable: (options) => file.createWritable(options)})""")

@@ -2,7 +2,6 @@
 MiniBrowser under an X server of its own): it has no folder picker, so the
 game folder comes as an upload and each save offers a zip per save folder;
 the typical run typed on the keyboard, then each zip read back."""
-import base64
 import os
 import shutil
 import subprocess
@@ -14,7 +13,7 @@ from selenium import webdriver
 from selenium.webdriver.common.by import By
 
 from harness import MENU_PROMPT, TIME_LIMIT, decode, reach_save_question
-from web_harness import PAGE, SAMPLE, WebPane, serve_page_and_game
+from web_harness import PAGE, SAMPLE, WebPane, folder_files, serve_page_and_game
 
 DRIVER = "/usr/bin/WebKitWebDriver"
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
@@ -67,12 +66,7 @@ class WebKitTest(unittest.TestCase):
 
     def upload_game_folder(self):
         """Hands the sample game folder to the page's upload as a folder upload does."""
-        files = []
-        for folder, _, names in os.walk(self.game):
-            for name in names:
-                path = os.path.join(folder, name)
-                with open(path, "rb") as f:
-                    files.append([os.path.relpath(path, self.game), base64.b64encode(f.read()).decode()])
+        files = folder_files(self.game)
         self.driver.execute_script("""
             const transfer = new DataTransfer();
             for (const [relative, data] of arguments[0]) {
