@@ -82,10 +82,13 @@ class WebKitTest(unittest.TestCase):
         """Waits for the downloads `names`, each whole (no partial file left beside it)."""
         pane = WebPane(self.driver, lambda: None)
         present = lambda: set(os.listdir(self.downloads))
-        pane.wait_for(lambda: set(names) <= present() and not any(name.endswith((".download", ".part"))
-                                                                  for name in present())
-                      and all(zipfile.is_zipfile(os.path.join(self.downloads, name)) for name in names),
-                      "the downloads %r" % names, limit=3 * TIME_LIMIT)
+        try:
+            pane.wait_for(lambda: set(names) <= present() and not any(name.endswith((".download", ".part"))
+                                                                      for name in present())
+                          and all(zipfile.is_zipfile(os.path.join(self.downloads, name)) for name in names),
+                          "the downloads %r" % names, limit=3 * TIME_LIMIT)
+        except AssertionError as missing:
+            raise AssertionError("%s\nthe downloads' folder holds %r" % (missing, sorted(present()))) from None
 
     def test_the_typical_run_offers_a_zip_per_save_folder_that_reads_back(self):
         before = {}
@@ -103,9 +106,10 @@ class WebKitTest(unittest.TestCase):
             reach_save_question(pane, position=position, value=value)
             pane.keys("y")
             pane.wait_row(9, MENU_PROMPT)
+        # One download at a time: each whole before the next link is clicked.
         for name in ("SAVE1.zip", "SAVE2.zip"):
             self.driver.find_element(By.LINK_TEXT, "Download " + name).click()
-        self.downloaded(["SAVE1.zip", "SAVE2.zip"])
+            self.downloaded([name])
         for folder, value in (("SAVE1", 31), ("SAVE2", 41)):
             with self.subTest(folder), zipfile.ZipFile(os.path.join(self.downloads, folder + ".zip")) as archive:
                 self.assertIsNone(archive.testzip())
