@@ -99,13 +99,33 @@ target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core ${TAMBERLYX_CURSE
 add_executable(tamberlyx src/main/main.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
 
-# The program's own copy of the C++ runtime (TAMBERLYX_STATIC_RUNTIME, above).
-# libgcc stays shared: its static unwinder calls _dl_find_object, which would
+# A program built for the machine it runs on (make, make install) takes in
+# the C library too and starts without the dynamic loader: mapping libgcc_s
+# and binding the C library's functions, and the page faults they cost, made
+# a `show` 1.36x what a small C program doing it takes, and linked whole 1.01x.
+# It reads this machine's locales and name service modules, which must match
+# the C library that reads them (the linker says so of getpwuid), as they do
+# where it was built. The tarballs, which run on other systems, keep the
+# system's C library (below).
+set(TAMBERLYX_LINK_LIBC OFF)
+if(TAMBERLYX_LINK_RUNTIME AND NOT TAMBERLYX_SELF_CONTAINED)
+  check_linker_flag(CXX "-static-pie" TAMBERLYX_LINKER_STATIC_PIE)
+  set(TAMBERLYX_LINK_LIBC ${TAMBERLYX_LINKER_STATIC_PIE})
+endif()
+
+# Otherwise (the tarballs), the program's own copy of the C++ runtime
+# (TAMBERLYX_STATIC_RUNTIME, above) beside the system's C library. libgcc
+# stays shared: its static unwinder calls _dl_find_object, which would
 # raise the C library needed to 2.35; libgcc_s.so.1 comes with every glibc
 # system, since glibc itself loads it to cancel threads. Unused sections go:
 # the C++ runtime's exception texts would otherwise bring in its
 # random_device, which calls arc4random (2.36).
-if(TAMBERLYX_LINK_RUNTIME)
+if(TAMBERLYX_LINK_LIBC)
+  # Among the libraries, so that it comes after CMake's own -pie, which would
+  # otherwise take its place.
+  target_link_options(tamberlyx PRIVATE -Wl,--gc-sections)
+  target_link_libraries(tamberlyx PRIVATE -static-pie)
+elseif(TAMBERLYX_LINK_RUNTIME)
   target_link_options(tamberlyx PRIVATE -static-libstdc++ -shared-libgcc -Wl,--gc-sections)
   set(only_libraries)
   if(TAMBERLYX_SELF_CONTAINED)

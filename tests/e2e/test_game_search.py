@@ -31,10 +31,10 @@ REFUSAL_PLACES = [
     "  the wine prefixes in ~/.var/app/com.usebottles.bottles/data/bottles/bottles",
     "Give the game's folder (tamberlyx \"GOG Games/UnderWorld\"), or start tamberlyx in the game's folder.",
 ]
-# What any program's start opens before it runs its own code, and the
-# terminal's description.
+# What any program's start opens before it runs its own code (a program
+# linked whole asks where it is), and the terminal's description.
 SYSTEM = ("/etc/ld.so", "/lib", "/usr/lib", "/usr/share/terminfo", "/etc/terminfo", "/usr/share/locale",
-          "/usr/lib/locale", "/dev/tty", "/dev/pts", "/proc/sys/kernel/random")
+          "/usr/lib/locale", "/dev/tty", "/dev/pts", "/proc/sys/kernel/random", "/proc/self/exe")
 # System calls that change a name or a file's contents.
 CHANGING = re.compile(r"^(mkdir|mkdirat|unlink|unlinkat|rename|renameat|renameat2|link|linkat|symlink|symlinkat|"
                       r"chmod|fchmodat|chown|fchownat|lchown|truncate|utimensat|rmdir)$")
