@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -73,6 +74,11 @@ int ListOpenFolder(int handle, std::vector<FolderEntry>& entries) {
       close(handle);
       return static_cast<int>(count);
     }
+    // An entry takes 24 bytes of a block at the least: room for as many as
+    // the block may hold, so that the names read before are not moved again
+    // each time the list grows.
+    const std::size_t most = entries.size() + static_cast<std::size_t>(count) / 24;
+    if (most > entries.capacity()) entries.reserve(std::max(most, 2 * entries.capacity()));
     for (long at = 0; at < count;) {
       const auto* entry = reinterpret_cast<const dirent64*>(block + at);
       at += entry->d_reclen;
