@@ -35,13 +35,13 @@ struct FolderSummary {
 
 FolderSummary Summarize(FileSystem& files, const std::string& folder) {
   FolderSummary summary;
-  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder(folder);
+  const FolderEntries entries = files.ListFolder(folder);
   if (!entries) return summary;
   for (int position = 1; position <= kPositionCount; ++position) {
     const std::optional<std::string> save = FindEntry(*entries, PositionFolderName(position), EntryKind::kFolder);
     if (!save) continue;
     const std::string save_folder = JoinPathAsSpelt(folder, *save);
-    const std::optional<std::vector<FolderEntry>> inside = files.ListFolder(save_folder);
+    const FolderEntries inside = files.ListFolder(save_folder);
     const std::optional<std::string> player =
         inside ? FindEntry(*inside, "player.dat", EntryKind::kFile) : std::nullopt;
     FileStatus status;

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tamberlyx {
@@ -19,6 +21,15 @@ enum class EntryKind { kFolder, kFile, kOther };
 struct FolderEntry {
   std::string name;  // as the disk spells it
   EntryKind kind;
+};
+
+// A folder's entries, shared by all who read them, never changed.
+using FolderEntries = std::shared_ptr<const std::vector<FolderEntry>>;
+
+// A folder's listing: its entries, or none and the -errno of the failure.
+struct FolderListing {
+  FolderEntries entries;
+  int error = 0;
 };
 
 // True for the answers of a disk that lacks a feature (links, permission
@@ -58,12 +69,17 @@ class FileSystem {
   // -errno when it cannot be listed.
   virtual int ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) = 0;
 
-  // The entries of `folder`, "." and ".." left out, or nullopt when it cannot be listed.
-  std::optional<std::vector<FolderEntry>> ListFolder(const std::string& folder) {
-    std::vector<FolderEntry> entries;
-    if (ReadFolder(folder, entries) != 0) return std::nullopt;
-    return entries;
+  // The entries of `folder` as ReadFolder puts them, in a list that a disk
+  // which keeps its listings may share with other callers.
+  virtual FolderListing ShareListing(const std::string& folder) {
+    auto entries = std::make_shared<std::vector<FolderEntry>>();
+    const int error = ReadFolder(folder, *entries);
+    if (error != 0) return {nullptr, error};
+    return {std::move(entries), 0};
   }
+
+  // The entries of `folder`, "." and ".." left out, or null when it cannot be listed.
+  FolderEntries ListFolder(const std::string& folder) { return ShareListing(folder).entries; }
 
   // Opens a regular file (or a link to one) for reading; a handle, or -errno
   // (-EISDIR for a folder, -EINVAL for anything else that is not a file).

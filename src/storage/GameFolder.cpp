@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kSeparators = "/\\";
 
 bool HoldsSaveFolders(FileSystem& files, const std::string& folder) {
-  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder(folder);
+  const FolderEntries entries = files.ListFolder(folder);
   return entries && HoldsSaveFolders(*entries);
 }
 
@@ -56,12 +56,13 @@ GameFolderCheck CheckGameFolder(FileSystem& files) {
   GameFolderCheck check;
   std::string current = files.CurrentFolder();
   check.folder = current.empty() ? std::string(".") : std::move(current);
-  std::vector<FolderEntry> entries;
-  check.error = files.ReadFolder("", entries);
+  const FolderListing listing = files.ShareListing("");
+  check.error = listing.error;
   if (check.error != 0) {
     check.verdict = FolderVerdict::kUnlisted;
     return check;
   }
+  const std::vector<FolderEntry>& entries = *listing.entries;
   if (HoldsSaveFolders(entries)) {
     check.verdict = FolderVerdict::kGameFolder;
     return check;
@@ -69,7 +70,7 @@ GameFolderCheck CheckGameFolder(FileSystem& files) {
   const bool save_folder =
       IsSaveFolderName(LastPart(check.folder)) || FindEntry(entries, "player.dat", EntryKind::kFile);
   if (save_folder && check.folder != ".") {
-    const std::optional<std::vector<FolderEntry>> above = files.ListFolder("..");
+    const FolderEntries above = files.ListFolder("..");
     if (!above) {
       check.verdict = FolderVerdict::kSaveFolderAlone;
       return check;

@@ -130,12 +130,13 @@ class Searcher {
     if (const auto known = listings_.find(identity); known != listings_.end()) return &known->second;
     if (listed_ >= kMostFoldersListed) return nullptr;
     ++listed_;
-    std::optional<std::vector<FolderEntry>> entries = files_.ListFolder(folder);
+    std::vector<FolderEntry> entries;
+    const int error = files_.ReadFolder(folder, entries);
     Answered();
-    if (!entries) return nullptr;
-    std::sort(entries->begin(), entries->end(),
+    if (error != 0) return nullptr;
+    std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-    return &listings_.emplace(identity, std::move(*entries)).first->second;
+    return &listings_.emplace(identity, std::move(entries)).first->second;
   }
 
   // The folders of `folder` whose names begin with `start` (all of the name

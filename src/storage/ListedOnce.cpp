@@ -15,13 +15,18 @@ std::string ListedOnce::CurrentFolder() {
 
 int ListedOnce::ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) {
   if (!folder.empty()) return disk_.ReadFolder(folder, entries);
-  if (listing_) {
-    entries = *listing_;
-    return 0;
-  }
-  const int listed = disk_.ReadFolder(folder, entries);
-  if (listed == 0) listing_ = entries;
-  return listed;
+  const FolderListing listing = ShareListing(folder);
+  if (listing.error != 0) return listing.error;
+  entries = *listing.entries;
+  return 0;
+}
+
+FolderListing ListedOnce::ShareListing(const std::string& folder) {
+  if (!folder.empty()) return disk_.ShareListing(folder);
+  if (listing_) return {listing_, 0};
+  FolderListing listing = disk_.ShareListing(folder);
+  listing_ = listing.entries;
+  return listing;
 }
 
 }  // namespace tamberlyx

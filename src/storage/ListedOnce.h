@@ -20,6 +20,7 @@ class ListedOnce : public FileSystem {
   int EnterFolder(const std::string& folder) override;
   std::string CurrentFolder() override;
   int ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries) override;
+  FolderListing ShareListing(const std::string& folder) override;
   int OpenForReading(const std::string& path) override { return disk_.OpenForReading(path); }
   int OpenUnlinked(const std::string& path) override { return disk_.OpenUnlinked(path); }
   long Read(int handle, void* buffer, std::size_t size) override { return disk_.Read(handle, buffer, size); }
@@ -55,8 +56,8 @@ class ListedOnce : public FileSystem {
   }
 
   FileSystem& disk_;
-  std::optional<std::vector<FolderEntry>> listing_;  // the current folder's, while it holds
-  std::optional<std::string> current_;               // the current folder's name
+  FolderEntries listing_;               // the current folder's, while it holds
+  std::optional<std::string> current_;  // the current folder's name
 };
 
 }  // namespace tamberlyx

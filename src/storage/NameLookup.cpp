@@ -30,7 +30,7 @@ std::optional<std::string> ResolvePath(FileSystem& files, const DosPath& dos_pat
   if (parts.empty()) return std::nullopt;
   std::string resolved;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const std::optional<std::vector<FolderEntry>> entries = files.ListFolder(resolved);
+    const FolderEntries entries = files.ListFolder(resolved);
     if (!entries) return std::nullopt;
     const EntryKind kind = i + 1 == parts.size() ? last_kind : EntryKind::kFolder;
     const std::optional<std::string> name = FindEntry(*entries, parts[i], kind);

@@ -139,7 +139,7 @@ int NameGame(const Storage& storage, const std::string& history, const std::stri
 // Removes the short-lived files a save that died left in the game's history
 // folder `history`, once they are old enough to be no running save's.
 void RemoveOldLeftovers(FileSystem& files, const std::string& history) {
-  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder(history);
+  const FolderEntries entries = files.ListFolder(history);
   if (!entries) return;
   const long long now =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -188,7 +188,7 @@ std::optional<KeptCopy> CopyNamed(const std::string& folder, const std::string& 
 // short-lived files of keeps that died; names of any other form are left alone.
 std::vector<KeptCopy> CopiesIn(FileSystem& files, const std::string& folder, std::vector<std::string>* leftovers) {
   std::vector<KeptCopy> copies;
-  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder(folder);
+  const FolderEntries entries = files.ListFolder(folder);
   if (!entries) return copies;
   for (const FolderEntry& entry : *entries) {
     if (entry.kind != EntryKind::kFile) continue;

@@ -391,7 +391,7 @@ class Save {
     const std::optional<std::string> parent = parts.size() == 1
                                                   ? std::optional<std::string>("")
                                                   : ResolvePath(files_, dos_path.Parent(), EntryKind::kFolder);
-    const std::optional<std::vector<FolderEntry>> around = parent ? files_.ListFolder(*parent) : std::nullopt;
+    const FolderEntries around = parent ? files_.ListFolder(*parent) : nullptr;
     if (!around || FindEntry(*around, name, EntryKind::kFolder)) return Fail(SaveStep::kFindFolder, -EIO);
     return loaded_.empty() ? Fail(SaveStep::kFindFolder, -ENOENT) : Changed();
   }

@@ -56,7 +56,7 @@ std::vector<ByteString> ReadWholeFilesIn(FileSystem& files, const DosPath& dos_f
   std::vector<ByteString> read(names.size());
   const std::optional<std::string> folder = ResolvePath(files, dos_folder, EntryKind::kFolder);
   if (!folder) return read;
-  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder(*folder);
+  const FolderEntries entries = files.ListFolder(*folder);
   if (!entries) return read;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::optional<std::string> name = FindEntry(*entries, names[i], EntryKind::kFile);

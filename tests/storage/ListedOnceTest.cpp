@@ -12,9 +12,11 @@ namespace {
 
 using testing::MemoryFileSystem;
 
-std::string Names(const std::optional<std::vector<FolderEntry>>& entries) {
+std::string Names(const FolderEntries& entries) {
   std::string names;
-  for (const FolderEntry& entry : entries.value_or(std::vector<FolderEntry>{})) names += entry.name + " ";
+  if (entries) {
+    for (const FolderEntry& entry : *entries) names += entry.name + " ";
+  }
   return names;
 }
 

@@ -91,7 +91,8 @@ class Player {
   // Every name below `folder` with its kind, and every file's bytes.
   std::string Tree(const std::string& folder) {
     std::string tree = "[" + folder + "] " + Listing(folder) + "\n";
-    std::vector<FolderEntry> entries = Files().ListFolder(folder).value_or(std::vector<FolderEntry>{});
+    std::vector<FolderEntry> entries;
+    Files().ReadFolder(folder, entries);
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
     for (const FolderEntry& entry : entries) {

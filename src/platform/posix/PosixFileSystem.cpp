@@ -83,7 +83,10 @@ int ListOpenFolder(int handle, std::vector<FolderEntry>& entries) {
       const auto* entry = reinterpret_cast<const dirent64*>(block + at);
       at += entry->d_reclen;
       if (IsDotOrDotDot(entry->d_name)) continue;
-      entries.push_back({entry->d_name, KindOfListed(handle, entry->d_name, entry->d_type)});
+      // Made in place: a name built beside the list would be copied into it.
+      FolderEntry& listed = entries.emplace_back();
+      listed.name.assign(entry->d_name);
+      listed.kind = KindOfListed(handle, entry->d_name, entry->d_type);
     }
   }
 }

@@ -202,7 +202,7 @@ FolderCompletion CompleteFolderPath(FileSystem& files, const std::string& typed,
   const std::string start = slash == std::string::npos ? typed : typed.substr(slash + 1);
   std::string folder = before.empty() ? "" : ExpandHome(before, home);
   if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder(folder);
+  const FolderEntries entries = files.ListFolder(folder);
   if (!entries) return completion;
   std::vector<std::string> names;
   for (const FolderEntry& entry : *entries) {

@@ -167,13 +167,13 @@ TEST(WindowsFileSystemTest, ListsNamesAsTheDiskSpellsThemWithTheirKind) {
   WindowsFileSystem files;
   fs::create_directory(Utf8Path("Sp\xc3\xa9l \xe2\x98\xba"));
   WriteBytes("PLAYER.DAT", "x");
-  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder("");
+  const FolderEntries entries = files.ListFolder("");
   ASSERT_TRUE(entries);
   ASSERT_EQ(entries->size(), 2u);
   EXPECT_EQ(FindEntry(*entries, "player.dat", EntryKind::kFile), "PLAYER.DAT");
   EXPECT_EQ(FindEntry(*entries, "sp\xc3\xa9l \xe2\x98\xba", EntryKind::kFolder), "Sp\xc3\xa9l \xe2\x98\xba");
   EXPECT_EQ(FindEntry(*entries, "player.dat", EntryKind::kFolder), std::nullopt);
-  EXPECT_EQ(files.ListFolder("missing"), std::nullopt);
+  EXPECT_EQ(files.ListFolder("missing"), nullptr);
   EXPECT_EQ(Utf8Listing("."), "PLAYER.DAT Sp\xc3\xa9l \xe2\x98\xba");
 }
 
@@ -186,7 +186,7 @@ TEST(WindowsFileSystemTest, EntersAFolderOfAnyNameAndNamesItAsWindowsSpellsIt) {
   ASSERT_FALSE(top.empty());
   EXPECT_EQ(files.EnterFolder(name + "/"), 0);
   EXPECT_EQ(files.CurrentFolder(), top + "\\" + name);
-  const std::optional<std::vector<FolderEntry>> entries = files.ListFolder("");
+  const FolderEntries entries = files.ListFolder("");
   ASSERT_TRUE(entries);
   EXPECT_EQ(FindEntry(*entries, "save1", EntryKind::kFolder), "SAVE1");
   EXPECT_EQ(files.EnterFolder(".."), 0);
