@@ -39,8 +39,12 @@ LOCK_FILE = "TAMBERLX.LCK"
 STRACE = ["strace", "-f", "-qq"]
 # Where flock is refused, a save takes a lock file instead.
 NO_FLOCK = STRACE + ["-o", "/dev/null", "-e", "trace=flock", "-e", "inject=flock:error=ENOLCK"]
-# A process that holds a file open until its standard input is closed.
-HOLDER = "import sys\nheld = open(sys.argv[1], sys.argv[2])\nprint('open', flush=True)\nsys.stdin.read()\n"
+# A process that holds a file open until its standard input is closed; a
+# folder, as a listing of it holds it, in the mode "folder".
+HOLDER = ("import os, sys\n"
+          "held = os.open(sys.argv[1], os.O_RDONLY | os.O_DIRECTORY) if sys.argv[2] == 'folder' "
+          "else open(sys.argv[1], sys.argv[2])\n"
+          "print('open', flush=True)\nsys.stdin.read()\n")
 
 
 def with_strength(image, value):
@@ -205,6 +209,15 @@ class HeldOpen:
                 status, out, err = self.tamberlyx("set", "1", "A=30")
                 self.assertEqual((status, out), (0, "Strength 22 -> 30\n"), err)
                 self.assertEqual(self.file("PLAYER.DAT"), with_strength(self.original, 30))
+
+    def test_a_process_listing_the_save_folder_holds_none_of_its_files(self):
+        # A file manager or a shell's ls, in the middle of a listing: it can
+        # write no save over this one.
+        self.lay_out()
+        self.hold_open(os.path.join(self.game, "SAVE1"), "folder")
+        status, out, err = self.tamberlyx("set", "1", "A=30")
+        self.assertEqual((status, out), (0, "Strength 22 -> 30\n"), err)
+        self.assertEqual(self.file("PLAYER.DAT"), with_strength(self.original, 30))
 
 
 class KilledSaves:

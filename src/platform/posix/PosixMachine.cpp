@@ -151,19 +151,24 @@ bool AnyEntry(int folder, Each each) {
 #endif
 }
 
-// True when the link `name` in the folder open as `at` leads to `folder`
-// or below it (a removed file's name too, which /proc marks " (deleted)"):
-// read into a buffer of its own, as this is done for every open file of
-// every process.
-bool LinkWithin(int at, const char* name, const std::string& folder) {
+// True when the absolute `path` lies below `folder`, in any letter case.
+bool Below(std::string_view path, const std::string& folder) {
+  return path.size() > folder.size() && Within(path, folder);
+}
+
+// True when the link `name` in the folder open as `at` leads below `folder`
+// (a removed file's name too, which /proc marks " (deleted)"): read into a
+// buffer of its own, as this is done for every open file of every process.
+// The folder itself, held open by whoever lists it, holds none of its files.
+bool LinkBelow(int at, const char* name, const std::string& folder) {
   char target[PATH_MAX];
   const long count = readlinkat(at, name, target, sizeof target);
   if (count <= 0 || static_cast<std::size_t>(count) >= sizeof target) {
-    return count > 0 && Within(LinkTarget(at, name), folder);
+    return count > 0 && Below(LinkTarget(at, name), folder);
   }
   std::string_view read(target, static_cast<std::size_t>(count));
   if (read.size() > kDeleted.size() && read.ends_with(kDeleted)) read.remove_suffix(kDeleted.size());
-  return Within(read, folder);
+  return Below(read, folder);
 }
 
 // How the process uses `folder`, unless it is a run of this program (whose
@@ -182,7 +187,7 @@ std::optional<ProcessUsing> UseOf(long process, const std::string& folder, const
                               [&](const char* name) {
                                 // A process holding this many files is no DOS game, and the look stays bounded.
                                 if (++seen > kMostHandles) return true;
-                                return LinkWithin(handles, name, folder);
+                                return LinkBelow(handles, name, folder);
                               }) &&
                      seen <= kMostHandles;
   // A shell standing in the folder holds nothing of the game: only DOSBox counts so.
