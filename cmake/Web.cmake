@@ -1,9 +1,10 @@
 # The web platform: the page's console host and the browser file system,
 # built with Emscripten into one self-contained page (the WebAssembly
 # inlined), its zip, and the tests that run it in node and in Chromium.
-
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The program is built without C++ exceptions (Emscripten's default: a
+# throw aborts), which with Asyncify would cost a quarter of its code: its
+# host ends a session without one (WebConsoleHost::RunSession), and it never
+# searches for the game, whose thread's fallback catches one.
 
 add_library(tamberlyx_platform STATIC
   src/platform/web/WebConsoleHost.cpp
@@ -94,12 +95,23 @@ foreach(gtest_target gtest gtest_main gmock gmock_main)
   set_target_properties(${gtest_target} PROPERTIES COMPILE_OPTIONS "-fexceptions")
 endforeach()
 include(tests/PortableTests.cmake)
+# The tests end their scripted sessions by ConsoleClosed through the core's
+# screens, and the search's fallback runs in node without threads: they
+# take a copy of the core built with exceptions (made once the core is).
+function(tamberlyx_core_with_exceptions)
+  get_target_property(core_sources tamberlyx_core SOURCES)
+  add_library(tamberlyx_core_exceptions STATIC EXCLUDE_FROM_ALL ${core_sources})
+  target_include_directories(tamberlyx_core_exceptions PUBLIC src)
+  target_compile_options(tamberlyx_core_exceptions PRIVATE -fexceptions)
+endfunction()
+cmake_language(DEFER CALL tamberlyx_core_with_exceptions)
 add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS} tests/platform/web/WebKeysTest.cpp
   src/platform/web/WebKeys.cpp src/platform/posix/PosixFileSystem.cpp src/platform/posix/PosixMachine.cpp
   src/platform/posix/PosixStatePlace.cpp)
 target_include_directories(tamberlyx_tests PRIVATE tests tests/platform/web/node ${TAMBERLYX_TEST_GENERATED})
-target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_core gtest gtest_main)
-target_link_options(tamberlyx_tests PRIVATE -sNODERAWFS -sENVIRONMENT=node -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sSINGLE_FILE)
+target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_core_exceptions gtest gtest_main)
+target_compile_options(tamberlyx_tests PRIVATE -fexceptions)
+target_link_options(tamberlyx_tests PRIVATE -fexceptions -sNODERAWFS -sENVIRONMENT=node -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sSINGLE_FILE)
 set_target_properties(tamberlyx_tests PROPERTIES SUFFIX ".js")
 add_test(NAME web.unit COMMAND ${NODE} $<TARGET_FILE:tamberlyx_tests>)
 tamberlyx_seconds(TAMBERLYX_WEB_UNIT_SECONDS 120)

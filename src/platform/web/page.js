@@ -60,6 +60,8 @@ function takeProgram() {
 // screen, and the words its end says.
 async function runProgram(folder, screen, args = []) {
   const page = { screen, folder, endWords: "" };
+  // A run the stop key ends gives its status here: its main never returns.
+  const stopped = new Promise((ended) => { page.endRun = ended; });
   // What another run looked up is not this one's.
   folder.forget();
   const program = await takeProgram();
@@ -105,7 +107,8 @@ async function runProgram(folder, screen, args = []) {
   program.HEAPU32[(argv >> 2) + words.length] = 0;
   runningPrograms.add(program);
   try {
-    const status = await program.ccall("main", "number", ["number", "number"], [words.length, argv], { async: true });
+    const status = await Promise.race([
+      program.ccall("main", "number", ["number", "number"], [words.length, argv], { async: true }), stopped]);
     return { status, printed, endWords: page.endWords };
   } finally {
     runningPrograms.delete(program);
