@@ -21,6 +21,12 @@ target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
 # speed: compiled for size, more functions stay calls that Asyncify
 # instruments, and the page grows. Its WebAssembly goes into the page
 # compressed, and the page unpacks it with the browser's own decompression.
+# Asyncify takes a call through a pointer for one that may wait, so it
+# would instrument each function that allocates (operator new calls the new
+# handler, which the program never sets), prints (the C library's streams
+# write through their own pointers, to the page's console, which never
+# waits) or casts (the type walks of dynamic_cast): those are left as they
+# are, and the functions that only reach them too.
 # The saved call stack of a wait has room to spare (the default is 4 KB).
 # The memory starts at what a run uses (512 KB: the program's stack, at
 # most some tens of KB deep, in 128 KB, and the files it reads; a typical
@@ -32,7 +38,9 @@ add_executable(tamberlyx src/main/main.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
 set_target_properties(tamberlyx PROPERTIES SUFFIX ".js")
 target_link_options(tamberlyx PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createTamberlyx -sINVOKE_RUN=0
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  "-sASYNCIFY_REMOVE=['operator new*','__cxxabiv1::*','printf_core','pop_arg','out','pad','fwrite','__fwritex','fputs','fflush','__uflow']"
+  -sMODULARIZE -sEXPORT_NAME=createTamberlyx -sINVOKE_RUN=0
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sTOTAL_STACK=131072 -sINITIAL_MEMORY=524288 -sFILESYSTEM=0
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tamberlyx_read_key
   -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,lengthBytesUTF8
