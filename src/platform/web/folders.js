@@ -249,12 +249,26 @@ class HandleFolder extends OpenFiles {
     }
   }
 
-  // The entries of `path`, or -errno.
+  // The entries of `path`, or -errno. A listing still being read is the
+  // one every call for it gets; one that failed is read again.
   async list(path) {
+    const parts = this.resolve(path);
+    const key = parts === null ? null : parts.join("/");
+    let listing = this.listings.get(key);
+    if (!listing) {
+      listing = this.readListing(parts, key);
+      this.listings.set(key, listing);
+    }
+    const entries = await listing;
+    if (Array.isArray(entries)) return entries.slice();
+    if (this.listings.get(key) === listing) this.listings.delete(key);
+    return -errnoOf(entries, this.errno);
+  }
+
+  // The entries of the folder `parts` (`key` joined), or the error that
+  // reading it met.
+  async readListing(parts, key) {
     try {
-      const parts = this.resolve(path);
-      const key = parts === null ? null : parts.join("/");
-      if (this.listings.has(key)) return this.listings.get(key).slice();
       const folder = await this.folder(parts);
       const entries = [];
       for await (const [name, handle] of folder.entries()) {
@@ -264,10 +278,9 @@ class HandleFolder extends OpenFiles {
         if (handle.kind === "directory") this.folders.set(inside, Promise.resolve(handle));
         else this.files.set(inside, handle);
       }
-      this.listings.set(key, entries);
-      return entries.slice();
+      return entries;
     } catch (error) {
-      return -errnoOf(error, this.errno);
+      return error;
     }
   }
 

@@ -62,8 +62,6 @@ async function runProgram(folder, screen, args = []) {
   const page = { screen, folder, endWords: "" };
   // A run the stop key ends gives its status here: its main never returns.
   const stopped = new Promise((ended) => { page.endRun = ended; });
-  // What another run looked up is not this one's.
-  folder.forget();
   const program = await takeProgram();
   const printed = program.printed;
   program.page = page;
@@ -126,7 +124,10 @@ async function runProgram(folder, screen, args = []) {
 let opened = null;
 
 function newFolders(forCommand = false) {
-  return new PageFolders(opened.folder(forCommand), opened.storage, tellSaved);
+  const folders = new PageFolders(opened.folder(forCommand), opened.storage, tellSaved);
+  // What another run looked up is not this one's.
+  folders.forget();
+  return folders;
 }
 
 // Tells a screen reader `line` with the screen's next frame, or at once when
@@ -271,6 +272,9 @@ async function open(source) {
   // A folder refused before the screen drew shows its refusal and nothing else.
   $("history").hidden = true;
   const folders = newFolders();
+  // The program looks at the game folder's listing first: it is read from
+  // now, while the screen and the program start.
+  folders.list("");
   const screen = new PageScreen($("screen"), $("cursor"), {
     sound: $("sound"), prompt: $("prompt"), keyButtons: $("touch-keys"),
     onUnsaved: (held) => { unsavedEdit = held; },
