@@ -265,7 +265,8 @@ function endWords(result) {
 
 async function open(source) {
   opened = source;
-  show("running");
+  // The start goes at once; the screen shows with its first frame.
+  show(null);
   offered.clear();
   $("download-files").replaceChildren();
   $("downloads").hidden = true;
@@ -280,9 +281,12 @@ async function open(source) {
     onUnsaved: (held) => { unsavedEdit = held; },
     // Each key the program waits for begins a step that reads the disk anew.
     onWait: () => folders.forget(),
-    // The screen takes the focus once it shows its first frame: laid out
-    // once, with that frame.
+    // The screen shows, and takes the focus, with its first frame: laid
+    // out once, with that frame, never drawn blank before it.
     onDrawn: () => {
+      show("running");
+      // The keys it offered before are placed where it shows them.
+      placeKeys();
       showHistory();
       $("screen").focus();
       if (source.onShown) source.onShown();
