@@ -6,6 +6,9 @@
 // is kept. Results are the program's own numbers, -errno included, once it
 // has told the folders them.
 
+// The game folder's save folders, one for each position.
+const SAVE_FOLDER = /^save[1-4]$/i;
+
 // How long one call waits for a save folder's lock that another page holds.
 const LOCK_WAIT_MS = 1000;
 
@@ -266,7 +269,8 @@ class HandleFolder extends OpenFiles {
   }
 
   // The entries of the folder `parts` (`key` joined), or the error that
-  // reading it met.
+  // reading it met. The opened folder's listing starts those of its save
+  // folders, which the menu lists one after the other once it has it.
   async readListing(parts, key) {
     try {
       const folder = await this.folder(parts);
@@ -277,6 +281,13 @@ class HandleFolder extends OpenFiles {
         const inside = key === "" ? name : key + "/" + name;
         if (handle.kind === "directory") this.folders.set(inside, Promise.resolve(handle));
         else this.files.set(inside, handle);
+      }
+      if (key === "") {
+        for (const { name, kind } of entries) {
+          if (kind === 0 && SAVE_FOLDER.test(name) && !this.listings.has(name)) {
+            this.listings.set(name, this.readListing([name], name));
+          }
+        }
       }
       return entries;
     } catch (error) {
@@ -638,7 +649,7 @@ const SHORT_LIVED = /^(tlx[0-9a-z]{5}\.tmp|tamberlx\.tmp)(\.crswap)?$/i;
 async function removeLeftovers(root) {
   try {
     for await (const [name, folder] of root.entries()) {
-      if (folder.kind !== "directory" || !/^save[1-4]$/i.test(name)) continue;
+      if (folder.kind !== "directory" || !SAVE_FOLDER.test(name)) continue;
       const lock = "tamberlyx " + root.name + "/" + name;
       const clean = async () => {
         for await (const [entry, file] of folder.entries()) {
