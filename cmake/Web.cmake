@@ -3,8 +3,9 @@
 # inlined), its zip, and the tests that run it in node and in Chromium.
 # The program is built without C++ exceptions (Emscripten's default: a
 # throw aborts), which with Asyncify would cost a quarter of its code: its
-# host ends a session without one (WebConsoleHost::RunSession), and it never
-# searches for the game, whose thread's fallback catches one.
+# host ends a session without one (WebConsoleHost::RunSession), and the
+# search for the game, whose thread's fallback catches one, is not in it
+# (the page is given the game folder).
 
 add_library(tamberlyx_platform STATIC
   src/platform/web/WebConsoleHost.cpp

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   tamberlyx::platform::PrepareForSaves();
   const tamberlyx::StartDecision decision = tamberlyx::ReadCommandLine(
       std::vector<std::string>(argv + 1, argv + argc), tamberlyx::platform::kTexts, storage, stdout, stderr,
-      tamberlyx::platform::WriteToConsole, tamberlyx::platform::kCommandGlyphs, tamberlyx::platform::kGamePlaces,
+      tamberlyx::platform::WriteToConsole, tamberlyx::platform::kCommandGlyphs, tamberlyx::platform::kFindGame,
       tamberlyx::platform::AskForGameFolder);
   if (!decision.open_screens) return decision.exit_status;
 
