@@ -234,7 +234,9 @@ StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const P
     case StartRequest::Asked::kScreens:
     case StartRequest::Asked::kCommand: break;
   }
-  if (!start->command && start->folders.empty()) return StartWithoutFolder(texts, storage, err, find_game, ask_folder);
+  if (!start->command && start->folders.empty()) {
+    return StartWithoutFolder(texts, storage, err, find_game, ask_folder);
+  }
   if (!start->command) {
     if (!EnterGameFolder(start->folders, files, err, ask_folder)) return EndWith(1);
     return {true, 0, {}};
