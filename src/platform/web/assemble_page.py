@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Builds the one self-contained page: the template with the style, the
-program's WebAssembly (gzip-compressed, in base64, as a block of data that
-is no script, for the page to unpack with the browser's own
-DecompressionStream), the program's script (a block of data too, run once
-the page has loaded), the script that takes both up, and the page's scripts
+program's WebAssembly and its script (each gzip-compressed, in base64, as a
+block of data that is no script, for the page to unpack with the browser's
+own DecompressionStream once it has loaded, and the script to run then),
+the script that takes both up, and the page's scripts
 put in, under a Content-Security-Policy that allows those
 and nothing from any network.
 
@@ -24,6 +24,12 @@ def digest(text):
 # hundredths of a second.
 CURSOR_GREY = bytes([0xAA, 0xAA, 0xAA])
 CURSOR_FRAME_CS = 50
+
+
+def pack(data):
+    """`data` as base64 of its gzip, for the page to unpack; mtime 0: the
+    same build gives the same page."""
+    return base64.b64encode(gzip.compress(data, compresslevel=9, mtime=0)).decode()
 
 
 def kept_per_position():
@@ -59,8 +65,7 @@ def main(template, style, unpack, program, wasm, version, issues, output, *scrip
     # The program sees no fetch and no XMLHttpRequest at all: it gets its
     # WebAssembly from the page itself, and nothing it does can ask a server.
     with open(wasm, "rb") as f:
-        # mtime 0: the same build gives the same page.
-        packed = base64.b64encode(gzip.compress(f.read(), compresslevel=9, mtime=0)).decode()
+        packed = pack(f.read())
     program_text = ("const createTamberlyx = (() => {\nconst fetch = undefined, XMLHttpRequest = undefined;\n"
                     + read(program) + "\nreturn createTamberlyx;\n})();\n")
     for text in (unpack_text, program_text, script_text):
@@ -81,7 +86,7 @@ def main(template, style, unpack, program, wasm, version, issues, output, *scrip
     # them is taken for a key.
     pieces, rest = [], page
     for key, text in (("@STYLE@", style_text), ("@PROGRAM_CODE@", packed), ("@UNPACK@", unpack_text),
-                      ("@PROGRAM@", program_text), ("@PAGE@", script_text)):
+                      ("@PROGRAM@", pack(program_text.encode())), ("@PAGE@", script_text)):
         before, rest = rest.split(key, 1)
         pieces += [before, text]
     with open(output, "w", encoding="utf-8") as out:
