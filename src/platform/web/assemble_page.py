@@ -26,6 +26,17 @@ CURSOR_GREY = bytes([0xAA, 0xAA, 0xAA])
 CURSOR_FRAME_CS = 50
 
 
+def compact(text):
+    """A script of the page as the browser needs it: without its comment
+    lines, blank lines and indentation (its sources hold no text that spans
+    lines), so that the page parses less before its load."""
+    lines = [line.strip() for line in text.splitlines()]
+    lines = [line for line in lines if line and not line.startswith("//")]
+    if any("`" in line for line in lines):
+        sys.exit("assemble_page: a script holds a template literal, which may span lines")
+    return "\n".join(lines) + "\n"
+
+
 def pack(data):
     """`data` as base64 of its gzip, for the page to unpack; mtime 0: the
     same build gives the same page."""
@@ -60,8 +71,9 @@ def blinking_cursor_image():
 def main(template, style, unpack, program, wasm, version, issues, output, *scripts):
     read = lambda path: open(path, encoding="utf-8").read()
     style_text = read(style).replace("@CURSOR_IMAGE@", blinking_cursor_image())
-    unpack_text = read(unpack)
-    script_text = "\n".join(read(script) for script in scripts).replace("@KEPT_PER_POSITION@", kept_per_position())
+    unpack_text = compact(read(unpack))
+    script_text = compact("\n".join(read(script) for script in scripts)).replace("@KEPT_PER_POSITION@",
+                                                                               kept_per_position())
     # The program sees no fetch and no XMLHttpRequest at all: it gets its
     # WebAssembly from the page itself, and nothing it does can ask a server.
     with open(wasm, "rb") as f:
