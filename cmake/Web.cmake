@@ -20,8 +20,9 @@ target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
 # file calls give the browser its thread back (Asyncify) until they are
 # answered. Linked for size (the page is fetched whole) but compiled for
 # speed: compiled for size, more functions stay calls that Asyncify
-# instruments, and the page grows. Its WebAssembly goes into the page
-# compressed, and the page unpacks it with the browser's own decompression.
+# instruments, and the page grows. Its WebAssembly and its script go into
+# the page compressed, and the page unpacks them with the browser's own
+# decompression.
 # Asyncify takes a call through a pointer for one that may wait, so it
 # would instrument each function that allocates (operator new calls the new
 # handler, which the program never sets), prints (the C library's streams
