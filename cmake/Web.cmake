@@ -1,9 +1,11 @@
 # The web platform: the page's console host and the browser file system,
 # built with Emscripten into one self-contained page (the WebAssembly
 # inlined), its zip, and the tests that run it in node and in Chromium.
-
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The program is built without C++ exceptions (Emscripten's default: a
+# throw aborts), which with Asyncify would cost a quarter of its code: its
+# host ends a session without one (WebConsoleHost::RunSession), and the
+# search for the game, whose thread's fallback catches one, is not in it
+# (the page is given the game folder).
 
 add_library(tamberlyx_platform STATIC
   src/platform/web/WebConsoleHost.cpp
@@ -18,8 +20,15 @@ target_link_libraries(tamberlyx_platform PUBLIC tamberlyx_core)
 # file calls give the browser its thread back (Asyncify) until they are
 # answered. Linked for size (the page is fetched whole) but compiled for
 # speed: compiled for size, more functions stay calls that Asyncify
-# instruments, and the page grows. Its WebAssembly goes into the page
-# compressed, and the page unpacks it with the browser's own decompression.
+# instruments, and the page grows. Its WebAssembly and its script go into
+# the page compressed, and the page unpacks them with the browser's own
+# decompression.
+# Asyncify takes a call through a pointer for one that may wait, so it
+# would instrument each function that allocates (operator new calls the new
+# handler, which the program never sets), prints (the C library's streams
+# write through their own pointers, to the page's console, which never
+# waits) or casts (the type walks of dynamic_cast): those are left as they
+# are, and the functions that only reach them too.
 # The saved call stack of a wait has room to spare (the default is 4 KB).
 # The memory starts at what a run uses (512 KB: the program's stack, at
 # most some tens of KB deep, in 128 KB, and the files it reads; a typical
@@ -31,7 +40,9 @@ add_executable(tamberlyx src/main/main.cpp)
 target_link_libraries(tamberlyx PRIVATE tamberlyx_platform)
 set_target_properties(tamberlyx PROPERTIES SUFFIX ".js")
 target_link_options(tamberlyx PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE -sEXPORT_NAME=createTamberlyx -sINVOKE_RUN=0
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  "-sASYNCIFY_REMOVE=['operator new*','__cxxabiv1::*','printf_core','pop_arg','out','pad','fwrite','__fwritex','fputs','fflush','__uflow']"
+  -sMODULARIZE -sEXPORT_NAME=createTamberlyx -sINVOKE_RUN=0
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH -sTOTAL_STACK=131072 -sINITIAL_MEMORY=524288 -sFILESYSTEM=0
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_tamberlyx_read_key
   -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,lengthBytesUTF8
@@ -94,12 +105,23 @@ foreach(gtest_target gtest gtest_main gmock gmock_main)
   set_target_properties(${gtest_target} PROPERTIES COMPILE_OPTIONS "-fexceptions")
 endforeach()
 include(tests/PortableTests.cmake)
+# The tests end their scripted sessions by ConsoleClosed through the core's
+# screens, and the search's fallback runs in node without threads: they
+# take a copy of the core built with exceptions (made once the core is).
+function(tamberlyx_core_with_exceptions)
+  get_target_property(core_sources tamberlyx_core SOURCES)
+  add_library(tamberlyx_core_exceptions STATIC EXCLUDE_FROM_ALL ${core_sources})
+  target_include_directories(tamberlyx_core_exceptions PUBLIC src)
+  target_compile_options(tamberlyx_core_exceptions PRIVATE -fexceptions)
+endfunction()
+cmake_language(DEFER CALL tamberlyx_core_with_exceptions)
 add_executable(tamberlyx_tests ${TAMBERLYX_PORTABLE_TESTS} tests/platform/web/WebKeysTest.cpp
   src/platform/web/WebKeys.cpp src/platform/posix/PosixFileSystem.cpp src/platform/posix/PosixMachine.cpp
   src/platform/posix/PosixStatePlace.cpp)
 target_include_directories(tamberlyx_tests PRIVATE tests tests/platform/web/node ${TAMBERLYX_TEST_GENERATED})
-target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_core gtest gtest_main)
-target_link_options(tamberlyx_tests PRIVATE -sNODERAWFS -sENVIRONMENT=node -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sSINGLE_FILE)
+target_link_libraries(tamberlyx_tests PRIVATE tamberlyx_core_exceptions gtest gtest_main)
+target_compile_options(tamberlyx_tests PRIVATE -fexceptions)
+target_link_options(tamberlyx_tests PRIVATE -fexceptions -sNODERAWFS -sENVIRONMENT=node -sEXIT_RUNTIME -sALLOW_MEMORY_GROWTH -sSINGLE_FILE)
 set_target_properties(tamberlyx_tests PROPERTIES SUFFIX ".js")
 add_test(NAME web.unit COMMAND ${NODE} $<TARGET_FILE:tamberlyx_tests>)
 tamberlyx_seconds(TAMBERLYX_WEB_UNIT_SECONDS 120)

@@ -43,7 +43,7 @@ class ConsoleHost {
 
 // Thrown by a host's key wait when the session must end before the screens
 // do (the terminal went away, a signal asked the program to stop, or the
-// user quit at the size notice). Caught in main.
+// user quit at the size notice). Caught by the host's RunSession.
 struct ConsoleClosed {
   int signal = 0;  // the stop signal, or 0
   int status = 1;  // the exit status when no signal ended it

@@ -57,6 +57,18 @@ void HostCore::DropKeysAtNotice() {
   keys_.clear();
 }
 
+int HostCore::RunSession(const std::function<int()>& screens, const std::function<int(int, int)>& end) {
+  int status = 1;
+  int stop_signal = 0;
+  try {
+    status = screens();
+  } catch (const ConsoleClosed& closed) {
+    status = closed.status;
+    stop_signal = closed.signal;
+  }
+  return end(status, stop_signal);
+}
+
 void HostCore::Close(const Screen& last) {
   if (closed_) return;
   closed_ = true;

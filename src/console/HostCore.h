@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,11 @@ class HostCore : public ConsoleHost {
   void Present(const Screen& screen, int beeps) final;
   std::optional<KeyString> ReadKey(bool wait) final;
   void Close(const Screen& last) final;
+
+  // Runs `screens` to their end, then `end` with their exit status and 0,
+  // or, when the session ends before them (ConsoleClosed), with its status
+  // and stop signal; returns what `end` returns.
+  virtual int RunSession(const std::function<int()>& screens, const std::function<int(int, int)>& end);
 
  protected:
   // The screen presented last.

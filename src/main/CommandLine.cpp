@@ -164,20 +164,20 @@ bool EnterGameFolder(const std::vector<std::string>& folders, FileSystem& files,
 }
 
 // Started for the screens without a folder: the current folder when it is
-// the game's; else the game folders found in `places` (where given); else
+// the game's; else the game folders `find_game` finds (where given); else
 // the folder the player chooses through `ask` (where given), offered the
 // game's folder where the current folder names it; else that the choice was
 // cancelled, or the refusal, with the hint where the current folder gives
 // one, else naming the places looked in.
 StartDecision StartWithoutFolder(const PlatformTexts& texts, const Storage& storage, std::FILE* err,
-                                 const GamePlaces& places, GameFolderAsker ask) {
+                                 const GameFinder& find_game, GameFolderAsker ask) {
   FileSystem& files = storage.files;
   const GameFolderCheck check = CheckGameFolder(files);
   if (check.verdict == FolderVerdict::kGameFolder) return {true, 0, {}};
   const bool points_to_game = !check.game_folder.empty() || check.verdict == FolderVerdict::kSaveFolderAlone;
   std::optional<GameSearch> search;
-  if (places) {
-    search = SearchForGame(storage, places());
+  if (find_game) {
+    search = find_game(storage);
     if (!search->found.empty()) return {true, 0, std::move(*search)};
   }
   if (ask != nullptr) {
@@ -220,7 +220,7 @@ std::string NoGameFoundRefusal(const GameFolderCheck& /*check*/, const GameSearc
 
 StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const PlatformTexts& texts,
                               const Storage& storage, std::FILE* out, std::FILE* err, ConsoleWriter console,
-                              GlyphCharset glyphs, const GamePlaces& places, GameFolderAsker ask_folder) {
+                              GlyphCharset glyphs, const GameFinder& find_game, GameFolderAsker ask_folder) {
   FileSystem& files = storage.files;
   std::string error;
   const std::optional<StartRequest> start = ReadArguments(arguments, texts, error);
@@ -234,7 +234,9 @@ StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const P
     case StartRequest::Asked::kScreens:
     case StartRequest::Asked::kCommand: break;
   }
-  if (!start->command && start->folders.empty()) return StartWithoutFolder(texts, storage, err, places, ask_folder);
+  if (!start->command && start->folders.empty()) {
+    return StartWithoutFolder(texts, storage, err, find_game, ask_folder);
+  }
   if (!start->command) {
     if (!EnterGameFolder(start->folders, files, err, ask_folder)) return EndWith(1);
     return {true, 0, {}};

@@ -22,9 +22,10 @@ struct StartDecision {
   GameSearch found;           // the game folders the search found, when it looked (none: the current folder)
 };
 
-// The places where this platform's stores and players install the game;
-// empty where the program never looks for it (the page, which is given a folder).
-using GamePlaces = std::function<std::vector<SearchPlace>()>;
+// Looks for the game where this platform's stores and players install it;
+// empty where the program never looks for it (the page, which is given a
+// folder, and which then has none of the search in it).
+using GameFinder = std::function<GameSearch(const Storage&)>;
 
 // Why `folder` cannot be entered (`error`, -errno): one line, without the
 // program's name and the line end.
@@ -49,13 +50,13 @@ using GameFolderAsker = FolderAnswer (*)(const std::string& refusal, const std::
 // given, its glyphs in `glyphs`), or enters GAMEDIR (when given) and checks
 // that the game folder holds a save folder. Started for the screens without
 // GAMEDIR outside a game folder that it cannot point to either, it looks for
-// the game in `places` (when given) and leaves what it found to the screens;
+// the game through `find_game` (when given) and leaves what it found to the screens;
 // finding none, it asks through `ask_folder` (when given) until a game
 // folder is chosen or none is, and then refuses the folder, or says that the
 // choice was cancelled.
 StartDecision ReadCommandLine(const std::vector<std::string>& arguments, const PlatformTexts& texts,
                               const Storage& storage, std::FILE* out, std::FILE* err, ConsoleWriter console = nullptr,
-                              GlyphCharset glyphs = GlyphCharset::kLocale, const GamePlaces& places = nullptr,
+                              GlyphCharset glyphs = GlyphCharset::kLocale, const GameFinder& find_game = nullptr,
                               GameFolderAsker ask_folder = nullptr);
 
 }  // namespace tamberlyx

@@ -60,4 +60,11 @@ struct GameSearch {
 // whose disk answers, however slowly, is waited for.
 GameSearch SearchForGame(const Storage& storage, std::vector<SearchPlace> places);
 
+// The search in the places that `places` gives (a platform's list of them),
+// for a platform that looks for the game.
+template <std::vector<SearchPlace> (*places)()>
+GameSearch SearchPlacesOf(const Storage& storage) {
+  return SearchForGame(storage, places());
+}
+
 }  // namespace tamberlyx

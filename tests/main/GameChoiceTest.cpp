@@ -217,11 +217,11 @@ struct Started {
 Started Start(MemoryStorage& files, const std::vector<std::string>& arguments) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
-  const GamePlaces places = [] {
-    return std::vector<SearchPlace>{{PlaceKind::kGameFolders, {"home/GOG Games"}, "~/GOG Games"},
-                                    {PlaceKind::kWinePrefixes, {"home/Games"}, "~/Games"}};
+  const GameFinder find_game = [](const Storage& storage) {
+    return SearchForGame(storage, {{PlaceKind::kGameFolders, {"home/GOG Games"}, "~/GOG Games"},
+                                   {PlaceKind::kWinePrefixes, {"home/Games"}, "~/Games"}});
   };
-  Started started{ReadCommandLine(arguments, kTexts, files, out, err, nullptr, GlyphCharset::kLocale, places), ""};
+  Started started{ReadCommandLine(arguments, kTexts, files, out, err, nullptr, GlyphCharset::kLocale, find_game), ""};
   std::rewind(err);
   for (int c; (c = std::fgetc(err)) != EOF;) started.err += static_cast<char>(c);
   std::fclose(out);

@@ -26,8 +26,8 @@ using Files = PosixFileSystem;
 using ThisMachine = PosixMachine;
 using State = PosixStatePlace;
 
-// Where the program looks for the game when started outside its folder.
-inline constexpr auto kGamePlaces = &PosixGamePlaces;
+// How the program looks for the game when started outside its folder.
+inline constexpr auto kFindGame = &SearchPlacesOf<&PosixGamePlaces>;
 
 // The command line's texts: the manual page and the README that `make
 // install` and the package put in place, and a shell that takes both quotes.

@@ -22,7 +22,7 @@ using ThisMachine = WebMachine;
 using State = WebStatePlace;
 
 // The page is given the game folder: it never looks for one.
-inline constexpr std::nullptr_t kGamePlaces = nullptr;
+inline constexpr std::nullptr_t kFindGame = nullptr;
 
 // The command line's texts: the page runs the program with no arguments, so
 // only a refusal of the folder reaches the player; the guide is the page's

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string_view>
 
 #include "console/Cp437.h"
@@ -33,6 +34,12 @@ EM_JS(void, web_offer_keys, (const char* keys, int size), {
 });
 EM_JS(void, web_hold_unsaved_edit, (int held), { Module.page.screen.holdUnsavedEdit(held !== 0); });
 EM_JS(void, web_say_end, (const char* words), { Module.page.endWords = UTF8ToString(words); });
+// The run's end with `status`, which the page takes in place of main's
+// return; the program waits here for good.
+EM_ASYNC_JS(void, web_end_run, (int status), {
+  Module.page.endRun(status);
+  await new Promise(() => {});
+});
 // clang-format on
 
 // The key the page's queue holds as a number: a byte, 256 + a scan code for
@@ -78,10 +85,21 @@ void WebConsoleHost::RingBells(int beeps) {
   if (beeps > 0) web_ring_bell(beeps);
 }
 
+int WebConsoleHost::RunSession(const std::function<int()>& screens, const std::function<int(int, int)>& end) {
+  end_ = end;
+  return end(screens(), 0);
+}
+
+void WebConsoleHost::EndAtStop() {
+  const ConsoleClosed stop{SIGINT};
+  web_end_run(end_(stop.status, stop.signal));
+  std::abort();
+}
+
 bool WebConsoleHost::ReadInput(bool wait) {
   int number = web_take_key();
   if (number == kNoKey && wait) number = web_wait_key();
-  if (number == kStopKey) throw ConsoleClosed{SIGINT};
+  if (number == kStopKey) EndAtStop();
   if (number == kNoKey) return false;
   WaitingKeys().push_back(KeyFromNumber(number));
   return true;

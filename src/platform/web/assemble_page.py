@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Builds the one self-contained page: the template with the style, the
-program's WebAssembly (gzip-compressed, in base64, as a block of data that
-is no script, for the page to unpack with the browser's own
-DecompressionStream), the program's script (a block of data too, run once
-the page has loaded), the script that takes both up, and the page's scripts
+program's WebAssembly and its script (each gzip-compressed, in base64, as a
+block of data that is no script, for the page to unpack with the browser's
+own DecompressionStream once it has loaded, and the script to run then),
+the script that takes both up, and the page's scripts
 put in, under a Content-Security-Policy that allows those
 and nothing from any network.
 
@@ -24,6 +24,23 @@ def digest(text):
 # hundredths of a second.
 CURSOR_GREY = bytes([0xAA, 0xAA, 0xAA])
 CURSOR_FRAME_CS = 50
+
+
+def compact(text):
+    """A script of the page as the browser needs it: without its comment
+    lines, blank lines and indentation (its sources hold no text that spans
+    lines), so that the page parses less before its load."""
+    lines = [line.strip() for line in text.splitlines()]
+    lines = [line for line in lines if line and not line.startswith("//")]
+    if any("`" in line for line in lines):
+        sys.exit("assemble_page: a script holds a template literal, which may span lines")
+    return "\n".join(lines) + "\n"
+
+
+def pack(data):
+    """`data` as base64 of its gzip, for the page to unpack; mtime 0: the
+    same build gives the same page."""
+    return base64.b64encode(gzip.compress(data, compresslevel=9, mtime=0)).decode()
 
 
 def kept_per_position():
@@ -54,13 +71,13 @@ def blinking_cursor_image():
 def main(template, style, unpack, program, wasm, version, issues, output, *scripts):
     read = lambda path: open(path, encoding="utf-8").read()
     style_text = read(style).replace("@CURSOR_IMAGE@", blinking_cursor_image())
-    unpack_text = read(unpack)
-    script_text = "\n".join(read(script) for script in scripts).replace("@KEPT_PER_POSITION@", kept_per_position())
+    unpack_text = compact(read(unpack))
+    script_text = compact("\n".join(read(script) for script in scripts)).replace("@KEPT_PER_POSITION@",
+                                                                               kept_per_position())
     # The program sees no fetch and no XMLHttpRequest at all: it gets its
     # WebAssembly from the page itself, and nothing it does can ask a server.
     with open(wasm, "rb") as f:
-        # mtime 0: the same build gives the same page.
-        packed = base64.b64encode(gzip.compress(f.read(), compresslevel=9, mtime=0)).decode()
+        packed = pack(f.read())
     program_text = ("const createTamberlyx = (() => {\nconst fetch = undefined, XMLHttpRequest = undefined;\n"
                     + read(program) + "\nreturn createTamberlyx;\n})();\n")
     for text in (unpack_text, program_text, script_text):
@@ -81,7 +98,7 @@ def main(template, style, unpack, program, wasm, version, issues, output, *scrip
     # them is taken for a key.
     pieces, rest = [], page
     for key, text in (("@STYLE@", style_text), ("@PROGRAM_CODE@", packed), ("@UNPACK@", unpack_text),
-                      ("@PROGRAM@", program_text), ("@PAGE@", script_text)):
+                      ("@PROGRAM@", pack(program_text.encode())), ("@PAGE@", script_text)):
         before, rest = rest.split(key, 1)
         pieces += [before, text]
     with open(output, "w", encoding="utf-8") as out:

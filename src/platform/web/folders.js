@@ -6,6 +6,9 @@
 // is kept. Results are the program's own numbers, -errno included, once it
 // has told the folders them.
 
+// The game folder's save folders, one for each position.
+const SAVE_FOLDER = /^save[1-4]$/i;
+
 // How long one call waits for a save folder's lock that another page holds.
 const LOCK_WAIT_MS = 1000;
 
@@ -249,12 +252,27 @@ class HandleFolder extends OpenFiles {
     }
   }
 
-  // The entries of `path`, or -errno.
+  // The entries of `path`, or -errno. A listing still being read is the
+  // one every call for it gets; one that failed is read again.
   async list(path) {
+    const parts = this.resolve(path);
+    const key = parts === null ? null : parts.join("/");
+    let listing = this.listings.get(key);
+    if (!listing) {
+      listing = this.readListing(parts, key);
+      this.listings.set(key, listing);
+    }
+    const entries = await listing;
+    if (Array.isArray(entries)) return entries.slice();
+    if (this.listings.get(key) === listing) this.listings.delete(key);
+    return -errnoOf(entries, this.errno);
+  }
+
+  // The entries of the folder `parts` (`key` joined), or the error that
+  // reading it met. The opened folder's listing starts those of its save
+  // folders, which the menu lists one after the other once it has it.
+  async readListing(parts, key) {
     try {
-      const parts = this.resolve(path);
-      const key = parts === null ? null : parts.join("/");
-      if (this.listings.has(key)) return this.listings.get(key).slice();
       const folder = await this.folder(parts);
       const entries = [];
       for await (const [name, handle] of folder.entries()) {
@@ -264,10 +282,16 @@ class HandleFolder extends OpenFiles {
         if (handle.kind === "directory") this.folders.set(inside, Promise.resolve(handle));
         else this.files.set(inside, handle);
       }
-      this.listings.set(key, entries);
-      return entries.slice();
+      if (key === "") {
+        for (const { name, kind } of entries) {
+          if (kind === 0 && SAVE_FOLDER.test(name) && !this.listings.has(name)) {
+            this.listings.set(name, this.readListing([name], name));
+          }
+        }
+      }
+      return entries;
     } catch (error) {
-      return -errnoOf(error, this.errno);
+      return error;
     }
   }
 
@@ -625,7 +649,7 @@ const SHORT_LIVED = /^(tlx[0-9a-z]{5}\.tmp|tamberlx\.tmp)(\.crswap)?$/i;
 async function removeLeftovers(root) {
   try {
     for await (const [name, folder] of root.entries()) {
-      if (folder.kind !== "directory" || !/^save[1-4]$/i.test(name)) continue;
+      if (folder.kind !== "directory" || !SAVE_FOLDER.test(name)) continue;
       const lock = "tamberlyx " + root.name + "/" + name;
       const clean = async () => {
         for await (const [entry, file] of folder.entries()) {

@@ -60,8 +60,8 @@ function takeProgram() {
 // screen, and the words its end says.
 async function runProgram(folder, screen, args = []) {
   const page = { screen, folder, endWords: "" };
-  // What another run looked up is not this one's.
-  folder.forget();
+  // A run the stop key ends gives its status here: its main never returns.
+  const stopped = new Promise((ended) => { page.endRun = ended; });
   const program = await takeProgram();
   const printed = program.printed;
   program.page = page;
@@ -105,7 +105,8 @@ async function runProgram(folder, screen, args = []) {
   program.HEAPU32[(argv >> 2) + words.length] = 0;
   runningPrograms.add(program);
   try {
-    const status = await program.ccall("main", "number", ["number", "number"], [words.length, argv], { async: true });
+    const status = await Promise.race([
+      program.ccall("main", "number", ["number", "number"], [words.length, argv], { async: true }), stopped]);
     return { status, printed, endWords: page.endWords };
   } finally {
     runningPrograms.delete(program);
@@ -123,7 +124,10 @@ async function runProgram(folder, screen, args = []) {
 let opened = null;
 
 function newFolders(forCommand = false) {
-  return new PageFolders(opened.folder(forCommand), opened.storage, tellSaved);
+  const folders = new PageFolders(opened.folder(forCommand), opened.storage, tellSaved);
+  // What another run looked up is not this one's.
+  folders.forget();
+  return folders;
 }
 
 // Tells a screen reader `line` with the screen's next frame, or at once when
@@ -261,21 +265,28 @@ function endWords(result) {
 
 async function open(source) {
   opened = source;
-  show("running");
+  // The start goes at once; the screen shows with its first frame.
+  show(null);
   offered.clear();
   $("download-files").replaceChildren();
   $("downloads").hidden = true;
   // A folder refused before the screen drew shows its refusal and nothing else.
   $("history").hidden = true;
   const folders = newFolders();
+  // The program looks at the game folder's listing first: it is read from
+  // now, while the screen and the program start.
+  folders.list("");
   const screen = new PageScreen($("screen"), $("cursor"), {
     sound: $("sound"), prompt: $("prompt"), keyButtons: $("touch-keys"),
     onUnsaved: (held) => { unsavedEdit = held; },
     // Each key the program waits for begins a step that reads the disk anew.
     onWait: () => folders.forget(),
-    // The screen takes the focus once it shows its first frame: laid out
-    // once, with that frame.
+    // The screen shows, and takes the focus, with its first frame: laid
+    // out once, with that frame, never drawn blank before it.
     onDrawn: () => {
+      show("running");
+      // The keys it offered before are placed where it shows them.
+      placeKeys();
       showHistory();
       $("screen").focus();
       if (source.onShown) source.onShown();

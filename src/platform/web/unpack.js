@@ -1,19 +1,24 @@
 "use strict";
 // The program, inlined in the page as two blocks of data that are no script
-// to run: its WebAssembly as base64 of its gzip, and its script. Both are
+// to run, each base64 of a gzip: its WebAssembly and its script. Both are
 // taken up once the page has loaded, or at once when a run asks for them
-// first, so that the page's load waits for neither: the script is run, and
-// the WebAssembly unpacked with the browser's own decompression and
+// first, so that the page's load waits for neither: each is unpacked with
+// the browser's own decompression, the script run, and the WebAssembly
 // compiled as it unpacks, once for every run. The inlined texts are dropped
 // once read.
 
-function unpackProgram() {
-  const block = document.getElementById("program-code");
+// The block `id` unpacked, as a new stream each call.
+function unpackedBlock(id) {
+  const block = document.getElementById(id);
   const text = block.textContent;
   block.remove();
   const packed = typeof Uint8Array.fromBase64 === "function" ? Uint8Array.fromBase64(text)
     : Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-  const unpacked = () => new Response(packed).body.pipeThrough(new DecompressionStream("gzip"));
+  return () => new Response(packed).body.pipeThrough(new DecompressionStream("gzip"));
+}
+
+function unpackProgram() {
+  const unpacked = unpackedBlock("program-code");
   const whole = () => new Response(unpacked()).arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
   if (typeof WebAssembly.compileStreaming !== "function") return whole();
   const streamed = new Response(unpacked(), { headers: { "Content-Type": "application/wasm" } });
@@ -21,21 +26,20 @@ function unpackProgram() {
 }
 
 // Runs the program's script (the page's policy allows it by its digest).
-function runProgramScript() {
-  const block = document.getElementById("program-script");
+async function runProgramScript() {
+  const text = await new Response(unpackedBlock("program-script")()).text();
   const script = document.createElement("script");
-  script.textContent = block.textContent;
-  block.remove();
+  script.textContent = text;
   document.body.append(script);
 }
 
 let programLoad = null;
-// The compiled program; its script has run.
+// The compiled program, once its script has run.
 function loadProgram() {
   if (programLoad === null) {
     try {
-      runProgramScript();
-      programLoad = unpackProgram();
+      const ran = runProgramScript();
+      programLoad = unpackProgram().then((module) => ran.then(() => module));
     } catch (error) {
       programLoad = Promise.reject(error);
     }

@@ -24,8 +24,8 @@ using Start = WindowsStart;
 
 inline constexpr const PlatformTexts& kTexts = kWindowsTexts;
 
-// Where the program looks for the game when started outside its folder.
-inline constexpr auto kGamePlaces = &WindowsGamePlaces;
+// How the program looks for the game when started outside its folder.
+inline constexpr auto kFindGame = &SearchPlacesOf<&WindowsGamePlaces>;
 
 // The commands' text on a console: as characters, whatever its code page.
 using tamberlyx::WriteToConsole;
