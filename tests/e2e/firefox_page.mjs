@@ -258,6 +258,8 @@ try {
   const requests = [];
   page.on("request", (request) => requests.push(request.url()));
   await page.goto(options.url);
+  // The page's script runs once the page has loaded.
+  await waitFor(page, () => typeof window.tamberlyx === "object");
   const found = await (options.scenario === "touch" ? touch(page) : downloads(page));
   found.requests = requests;
   found.userAgent = await page.evaluate(() => navigator.userAgent);

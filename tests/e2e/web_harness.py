@@ -35,6 +35,17 @@ KEY_NAMES = {
 }
 
 
+def open_page(driver, url):
+    """Opens the page at `url` and waits for its script, which runs once the
+    page has loaded."""
+    driver.get(url)
+    deadline = time.monotonic() + TIME_LIMIT
+    while not driver.execute_script("return typeof window.tamberlyx === 'object';"):
+        if time.monotonic() > deadline:
+            raise AssertionError("the page's script did not run after its load")
+        time.sleep(0.01)
+
+
 class PageServer:
     """Serves one folder on 127.0.0.1 and records every request it gets; it
     stops by itself after `seconds` (SERVER_SECONDS for a test: a run that
@@ -174,7 +185,7 @@ class WebTestCase(unittest.TestCase):
         if hide_picker:
             self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
                 "source": "delete window.showDirectoryPicker; delete Window.prototype.showDirectoryPicker;"})
-        self.driver.get(url or self.url)
+        open_page(self.driver, url or self.url)
 
     def run_script(self, body, *arguments):
         """Runs the async function body `body` in the page; its result."""

@@ -13,7 +13,7 @@ from selenium import webdriver
 from selenium.webdriver.common.by import By
 
 from harness import MENU_PROMPT, TIME_LIMIT, decode, reach_save_question
-from web_harness import PAGE, SAMPLE, WebPane, folder_files, serve_page_and_game
+from web_harness import PAGE, SAMPLE, WebPane, folder_files, open_page, serve_page_and_game
 
 DRIVER = "/usr/bin/WebKitWebDriver"
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
@@ -95,7 +95,7 @@ class WebKitTest(unittest.TestCase):
         for folder in ("SAVE1", "SAVE2"):
             with open(os.path.join(self.game, folder, "PLAYER.DAT"), "rb") as f:
                 before[folder] = f.read()
-        self.driver.get("http://127.0.0.1:%d/tamberlyx.html" % self.server.port)
+        open_page(self.driver, "http://127.0.0.1:%d/tamberlyx.html" % self.server.port)
         self.assertEqual(self.driver.execute_script("return typeof window.showDirectoryPicker;"), "undefined")
         self.upload_game_folder()
         pane = WebPane(self.driver, lambda: None)

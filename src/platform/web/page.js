@@ -46,7 +46,7 @@ function keepSpareProgram() {
   spareProgram = newProgram();
   spareProgram.then((program) => { spareMemory = program.HEAP8.buffer.byteLength; }, () => { spareProgram = null; });
 }
-addEventListener("load", () => setTimeout(keepSpareProgram), { once: true });
+afterLoad(keepSpareProgram);
 
 function takeProgram() {
   const program = spareProgram || newProgram();
@@ -466,4 +466,4 @@ $("edit-mode").textContent = typeof window.showDirectoryPicker === "function"
   : "This browser cannot write to a folder: it reads the game folder, and a save gives you the new files to download.";
 // The page's storage is looked up once the page has loaded, before the
 // player opens a folder.
-addEventListener("load", () => setTimeout(pageStorage), { once: true });
+afterLoad(pageStorage);

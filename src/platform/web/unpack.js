@@ -49,4 +49,22 @@ function loadProgram() {
   return programLoad;
 }
 
-addEventListener("load", () => setTimeout(loadProgram), { once: true });
+// Runs `task` once the page has loaded, in a task of its own.
+function afterLoad(task) {
+  if (document.readyState === "complete") setTimeout(task);
+  else addEventListener("load", () => setTimeout(task), { once: true });
+}
+
+// The page's own script, a block of text too, is run once the page has
+// loaded (the policy allows it by its digest): the load waits for none of
+// it, and it has done its work long before a player can pick a folder.
+function runPageScript() {
+  const block = document.getElementById("page-script");
+  const script = document.createElement("script");
+  script.textContent = block.textContent;
+  block.remove();
+  document.body.append(script);
+}
+
+afterLoad(runPageScript);
+afterLoad(loadProgram);
