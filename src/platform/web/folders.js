@@ -8,6 +8,8 @@
 
 // The game folder's save folders, one for each position.
 const SAVE_FOLDER = /^save[1-4]$/i;
+// A save folder's description, which the menu shows for each position.
+const DESCRIPTION = /^desc$/i;
 
 // How long one call waits for a save folder's lock that another page holds.
 const LOCK_WAIT_MS = 1000;
@@ -194,10 +196,11 @@ class HandleFolder extends OpenFiles {
     this.folders = new Map();
     this.files = new Map();
     this.listings = new Map();
+    this.descriptions = new Map();
   }
 
   forget() {
-    for (const map of [this.folders, this.files, this.listings]) map.clear();
+    for (const map of [this.folders, this.files, this.listings, this.descriptions]) map.clear();
   }
 
   // Forgets the listing of the folder that holds `path`, and what was
@@ -207,7 +210,7 @@ class HandleFolder extends OpenFiles {
     if (parts === null) return;
     const key = parts.join("/");
     this.listings.delete(parts.slice(0, -1).join("/"));
-    for (const map of [this.folders, this.files, this.listings]) {
+    for (const map of [this.folders, this.files, this.listings, this.descriptions]) {
       for (const each of [...map.keys()]) if (each === key || each.startsWith(key + "/")) map.delete(each);
     }
   }
@@ -270,7 +273,9 @@ class HandleFolder extends OpenFiles {
 
   // The entries of the folder `parts` (`key` joined), or the error that
   // reading it met. The opened folder's listing starts those of its save
-  // folders, which the menu lists one after the other once it has it.
+  // folders, which the menu lists one after the other once it has it, and
+  // a save folder's starts the read of its description, which the menu
+  // reads next: all of them at once, not one after the other.
   async readListing(parts, key) {
     try {
       const folder = await this.folder(parts);
@@ -281,6 +286,11 @@ class HandleFolder extends OpenFiles {
         const inside = key === "" ? name : key + "/" + name;
         if (handle.kind === "directory") this.folders.set(inside, Promise.resolve(handle));
         else this.files.set(inside, handle);
+        if (handle.kind === "file" && DESCRIPTION.test(name) && SAVE_FOLDER.test(key)) {
+          const read = handle.getFile().then((file) => file.arrayBuffer());
+          read.catch(() => {});
+          this.descriptions.set(inside, read);
+        }
       }
       if (key === "") {
         for (const { name, kind } of entries) {
@@ -298,7 +308,13 @@ class HandleFolder extends OpenFiles {
   async openForReading(path) {
     try {
       const parts = this.resolve(path);
-      const listed = parts === null ? undefined : this.files.get(parts.join("/"));
+      const key = parts === null ? undefined : parts.join("/");
+      // A description read ahead is taken once; one whose read failed is read again.
+      const read = this.descriptions.get(key);
+      this.descriptions.delete(key);
+      const ahead = read ? await read.catch(() => null) : null;
+      if (ahead) return this.keep({ bytes: new Uint8Array(ahead), at: 0 });
+      const listed = parts === null ? undefined : this.files.get(key);
       const [folder, name] = listed ? [] : await this.parentOf(path);
       let handle = listed;
       try {
