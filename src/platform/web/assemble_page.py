@@ -43,13 +43,13 @@ def pack(data):
     return base64.b64encode(gzip.compress(data, compresslevel=9, mtime=0)).decode()
 
 
-def kept_per_position():
-    """How many copies the history keeps of each position, as the program's
-    own source says, so that the page tells the number the program keeps."""
-    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "storage", "SaveHistory.h")
-    found = re.search(r"kKeptPerPosition = (\d+);", open(header, encoding="utf-8").read())
+def program_number(header, name):
+    """The number the program's own source `header` (below src/) gives the
+    constant `name`, so that the page says and does what the program does."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", *header.split("/"))
+    found = re.search(name + r" = (\d+);", open(path, encoding="utf-8").read())
     if found is None:
-        sys.exit("assemble_page: SaveHistory.h names no kKeptPerPosition")
+        sys.exit("assemble_page: %s names no %s" % (header, name))
     return found.group(1)
 
 
@@ -72,8 +72,12 @@ def main(template, style, unpack, program, wasm, version, issues, output, *scrip
     read = lambda path: open(path, encoding="utf-8").read()
     style_text = read(style).replace("@CURSOR_IMAGE@", blinking_cursor_image())
     unpack_text = compact(read(unpack))
-    script_text = compact("\n".join(read(script) for script in scripts)).replace("@KEPT_PER_POSITION@",
-                                                                               kept_per_position())
+    # How many copies the history keeps of each position, and how many
+    # positions (save folders) a game has.
+    script_text = compact("\n".join(read(script) for script in scripts))
+    for key, header, name in (("@KEPT_PER_POSITION@", "storage/SaveHistory.h", "kKeptPerPosition"),
+                              ("@POSITION_COUNT@", "state/GameFiles.h", "kPositionCount")):
+        script_text = script_text.replace(key, program_number(header, name))
     # The program sees no fetch and no XMLHttpRequest at all: it gets its
     # WebAssembly from the page itself, and nothing it does can ask a server.
     with open(wasm, "rb") as f:

@@ -7,7 +7,7 @@
 // has told the folders them.
 
 // The game folder's save folders, one for each position.
-const SAVE_FOLDER = /^save[1-4]$/i;
+const SAVE_FOLDER = /^save[1-@POSITION_COUNT@]$/i;
 // A save folder's description, which the menu shows for each position.
 const DESCRIPTION = /^desc$/i;
 

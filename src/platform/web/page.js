@@ -139,8 +139,7 @@ function tell(line) {
 
 // A save folder named SAVE1 to SAVE4 holds that position.
 function tellSaved(folder) {
-  const position = /^save([1-4])$/i.exec(folder);
-  tell(position ? "Saved position " + position[1] + "." : "Saved the folder " + folder + ".");
+  tell(SAVE_FOLDER.test(folder) ? "Saved position " + folder.slice(-1) + "." : "Saved the folder " + folder + ".");
 }
 
 // The files each save folder's latest save wrote to an uploaded folder, and

@@ -25,12 +25,15 @@ function unpackProgram() {
   return WebAssembly.compileStreaming(streamed).catch(whole);
 }
 
-// Runs the program's script (the page's policy allows it by its digest).
-async function runProgramScript() {
-  const text = await new Response(unpackedBlock("program-script")()).text();
+// Runs the script `text` (the page's policy allows each of its scripts by its digest).
+function runScript(text) {
   const script = document.createElement("script");
   script.textContent = text;
   document.body.append(script);
+}
+
+async function runProgramScript() {
+  runScript(await new Response(unpackedBlock("program-script")()).text());
 }
 
 let programLoad = null;
@@ -55,15 +58,13 @@ function afterLoad(task) {
   else addEventListener("load", () => setTimeout(task), { once: true });
 }
 
-// The page's own script, a block of text too, is run once the page has
-// loaded (the policy allows it by its digest): the load waits for none of
-// it, and it has done its work long before a player can pick a folder.
+// The page's own script, a block of plain text, is run once the page has
+// loaded: the load waits for none of it, and it has done its work long
+// before a player can pick a folder.
 function runPageScript() {
   const block = document.getElementById("page-script");
-  const script = document.createElement("script");
-  script.textContent = block.textContent;
   block.remove();
-  document.body.append(script);
+  runScript(block.textContent);
 }
 
 afterLoad(runPageScript);
